@@ -1,0 +1,53 @@
+// The full-screen program: start-up, the main screen and its key loop, the
+// file windows, the option panels and the conversion run started from them.
+// All of it works on one ProgramState and one Screen.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/state.h"
+#include "screen/screen.h"
+
+namespace terevox {
+
+class Terevox {
+ public:
+  explicit Terevox(Screen& screen) : scr(screen) {}
+
+  ProgramState st;
+  Screen& scr;
+
+  // Start-up and the main screen.
+  int main();  // start-up, then MainControl; never returns normally
+  void StartScreen();
+  [[noreturn]] void MainControl();
+  [[noreturn]] void Ende();
+
+  // Conversion run.
+  void StartConverting();
+  void ShowStatus(int8_t ART);
+  void ShowOutputFileSize();
+
+  // File windows.
+  void OpenInputfileWin();
+  void OpenOutputfileWin();
+  bool GetInputFile();
+  bool GetOutputFile();
+
+  // Option panels.
+  void ModeShow(int8_t Mode);
+  void ModeControl();
+  void TypeShow(int8_t Type);
+  void TypeControl();
+  void RemarkShow(int8_t HighLightRemark);
+  void RemarksControl();
+  void SettingShow(int8_t Setting);
+  void SetSettings(int8_t ART, int16_t HowMuch);
+  void SettingControl();
+  void GetLabelName();
+};
+
+// The main screen image, built from its element and text tables.
+const uint8_t* BACKGROUND();
+
+}  // namespace terevox

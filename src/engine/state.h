@@ -1,0 +1,121 @@
+// The program state: every option, file name, edit position and counter that
+// the screen, the panels and the conversion run share. One object, so every
+// run of the program (and every test) starts from the initial values.
+#pragma once
+
+#include <cstdint>
+
+namespace terevox {
+
+inline constexpr char kVersionText[] = "Dec 15 1997";
+
+// Option codes. The four selection variables never share a code.
+enum : int8_t {
+  MODE_WHOLEFILE = 13,
+  MODE_BLOCK = 14,
+
+  TYPE_BYTE = 16,
+  TYPE_WORD = 17,
+  TYPE_DWORD = 18,
+
+  REMARK_BLKINFO = 20,
+  REMARK_FILESIZ = 21,
+  REMARK_DATE = 22,
+  REMARK_FILENAM = 23,
+  REMARK_LABEL = 24,
+
+  SETTING_BLOCKSIZE_X = 30,
+  SETTING_BLOCKSIZE_Y = 31,
+  SETTING_BLOCKSPACE = 32,
+  SETTING_BLOCKNUMBER_X = 33,
+  SETTING_BLOCKNUMBER_Y = 34,
+  SETTING_MAXSIZE = 35,
+
+  STEP_UP = 40,
+  STEP_DOWN = 41,
+
+  STATUS_READY = 0,
+  STATUS_WORKING = 1,
+};
+
+// Largest value of a block option.
+inline constexpr int16_t kOptionMax = 9999;
+
+struct OptionsSettingsRecord {
+  int16_t BlockSize_X = 0;
+  int16_t BlockSize_Y = 0;
+  int16_t BlockSpace = 0;
+  int16_t BlockNumber_X = 0;
+  int16_t BlockNumber_Y = 0;
+  int16_t MaxSize = 0;
+
+  // The field of a SETTING_ code, or nullptr for any other code.
+  int16_t* Field(int8_t setting);
+  const int16_t* Field(int8_t setting) const;
+};
+
+struct OptionsInfoRecord {
+  char STR_BlockSize_X[6] = {};
+  char STR_BlockSize_Y[6] = {};
+  char STR_BlockSpace[6] = {};
+  char STR_BlockNumber_X[6] = {};
+  char STR_BlockNumber_Y[6] = {};
+  char STR_MaxSize[6] = {};
+
+  char* Field(int8_t setting);
+};
+
+struct ProgramState {
+  // Options: edited by the panels, read by the conversion run.
+  int8_t ConvertingMode = MODE_WHOLEFILE;
+  int8_t ConvertingType = TYPE_BYTE;
+  int8_t R_BlkInfo = 1;
+  int8_t R_FileSize = 1;
+  int8_t R_Date = 1;
+  int8_t R_FileName = 1;
+  int8_t R_LabelName = 1;
+  OptionsSettingsRecord OptionsSettings;  // all 0 until start-up
+  char ASM_LabelName[30] = {};
+
+  // Panel positions and text forms.
+  int8_t ConvertingRemark = REMARK_BLKINFO;
+  int8_t ConvertingSetting = SETTING_BLOCKSIZE_X;
+  OptionsInfoRecord OptionsInfo;
+  int8_t OutPutLeft = 13;
+  int8_t ArrayPosition = 0;
+
+  // Files.
+  int8_t TESTDUMMY = 0;
+  char Inputfile[140] = {};
+  char Outputfile[140] = {};
+  char GetInPutFileMEM[100] = {};
+  char GetOutPutFileMEM[100] = {};
+  int16_t InPutFileLeft = 11;
+  int16_t OutPutFileLeft = 11;
+  int16_t InPutFileArrayPos = 0;
+  int16_t OutPutFileArrayPos = 0;
+  char InputfileLength[30] = {};
+  char OutputfileLength[30] = {};
+  char file[9] = {};
+  char ext[5] = {};
+  int16_t flags = 0;
+  char WinHeader[50] = {};
+
+  // Start values of the six block options (the first step of start-up).
+  void SetDefaultOptions();
+  // "%05d" text form of one option into its OptionsInfo field.
+  void FormatOptionInfo(int8_t setting);
+};
+
+// Path splitting: which parts a split found.
+enum : int16_t {
+  SPLIT_EXTENSION = 2,
+  SPLIT_FILENAME = 4,
+  SPLIT_DIRECTORY = 8,
+};
+
+// Splits a path at its last "/" into the name part (cut to 8 characters) and
+// the extension with its point (cut to 4), as the file box shows them.
+void SplitPath(const char* path, char (&file)[9], char (&ext)[5], int16_t& flags);
+
+}  // namespace terevox

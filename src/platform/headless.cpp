@@ -1,0 +1,28 @@
+#include "platform/headless.h"
+
+namespace terevox {
+
+void HeadlessPlatform::Present(const Video& video) {
+  ++presents;
+  const uint8_t* page = video.Page(video.active_page);
+  shown.assign(page, page + kPageBytes);
+  shown_cursor_visible = video.CursorVisible();
+  shown_cursor = video.cursor[video.active_page];
+}
+
+uint16_t HeadlessPlatform::ReadKeyWord() {
+  uint16_t key;
+  if (!typed_ahead.empty()) {
+    key = typed_ahead.front();
+    typed_ahead.pop_front();
+  } else if (!script.empty()) {
+    key = script.front();
+    script.pop_front();
+  } else {
+    throw KeysExhausted{};
+  }
+  if (before_key) before_key(key);
+  return key;
+}
+
+}  // namespace terevox

@@ -1,0 +1,61 @@
+// A platform without a terminal, for tests: key words come from a script,
+// console output and the exit status are recorded, every presented frame's
+// visible page can be inspected.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "screen/platform.h"
+#include "screen/video.h"
+
+namespace terevox {
+
+// Thrown by Exit so that a test gets control back.
+struct ProgramExit {
+  int status;
+};
+// Thrown by ReadKeyWord when the script has no key left.
+struct KeysExhausted {};
+
+class HeadlessPlatform : public Platform {
+ public:
+  bool can_show_8x50 = true;
+  bool in_text_screen = false;
+
+  // Keys still to be read; keys queued with TypeAhead count as typed ahead
+  // (FlushKeys drops them), keys queued with Press arrive one per ReadKeyWord
+  // call, each only after the program asked for a key.
+  std::deque<uint16_t> script;
+  std::deque<uint16_t> typed_ahead;
+  void Press(std::initializer_list<uint16_t> keys) { script.insert(script.end(), keys); }
+  void Press(uint16_t key) { script.push_back(key); }
+  void TypeAhead(uint16_t key) { typed_ahead.push_back(key); }
+
+  std::string console;
+  std::vector<int> delays;
+  int presents = 0;
+  // The visible page (8000 bytes) and cursor as last presented.
+  std::vector<uint8_t> shown;
+  bool shown_cursor_visible = false;
+  CursorPosition shown_cursor{};
+  // Called before each key is handed out, e.g. to check invariants.
+  std::function<void(uint16_t)> before_key;
+
+  bool Enter8x50() override {
+    in_text_screen = can_show_8x50;
+    return can_show_8x50;
+  }
+  void LeaveTextScreen() override { in_text_screen = false; }
+  void Present(const Video& video) override;
+  uint16_t ReadKeyWord() override;
+  void FlushKeys() override { typed_ahead.clear(); }
+  void Delay(int milliseconds) override { delays.push_back(milliseconds); }
+  void WriteConsole(std::string_view bytes) override { console.append(bytes); }
+  [[noreturn]] void Exit(int status) override { throw ProgramExit{status}; }
+};
+
+}  // namespace terevox

@@ -1,0 +1,43 @@
+// What the toolkit needs from the machine in place of the video BIOS, the
+// keyboard BIOS and DOS. The terminal and the headless test platform
+// implement it; the toolkit above it is pure code.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace terevox {
+
+struct Video;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Switch to the 80 x 50 text screen. False when it cannot be shown; the
+  // caller then takes the start-up failure path.
+  virtual bool Enter8x50() = 0;
+  // Give the display back as it was before Enter8x50 (video mode 3).
+  virtual void LeaveTextScreen() = 0;
+
+  // Show the visible page and the cursor of the video model.
+  virtual void Present(const Video& video) = 0;
+  // Block until a key arrives; return its key word (scan code * 256 + char).
+  virtual uint16_t ReadKeyWord() = 0;
+  // Drop every key already typed ahead. Never waits.
+  virtual void FlushKeys() = 0;
+  virtual void Delay(int milliseconds) = 0;
+
+  // Console output (standard output) and process end.
+  virtual void WriteConsole(std::string_view bytes) = 0;
+  [[noreturn]] virtual void Exit(int status) = 0;
+
+  // The error of the last failed system call, as errno.
+  void RecordError(int error_number) { last_error_ = error_number; }
+  int LastError() const { return last_error_; }
+
+ private:
+  int last_error_ = 0;
+};
+
+}  // namespace terevox

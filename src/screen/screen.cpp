@@ -1,0 +1,263 @@
+#include "screen/screen.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace terevox {
+
+namespace {
+
+// Frame characters: top-left, top-right, bottom-left, bottom-right,
+// horizontal, vertical.
+struct FrameStyle {
+  int8_t winstile;
+  uint8_t chars[6];
+};
+constexpr FrameStyle kFrameStyles[] = {
+    {SingleBar, {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3}},
+    {DoubleBar, {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA}},
+};
+
+// Foreground of each frame cell, in the order: top-left, top edge, top-right,
+// left edge, right edge, bottom-left, bottom edge, bottom-right.
+enum { kTopLeft, kTop, kTopRight, kLeft, kRight, kBottomLeft, kBottom, kBottomRight };
+constexpr uint8_t kRaised[8] = {15, 15, 8, 15, 8, 15, 8, 8};
+constexpr uint8_t kSunken[8] = {8, 8, 15, 8, 15, 8, 15, 15};
+
+const uint8_t* StyleChars(int winstile) {
+  for (const FrameStyle& s : kFrameStyles)
+    if (s.winstile == winstile) return s.chars;
+  return nullptr;
+}
+
+}  // namespace
+
+const char kNo8x8Message[] =
+    "\n\rYour Computer does not support the 8x8 Mode!\n\r\0Program terminated.\n\r";
+const size_t kNo8x8MessageLength = sizeof kNo8x8Message - 1;
+
+void Screen::PutC(int left, int top, uint8_t Character, int Back, int Fore, int HowMany, int Page) {
+  if (!Video::ValidPage(Page)) return;
+  video_.cursor[Page] = {static_cast<int8_t>(left), static_cast<int8_t>(top)};
+  const uint8_t attribute = Attribute(Back, Fore);
+  long cell = static_cast<long>(top) * kColumns + left;
+  uint8_t* page = video_.Page(Page);
+  // A run that would leave the page's 4000 cells stops at its last cell.
+  for (int n = 0; n < HowMany; ++n, ++cell) {
+    if (cell < 0 || cell >= kPageCells) break;
+    page[cell * 2] = Character;
+    page[cell * 2 + 1] = attribute;
+  }
+}
+
+void Screen::PutString(int left, int top, const char* StringX, int Back, int Fore, int Page) {
+  const size_t length = std::strlen(StringX);
+  for (size_t n = 0; n < length; ++n)
+    PutC(left + static_cast<int>(n), top, static_cast<uint8_t>(StringX[n]), Back, Fore, 1, Page);
+}
+
+void Screen::Shadow(int left, int top, int right, int bottom, int Page) {
+  if (!Video::ValidPage(Page)) return;
+  if (right >= kColumns) right = kColumns - 1;
+  for (int row = top; row <= bottom; ++row) {
+    for (int col = left; col <= right; ++col) {
+      if (row < 0 || row >= kRows || col < 0) continue;
+      const uint8_t ch = video_.Char(Page, col, row);
+      PutC(col, row, ch, 0, 8, 1, Page);
+    }
+  }
+}
+
+void Screen::DrawFrame(int left, int top, int right, int bottom, int winstile, const uint8_t colours[8],
+                       int Back, int Page) {
+  const uint8_t* c = StyleChars(winstile);
+  if (c == nullptr) return;
+  const int inner = right - left - 1;
+  auto fore = [&](int cell) { return colours[cell]; };
+  PutC(left, top, c[0], Back, fore(kTopLeft), 1, Page);
+  PutC(left + 1, top, c[4], Back, fore(kTop), inner, Page);
+  PutC(right, top, c[1], Back, fore(kTopRight), 1, Page);
+  for (int row = top + 1; row <= bottom - 1; ++row) {
+    PutC(left, row, c[5], Back, fore(kLeft), 1, Page);
+    PutC(left + 1, row, ' ', 7, 0, inner, Page);
+  }
+  for (int row = top + 1; row <= bottom - 1; ++row) PutC(right, row, c[5], Back, fore(kRight), 1, Page);
+  PutC(left, bottom, c[2], Back, fore(kBottomLeft), 1, Page);
+  PutC(left + 1, bottom, c[4], Back, fore(kBottom), inner, Page);
+  PutC(right, bottom, c[3], Back, fore(kBottomRight), 1, Page);
+}
+
+void Screen::DrawWin3D_UP(int left, int top, int right, int bottom, int winstile, int da_shadow, int Page) {
+  if (da_shadow == 1) {
+    Shadow(left + 1, bottom + 1, right + 1, bottom + 1, Page);
+    Shadow(right + 1, top + 1, right + 1, bottom + 1, Page);
+  }
+  DrawFrame(left, top, right, bottom, winstile, kRaised, 7, Page);
+}
+
+void Screen::DrawWin3D_DOWN(int left, int top, int right, int bottom, int winstile, int Page) {
+  DrawFrame(left, top, right, bottom, winstile, kSunken, 7, Page);
+}
+
+void Screen::DrawWin3D_BOTH(int left, int top, int right, int bottom, int winstile, int da_shadow, int Page) {
+  DrawWin3D_UP(left, top, right, bottom, winstile, da_shadow, Page);
+  DrawWin3D_DOWN(left + 1, top + 1, right - 1, bottom - 1, winstile, Page);
+}
+
+void Screen::DrawWin(int left, int top, int right, int bottom, int Back, int Fore, int winstile, int da_shadow,
+                     int Page) {
+  if (da_shadow == 1) {
+    Shadow(left + 1, bottom + 1, right + 1, bottom + 1, Page);
+    Shadow(right + 1, top + 1, right + 1, bottom + 1, Page);
+  }
+  const uint8_t* c = StyleChars(winstile);
+  if (c == nullptr) return;
+  const int inner = right - left - 1;
+  PutC(left, top, c[0], Back, Fore, 1, Page);
+  PutC(left + 1, top, c[4], Back, Fore, inner, Page);
+  PutC(right, top, c[1], Back, Fore, 1, Page);
+  for (int row = top + 1; row <= bottom - 1; ++row) {
+    PutC(left, row, c[5], Back, Fore, 1, Page);
+    PutC(left + 1, row, ' ', Back, Fore, inner, Page);
+  }
+  for (int row = top + 1; row <= bottom - 1; ++row) PutC(right, row, c[5], Back, Fore, 1, Page);
+  PutC(left, bottom, c[2], Back, Fore, 1, Page);
+  PutC(left + 1, bottom, c[4], Back, Fore, inner, Page);
+  PutC(right, bottom, c[3], Back, Fore, 1, Page);
+}
+
+void Screen::DrawButton_UP(int left, int top, const char* StringX, int Fore, int LightFore, int CharNumber,
+                           int Page) {
+  const int n = static_cast<int>(std::strlen(StringX));
+  DrawWin3D_UP(left, top, left + n + 1, top + 2, SingleBar, 0, Page);
+  PutString(left + 1, top + 1, StringX, 7, Fore, Page);
+  if (CharNumber >= 1 && CharNumber <= n)
+    PutC(left + CharNumber, top + 1, static_cast<uint8_t>(StringX[CharNumber - 1]), 7, LightFore, 1, Page);
+}
+
+void Screen::DrawButton_DOWN(int left, int top, const char* StringX, int Fore, int LightFore, int CharNumber,
+                             int Page) {
+  const int n = static_cast<int>(std::strlen(StringX));
+  DrawWin3D_DOWN(left, top, left + n + 1, top + 2, SingleBar, Page);
+  PutString(left + 1, top + 1, StringX, 7, Fore, Page);
+  if (CharNumber >= 1 && CharNumber <= n)
+    PutC(left + CharNumber, top + 1, static_cast<uint8_t>(StringX[CharNumber - 1]), 7, LightFore, 1, Page);
+}
+
+void Screen::PutS_CLight(int left, int top, const char* StringX, int Back, int Fore, int LightFore,
+                         int CharNumber, int Page) {
+  PutString(left, top, StringX, Back, Fore, Page);
+  const int n = static_cast<int>(std::strlen(StringX));
+  if (CharNumber >= 1 && CharNumber <= n)
+    PutC(left + CharNumber - 1, top, static_cast<uint8_t>(StringX[CharNumber - 1]), Back, LightFore, 1, Page);
+}
+
+void Screen::ClearStatusBar(int Page) { PutC(4, 42, 0xB0, 7, 0, 25, Page); }
+
+void Screen::MakeStatusBar(float AktStatus, float Status100, int Color, int Page) {
+  // A zero share (or a zero whole) fills nothing rather than dividing by 0.
+  int n = 0;
+  if (AktStatus > 0.0f && Status100 > 0.0f) {
+    const float share = Status100 / AktStatus;
+    n = static_cast<int>(25.0f / share);
+  }
+  if (n > 25) n = 25;
+  PutC(4, 42, 0xB0, Color, 7, n, Page);
+}
+
+void Screen::DrawMsgBox(const char* Message, int ArtOfBox) {
+  const int AktPage = GetActivePage();
+  const int box = AktPage + 1;
+  CopyPage(box, AktPage, kPageBytes);
+  DrawWin3D_UP(25, 9, 54, 20, DoubleBar, 1, box);
+  if (ArtOfBox == MSGBOX_ERROR) PutString(26, 10, "        -=[ERROR]=-         ", 4, 14, box);
+  if (ArtOfBox == MSGBOX_INFO) PutString(26, 10, "         -=[INFO]=-         ", 1, 11, box);
+  PutC(26, 11, 0xC4, 7, 8, 28, box);
+  PutString(27, 13, Message, 7, 0, box);
+  if (ArtOfBox == MSGBOX_ERROR) {
+    const DOSERROR ErrorInfo = DosErrorFromErrno(platform_.LastError());
+    char line[64];
+    std::snprintf(line, sizeof line, "extcode: %02xh [%02xh/%02xh/%02xh]",
+                  static_cast<unsigned>(static_cast<uint16_t>(ErrorInfo.de_exterror)),
+                  static_cast<unsigned>(static_cast<uint8_t>(ErrorInfo.de_class)),
+                  static_cast<unsigned>(static_cast<uint8_t>(ErrorInfo.de_action)),
+                  static_cast<unsigned>(static_cast<uint8_t>(ErrorInfo.de_locus)));
+    ErrorCodeOut = line;
+    PutString(27, 14, line, 7, 0, box);
+  }
+  DrawButton_UP(35, 16, "   OK   ", 0, 4, 5, box);
+  CursorArt(255, 255, 0);
+  SetActivePage(box);
+  for (;;) {
+    ReadKey();
+    ClearKeyBuffer();
+    if (KeyHighByte == SCAN_K || KeyWordSize == KEY_ENTER || KeyWordSize == KEY_ESC) break;
+  }
+  DrawButton_DOWN(35, 16, "   OK   ", 0, 4, 5, box);
+  Delay(100);
+  ClearKeyBuffer();
+  SetActivePage(AktPage);
+}
+
+void Screen::ClearKeyBuffer() { platform_.FlushKeys(); }
+
+void Screen::ReadKey() {
+  platform_.Present(video_);
+  KeyWordSize = platform_.ReadKeyWord();
+  KeyHighByte = static_cast<uint8_t>(KeyWordSize >> 8);
+  KeyLowByte = static_cast<uint8_t>(KeyWordSize & 0xFF);
+}
+
+void Screen::CursorArt(int top, int bottom, int /*Blink*/) {
+  video_.cursor_start = static_cast<uint8_t>(top);
+  video_.cursor_end = static_cast<uint8_t>(bottom);
+}
+
+void Screen::CursorPos(int left, int top, int Page) {
+  if (!Video::ValidPage(Page)) return;
+  video_.cursor[Page] = {static_cast<int8_t>(left), static_cast<int8_t>(top)};
+}
+
+void Screen::ClearPage(int Page, int Back, int Fore) { PutC(0, 0, 0, Back, Fore, kPageCells, Page); }
+
+void Screen::SetActivePage(int Page) {
+  if (!Video::ValidPage(Page)) return;
+  video_.active_page = static_cast<int8_t>(Page);
+  platform_.Present(video_);
+}
+
+int8_t Screen::GetActivePage() const { return video_.active_page; }
+
+void Screen::FillDaScreen(const uint8_t* LabelName, int Bytes, int Page) {
+  if (!Video::ValidPage(Page) || Bytes <= 0) return;
+  // Page 3 ends at the end of the window; no copy runs past it.
+  const int room = kVideoBytes - Page * kPageStride;
+  std::memmove(video_.Page(Page), LabelName, static_cast<size_t>(Bytes < room ? Bytes : room));
+}
+
+void Screen::CopyPage(int DestPage, int SrcPage, int Bytes) {
+  if (!Video::ValidPage(DestPage) || !Video::ValidPage(SrcPage) || Bytes <= 0) return;
+  const int room = kVideoBytes - (DestPage > SrcPage ? DestPage : SrcPage) * kPageStride;
+  std::memmove(video_.Page(DestPage), video_.Page(SrcPage), static_cast<size_t>(Bytes < room ? Bytes : room));
+}
+
+void Screen::Font8x8() {
+  if (platform_.Enter8x50()) {
+    video_ = Video{};
+    return;
+  }
+  platform_.LeaveTextScreen();
+  platform_.WriteConsole(std::string_view(kNo8x8Message, kNo8x8MessageLength));
+  platform_.Exit(kNo8x8ExitStatus);
+}
+
+void Screen::SetVideoMode(int Mode) {
+  if (Mode == 3) platform_.LeaveTextScreen();
+}
+
+void Screen::Delay(int milliseconds) {
+  platform_.Present(video_);
+  platform_.Delay(milliseconds);
+}
+
+}  // namespace terevox

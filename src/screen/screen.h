@@ -1,0 +1,119 @@
+// The text screen toolkit: cell writers, frames, shadows, buttons, the message
+// box, pages, cursor and keyboard, over the video model and a Platform.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "screen/platform.h"
+#include "screen/video.h"
+
+namespace terevox {
+
+// Frame styles for the winstile argument.
+enum : int8_t { SingleBar = 1, DoubleBar = 2 };
+// Message box kinds.
+enum : int8_t { MSGBOX_ERROR = 15, MSGBOX_INFO = 16 };
+
+// The extended error record that the message box shows.
+struct DOSERROR {
+  int16_t de_exterror = 0;
+  int8_t de_class = 0;
+  int8_t de_action = 0;
+  int8_t de_locus = 0;
+};
+// The one table from errno to the extended error code, class, action, locus.
+DOSERROR DosErrorFromErrno(int error_number);
+
+// Key words the program tests.
+enum : uint16_t {
+  KEY_F2 = 0x3C00,
+  KEY_F3 = 0x3D00,
+  KEY_F4 = 0x3E00,
+  KEY_F10 = 0x4400,
+  KEY_ALT_M = 0x3200,
+  KEY_ALT_T = 0x1400,
+  KEY_ALT_R = 0x1300,
+  KEY_ALT_O = 0x1800,
+  KEY_ALT_L = 0x2600,
+  KEY_UP = 0x48E0,
+  KEY_DOWN = 0x50E0,
+  KEY_ENTER = 0x1C0D,
+  KEY_SPACE = 0x3920,
+  KEY_PAD_PLUS = 0x4E2B,
+  KEY_PAD_MINUS = 0x4A2D,
+  KEY_ALT_PAD_PLUS = 0x4E00,
+  KEY_ALT_PAD_MINUS = 0x4A00,
+  KEY_BACKSPACE = 0x0E08,
+  KEY_ESC = 0x011B,
+  SCAN_K = 0x25,
+};
+
+// The bytes that Font8x8 writes when the 80 x 50 screen cannot be shown.
+extern const char kNo8x8Message[];
+extern const size_t kNo8x8MessageLength;
+inline constexpr int kNo8x8ExitStatus = 36;
+
+class Screen {
+ public:
+  explicit Screen(Platform& platform) : platform_(platform) {}
+
+  Platform& platform() { return platform_; }
+  Video& video() { return video_; }
+  const Video& video() const { return video_; }
+
+  // The last key read.
+  uint16_t KeyWordSize = 0;
+  uint8_t KeyHighByte = 0;
+  uint8_t KeyLowByte = 0;
+
+  // Cells.
+  void PutC(int left, int top, uint8_t Character, int Back, int Fore, int HowMany, int Page);
+  void PutString(int left, int top, const char* StringX, int Back, int Fore, int Page);
+
+  // Frames, shadows, buttons.
+  void Shadow(int left, int top, int right, int bottom, int Page);
+  void DrawWin3D_UP(int left, int top, int right, int bottom, int winstile, int da_shadow, int Page);
+  void DrawWin3D_DOWN(int left, int top, int right, int bottom, int winstile, int Page);
+  void DrawWin3D_BOTH(int left, int top, int right, int bottom, int winstile, int da_shadow, int Page);
+  void DrawWin(int left, int top, int right, int bottom, int Back, int Fore, int winstile, int da_shadow,
+               int Page);
+  void DrawButton_UP(int left, int top, const char* StringX, int Fore, int LightFore, int CharNumber, int Page);
+  void DrawButton_DOWN(int left, int top, const char* StringX, int Fore, int LightFore, int CharNumber,
+                       int Page);
+  void PutS_CLight(int left, int top, const char* StringX, int Back, int Fore, int LightFore, int CharNumber,
+                   int Page);
+  void ClearStatusBar(int Page);
+  void MakeStatusBar(float AktStatus, float Status100, int Color, int Page);
+
+  // Message box.
+  void DrawMsgBox(const char* Message, int ArtOfBox);
+
+  // Pages, cursor, keyboard.
+  void ClearKeyBuffer();
+  void ReadKey();
+  void CursorArt(int top, int bottom, int Blink);
+  void CursorPos(int left, int top, int Page);
+  void ClearPage(int Page, int Back, int Fore);
+  void SetActivePage(int Page);
+  int8_t GetActivePage() const;
+  void FillDaScreen(const uint8_t* LabelName, int Bytes, int Page);
+  void CopyPage(int DestPage, int SrcPage, int Bytes);
+  // Switches to the 80 x 50 screen, or ends the program with status 36.
+  void Font8x8();
+  // Video mode 3: the display as it was before start-up.
+  void SetVideoMode(int Mode);
+  void Delay(int milliseconds);
+
+  // The error line of the last error box, for tests.
+  std::string ErrorCodeOut;
+
+ private:
+  void DrawFrame(int left, int top, int right, int bottom, int winstile, const uint8_t colours[8], int Back,
+                 int Page);
+
+  Platform& platform_;
+  Video video_;
+};
+
+}  // namespace terevox

@@ -1,0 +1,504 @@
+// The option panels driven with scripted keys: what each key leaves on
+// page 0 (texts and colours of the panel's lines) and in the program state.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/terevox.h"
+#include "platform/headless.h"
+
+namespace terevox {
+namespace {
+
+constexpr uint8_t kBlackOnGrey = 0x70;
+constexpr uint8_t kWhiteOnGrey = 0x7F;
+constexpr uint8_t kRedOnGrey = 0x7C;
+constexpr uint8_t kCyanOnGrey = 0x7B;
+
+// Key words that look like panel keys but are not.
+constexpr uint16_t kPadUp = 0x4800;       // keypad cursor keys, NumLock off
+constexpr uint16_t kPadDown = 0x5000;
+constexpr uint16_t kPadEnter = 0xE00D;
+constexpr uint16_t kMainPlus = 0x0D2B;    // + and - of the main keyboard
+constexpr uint16_t kMainMinus = 0x0C2D;
+constexpr uint16_t kTab = 0x0F09;
+constexpr uint16_t kAltX = 0x2D00;
+constexpr uint16_t kBareBlank = 0x0020;   // a blank without Space's scan code
+
+// Page 0, the program state and the cursor as one panel left them.
+struct Frame {
+  Video video;
+  ProgramState st;
+};
+
+struct Panels : ::testing::Test {
+  HeadlessPlatform platform;
+  Screen scr{platform};
+  Terevox app{scr};
+  // frames[k]: the picture after the panel had handled k keys (frames[0]:
+  // right after it took the focus); the last one is taken after it returned.
+  std::vector<Frame> frames;
+
+  void SetUp() override {
+    app.st.SetDefaultOptions();
+    // What start-up leaves on the panel rows: unchosen texts with the two
+    // default marks, the six values, the ticked remark lines, all black.
+    scr.PutString(37, 6, "(\xFE) hole file", 7, 0, 0);
+    scr.PutString(37, 7, "( ) special block converting", 7, 0, 0);
+    scr.PutString(67, 6, "(\xFE) byte", 7, 0, 0);
+    scr.PutString(67, 7, "( ) word", 7, 0, 0);
+    scr.PutString(67, 8, "( ) dword", 7, 0, 0);
+    const char* labels[] = {"blocksize / X ->", "blocksize / Y ->", "blockspace    ->",
+                            "blocknumber/X ->", "blocknumber/Y ->", "maxsize       ->"};
+    for (int8_t code = SETTING_BLOCKSIZE_X; code <= SETTING_MAXSIZE; ++code) {
+      app.st.FormatOptionInfo(code);
+      const int row = 13 + code - SETTING_BLOCKSIZE_X;
+      scr.PutString(37, row, labels[code - SETTING_BLOCKSIZE_X], 7, 0, 0);
+      scr.PutString(54, row, app.st.OptionsInfo.Field(code), 7, 12, 0);
+    }
+    const char* remarks[] = {"[X] blkinfo", "[X] filesiz", "[X] date", "[X] filenam", "[X] label"};
+    for (int n = 0; n < 5; ++n) scr.PutString(67, 13 + n, remarks[n], 7, 0, 0);
+    scr.CursorArt(-1, -1, 0);
+  }
+
+  // Runs one panel routine over the keys, recording a frame per key.
+  template <typename Routine>
+  void Run(std::initializer_list<uint16_t> keys, Routine routine) {
+    frames.clear();
+    platform.Press(keys);
+    platform.before_key = [this](uint16_t) { frames.push_back({scr.video(), app.st}); };
+    (app.*routine)();
+    platform.before_key = nullptr;
+    frames.push_back({scr.video(), app.st});
+    EXPECT_TRUE(platform.script.empty()) << "the panel left before its last key";
+  }
+};
+
+std::string Text(const Video& v, int left, int top, int length) {
+  std::string s;
+  for (int n = 0; n < length; ++n) s += static_cast<char>(v.Char(0, left + n, top));
+  return s;
+}
+
+// The attribute of the line's cells if they all share one, else -1.
+int LineAttr(const Video& v, int left, int top, int length) {
+  const int a = v.Attr(0, left, top);
+  for (int n = 1; n < length; ++n)
+    if (v.Attr(0, left + n, top) != a) return -1;
+  return a;
+}
+
+std::string Marked(std::string text) {
+  text[1] = '\xFE';
+  return text;
+}
+
+// ---------------------------------------------------------------- radio boxes
+
+struct RadioLine {
+  int8_t code;
+  int left, top;
+  std::string text;
+};
+const std::vector<RadioLine> kModeLines = {{MODE_WHOLEFILE, 37, 6, "( ) hole file"},
+                                           {MODE_BLOCK, 37, 7, "( ) special block converting"}};
+const std::vector<RadioLine> kTypeLines = {
+    {TYPE_BYTE, 67, 6, "( ) byte"}, {TYPE_WORD, 67, 7, "( ) word"}, {TYPE_DWORD, 67, 8, "( ) dword"}};
+
+// Exactly the chosen line carries the mark; it is white only with the focus.
+void ExpectRadioBox(const Video& v, const std::vector<RadioLine>& lines, int8_t chosen, bool focused,
+                    const std::string& where) {
+  for (const RadioLine& line : lines) {
+    const int n = static_cast<int>(line.text.size());
+    const bool is_chosen = line.code == chosen;
+    EXPECT_EQ(Text(v, line.left, line.top, n), is_chosen ? Marked(line.text) : line.text) << where;
+    EXPECT_EQ(LineAttr(v, line.left, line.top, n), is_chosen && focused ? kWhiteOnGrey : kBlackOnGrey)
+        << where << " line " << line.text;
+  }
+}
+
+struct RadioCase {
+  const char* name;
+  int8_t start;
+  std::vector<uint16_t> keys;  // Enter is added at the end
+  std::vector<int8_t> after;   // the choice after each key
+};
+
+void RunRadioCase(Panels& t, const RadioCase& c, bool mode) {
+  const auto& lines = mode ? kModeLines : kTypeLines;
+  int8_t& var = mode ? t.app.st.ConvertingMode : t.app.st.ConvertingType;
+  var = c.start;
+  if (mode) t.app.ModeShow(c.start); else t.app.TypeShow(c.start);
+  // Back to the unfocused picture that a panel starts from.
+  for (const RadioLine& line : lines)
+    t.scr.PutString(line.left, line.top, (line.code == c.start ? Marked(line.text) : line.text).c_str(), 7, 0, 0);
+  t.frames.clear();
+  for (uint16_t k : c.keys) t.platform.Press(k);
+  t.platform.Press(KEY_ENTER);
+  t.platform.before_key = [&t](uint16_t) { t.frames.push_back({t.scr.video(), t.app.st}); };
+  if (mode) t.app.ModeControl(); else t.app.TypeControl();
+  t.platform.before_key = nullptr;
+  t.frames.push_back({t.scr.video(), t.app.st});
+
+  ASSERT_EQ(t.frames.size(), c.keys.size() + 2) << c.name;
+  ExpectRadioBox(t.frames[0].video, lines, c.start, true, std::string(c.name) + " on entry");
+  for (size_t k = 0; k < c.keys.size(); ++k) {
+    const std::string where = std::string(c.name) + " after key " + std::to_string(k + 1);
+    const int8_t got = mode ? t.frames[k + 1].st.ConvertingMode : t.frames[k + 1].st.ConvertingType;
+    EXPECT_EQ(got, c.after[k]) << where;
+    ExpectRadioBox(t.frames[k + 1].video, lines, c.after[k], true, where);
+  }
+  const int8_t last = c.after.empty() ? c.start : c.after.back();
+  EXPECT_EQ(var, last) << c.name;
+  ExpectRadioBox(t.frames.back().video, lines, last, false, std::string(c.name) + " after Enter");
+}
+
+TEST_F(Panels, ModePanelSwitchesWithEitherGreyArrowAndIgnoresOtherKeys) {
+  const RadioCase cases[] = {
+      {"enter at once", MODE_WHOLEFILE, {}, {}},
+      {"down switches", MODE_WHOLEFILE, {KEY_DOWN}, {MODE_BLOCK}},
+      {"up switches too", MODE_WHOLEFILE, {KEY_UP}, {MODE_BLOCK}},
+      {"two ups give back", MODE_BLOCK, {KEY_UP, KEY_UP}, {MODE_WHOLEFILE, MODE_BLOCK}},
+      {"two downs give back", MODE_WHOLEFILE, {KEY_DOWN, KEY_DOWN}, {MODE_BLOCK, MODE_WHOLEFILE}},
+      {"foreign keys ignored",
+       MODE_WHOLEFILE,
+       {kPadUp, kPadDown, kPadEnter, KEY_F10, KEY_ESC, KEY_ALT_T, KEY_SPACE},
+       {MODE_WHOLEFILE, MODE_WHOLEFILE, MODE_WHOLEFILE, MODE_WHOLEFILE, MODE_WHOLEFILE, MODE_WHOLEFILE,
+        MODE_WHOLEFILE}},
+  };
+  for (const RadioCase& c : cases) RunRadioCase(*this, c, true);
+}
+
+TEST_F(Panels, TypePanelCyclesThroughItsThreeLines) {
+  const RadioCase cases[] = {
+      {"enter at once", TYPE_WORD, {}, {}},
+      {"up from byte wraps to dword", TYPE_BYTE, {KEY_UP}, {TYPE_DWORD}},
+      {"up up up", TYPE_DWORD, {KEY_UP, KEY_UP, KEY_UP}, {TYPE_WORD, TYPE_BYTE, TYPE_DWORD}},
+      {"three downs give back", TYPE_BYTE, {KEY_DOWN, KEY_DOWN, KEY_DOWN}, {TYPE_WORD, TYPE_DWORD, TYPE_BYTE}},
+      {"F10 and keypad arrows ignored", TYPE_WORD, {KEY_F10, kPadDown, kPadUp, KEY_DOWN},
+       {TYPE_WORD, TYPE_WORD, TYPE_WORD, TYPE_DWORD}},
+  };
+  for (const RadioCase& c : cases) RunRadioCase(*this, c, false);
+}
+
+TEST_F(Panels, ControlOnEntryRedrawsOnlyTheChosenLine) {
+  // A stray cell on the unchosen line stays: entering and leaving touch only
+  // the chosen line.
+  scr.PutC(40, 7, '#', 7, 4, 1, 0);
+  Run({KEY_ENTER}, &Terevox::ModeControl);
+  EXPECT_EQ(frames[0].video.Char(0, 40, 7), '#');
+  EXPECT_EQ(frames[0].video.Attr(0, 40, 7), 0x74);
+  EXPECT_EQ(frames.back().video.Char(0, 40, 7), '#');
+}
+
+TEST_F(Panels, ShowRoutinesDrawNothingForAForeignCode) {
+  const Video before = scr.video();
+  for (int8_t code : {0, 12, 15, 16, 19, 20}) app.ModeShow(code);
+  for (int8_t code : {0, 13, 14, 15, 19, 30}) app.TypeShow(code);
+  for (int8_t code : {0, 19, 25, 30}) app.RemarkShow(code);
+  for (int8_t code : {0, 24, 29, 36, 40}) app.SettingShow(code);
+  EXPECT_EQ(scr.video().memory, before.memory);
+}
+
+// -------------------------------------------------------------------- remarks
+
+const char* const kRemarkTexts[] = {"blkinfo", "filesiz", "date", "filenam", "label"};
+
+// Each line's text follows its switch; only `highlight` (0: none) is white.
+void ExpectRemarks(const Frame& f, int8_t highlight, const std::string& where) {
+  const int8_t switches[] = {f.st.R_BlkInfo, f.st.R_FileSize, f.st.R_Date, f.st.R_FileName, f.st.R_LabelName};
+  for (int n = 0; n < 5; ++n) {
+    const std::string text = std::string(switches[n] ? "[X] " : "[ ] ") + kRemarkTexts[n];
+    const int len = static_cast<int>(text.size());
+    EXPECT_EQ(Text(f.video, 67, 13 + n, len), text) << where;
+    EXPECT_EQ(LineAttr(f.video, 67, 13 + n, len), 20 + n == highlight ? kWhiteOnGrey : kBlackOnGrey)
+        << where << " line " << text;
+  }
+}
+
+TEST_F(Panels, RemarksPanelMovesWrapsAndToggles) {
+  Run({KEY_UP, KEY_DOWN, KEY_DOWN, KEY_SPACE, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_SPACE, KEY_DOWN, KEY_SPACE,
+       KEY_SPACE, KEY_ENTER},
+      &Terevox::RemarksControl);
+  struct Step {
+    int8_t highlight;
+    int8_t switches[5];
+  };
+  const Step steps[] = {
+      {20, {1, 1, 1, 1, 1}},  // entry highlights blkinfo
+      {24, {1, 1, 1, 1, 1}},  // up from the first wraps to label
+      {20, {1, 1, 1, 1, 1}},  // down from label wraps to blkinfo
+      {21, {1, 1, 1, 1, 1}},
+      {21, {1, 0, 1, 1, 1}},  // space: filesiz off
+      {22, {1, 0, 1, 1, 1}},
+      {23, {1, 0, 1, 1, 1}},
+      {24, {1, 0, 1, 1, 1}},
+      {24, {1, 0, 1, 1, 0}},  // label off
+      {20, {1, 0, 1, 1, 0}},
+      {20, {0, 0, 1, 1, 0}},  // blkinfo off ...
+      {20, {1, 0, 1, 1, 0}},  // ... and on again
+  };
+  ASSERT_EQ(frames.size(), std::size(steps) + 1);
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    const Frame& f = frames[k];
+    const std::string where = "after key " + std::to_string(k);
+    EXPECT_EQ(f.st.ConvertingRemark, steps[k].highlight) << where;
+    const int8_t got[] = {f.st.R_BlkInfo, f.st.R_FileSize, f.st.R_Date, f.st.R_FileName, f.st.R_LabelName};
+    EXPECT_EQ(std::vector<int8_t>(got, got + 5), std::vector<int8_t>(steps[k].switches, steps[k].switches + 5))
+        << where;
+    ExpectRemarks(f, steps[k].highlight, where);
+  }
+  ExpectRemarks(frames.back(), 0, "after Enter");
+  EXPECT_EQ(app.st.R_LabelName, 0);
+  EXPECT_EQ(Text(scr.video(), 67, 17, 9), "[ ] label");
+}
+
+TEST_F(Panels, RemarksPanelKeepsItsLineAndIgnoresOtherKeys) {
+  Run({KEY_DOWN, KEY_DOWN, KEY_ENTER}, &Terevox::RemarksControl);
+  EXPECT_EQ(app.st.ConvertingRemark, REMARK_DATE);
+  // Re-entry highlights "date" again; non-panel keys change nothing.
+  Run({kPadDown, KEY_F2, KEY_ESC, kMainPlus, kBareBlank, KEY_ENTER}, &Terevox::RemarksControl);
+  for (const Frame& f : frames) EXPECT_EQ(f.st.ConvertingRemark, REMARK_DATE);
+  ExpectRemarks(frames[0], REMARK_DATE, "on re-entry");
+  ExpectRemarks(frames[frames.size() - 2], REMARK_DATE, "after ignored keys");
+  EXPECT_EQ(app.st.R_Date, 1);
+}
+
+// ------------------------------------------------------------ block options
+
+const char* const kSettingLabels[] = {"blocksize / X ->", "blocksize / Y ->", "blockspace    ->",
+                                      "blocknumber/X ->", "blocknumber/Y ->", "maxsize       ->"};
+
+void ExpectSettingLabels(const Video& v, int8_t highlight, const std::string& where) {
+  for (int n = 0; n < 6; ++n) {
+    EXPECT_EQ(Text(v, 37, 13 + n, 16), kSettingLabels[n]) << where;
+    EXPECT_EQ(LineAttr(v, 37, 13 + n, 16), 30 + n == highlight ? kWhiteOnGrey : kBlackOnGrey)
+        << where << " label " << kSettingLabels[n];
+  }
+}
+
+void ExpectValue(const Video& v, ProgramState st, int8_t code, const std::string& text,
+                 const std::string& where) {
+  const int row = 13 + code - SETTING_BLOCKSIZE_X;
+  EXPECT_EQ(Text(v, 54, row, 5), text) << where;
+  EXPECT_EQ(LineAttr(v, 54, row, 5), kRedOnGrey) << where;
+  EXPECT_STREQ(st.OptionsInfo.Field(code), text.c_str()) << where;
+}
+
+TEST_F(Panels, SetSettingsStepsWithinItsBounds) {
+  struct Case {
+    int8_t setting;
+    int16_t start;
+    int8_t art;
+    int16_t how_much;
+    int16_t expected;
+  };
+  const Case cases[] = {
+      {SETTING_BLOCKSIZE_X, 32, STEP_UP, 1, 33},
+      {SETTING_BLOCKSPACE, 1, STEP_DOWN, 1, 0},
+      {SETTING_BLOCKSPACE, 0, STEP_DOWN, 1, 0},
+      {SETTING_BLOCKNUMBER_X, 1, STEP_DOWN, 10, 1},
+      {SETTING_BLOCKNUMBER_Y, 10, STEP_DOWN, 10, 0},
+      {SETTING_MAXSIZE, 9989, STEP_UP, 1, 9990},
+      {SETTING_MAXSIZE, 9990, STEP_UP, 1, 9990},
+      {SETTING_MAXSIZE, 9989, STEP_UP, 10, 9999},
+      {SETTING_MAXSIZE, 9990, STEP_UP, 10, 9990},
+      {SETTING_BLOCKSIZE_Y, 9999, STEP_UP, 1, 9999},
+      {SETTING_BLOCKSIZE_Y, 9999, STEP_DOWN, 10, 9989},
+      // The widest option keeps the whole range.
+      {SETTING_BLOCKSIZE_X, 9989, STEP_UP, 10, 9999},
+      {SETTING_BLOCKSIZE_X, 320, 42, 1, 320},  // neither step: unchanged
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    app.st.ConvertingSetting = c.setting;
+    *app.st.OptionsSettings.Field(c.setting) = c.start;
+    // Garbage in the value cells shows that the text is redrawn every time,
+    // also when the value stays.
+    const int row = 13 + c.setting - SETTING_BLOCKSIZE_X;
+    scr.PutString(54, row, "?????", 7, 1, 0);
+    const Video before = scr.video();
+    ProgramState st_before = app.st;
+    app.SetSettings(c.art, c.how_much);
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%05d", c.expected);
+    const std::string where = std::to_string(c.start) + " art " + std::to_string(c.art) + " by " +
+                              std::to_string(c.how_much);
+    EXPECT_EQ(*app.st.OptionsSettings.Field(c.setting), c.expected) << where;
+    ExpectValue(scr.video(), app.st, c.setting, expected, where);
+    // No other option, text or cell changed.
+    for (int8_t other = SETTING_BLOCKSIZE_X; other <= SETTING_MAXSIZE; ++other) {
+      if (other == c.setting) continue;
+      EXPECT_EQ(*app.st.OptionsSettings.Field(other), *st_before.OptionsSettings.Field(other)) << where;
+      EXPECT_STREQ(app.st.OptionsInfo.Field(other), st_before.OptionsInfo.Field(other)) << where;
+    }
+    for (int cell = 0; cell < kPageCells; ++cell) {
+      const int col = cell % kColumns, r = cell / kColumns;
+      if (r == row && col >= 54 && col < 59) continue;
+      ASSERT_EQ(scr.video().Char(0, col, r), before.Char(0, col, r)) << where << " at " << col << "," << r;
+      ASSERT_EQ(scr.video().Attr(0, col, r), before.Attr(0, col, r)) << where << " at " << col << "," << r;
+    }
+  }
+}
+
+TEST_F(Panels, SteppingByTenStopsWhereItsStepsCrossTheBound) {
+  // From 32 up by tens: 9982 is raised once more to 9992, then stays.
+  // Down by tens: the first value below 10 is where it stops.
+  struct Case {
+    int16_t start;
+    int8_t art;
+    int16_t end;
+  };
+  for (const Case c : {Case{32, STEP_UP, 9992}, Case{9989, STEP_UP, 9999}, Case{32, STEP_DOWN, 2},
+                       Case{9999, STEP_DOWN, 9}}) {
+    app.st.ConvertingSetting = SETTING_BLOCKSIZE_Y;
+    app.st.OptionsSettings.BlockSize_Y = c.start;
+    for (int n = 0; n < 1100; ++n) app.SetSettings(c.art, 10);
+    EXPECT_EQ(app.st.OptionsSettings.BlockSize_Y, c.end) << c.start;
+  }
+}
+
+TEST_F(Panels, SetSettingsWithAForeignChosenCodeDoesNothing) {
+  const Video before = scr.video();
+  const OptionsSettingsRecord values = app.st.OptionsSettings;
+  for (int8_t code : {29, 36, 0}) {
+    app.st.ConvertingSetting = code;
+    app.SetSettings(STEP_UP, 1);
+    app.SetSettings(STEP_DOWN, 10);
+  }
+  EXPECT_EQ(scr.video().memory, before.memory);
+  EXPECT_EQ(std::memcmp(&values, &app.st.OptionsSettings, sizeof values), 0);
+}
+
+TEST_F(Panels, BlockOptionsPanelChoosesStepsAndLeaves) {
+  Run({KEY_UP, KEY_PAD_PLUS, KEY_DOWN, KEY_PAD_PLUS, KEY_DOWN, KEY_DOWN, KEY_PAD_MINUS, KEY_PAD_MINUS,
+       KEY_ALT_PAD_MINUS, KEY_DOWN, KEY_ALT_PAD_PLUS, KEY_DOWN, KEY_ALT_PAD_MINUS, KEY_ENTER},
+      &Terevox::SettingControl);
+  struct Step {
+    int8_t chosen;
+    int16_t values[6];
+  };
+  const Step steps[] = {
+      {30, {32, 32, 1, 5, 5, 320}},  // entry highlights blocksize / X
+      {35, {32, 32, 1, 5, 5, 320}},  // up from the first wraps to maxsize
+      {35, {32, 32, 1, 5, 5, 321}},
+      {30, {32, 32, 1, 5, 5, 321}},  // down from maxsize wraps
+      {30, {33, 32, 1, 5, 5, 321}},
+      {31, {33, 32, 1, 5, 5, 321}},
+      {32, {33, 32, 1, 5, 5, 321}},
+      {32, {33, 32, 0, 5, 5, 321}},
+      {32, {33, 32, 0, 5, 5, 321}},  // stays at 0
+      {32, {33, 32, 0, 5, 5, 321}},  // 0 - 10 refused
+      {33, {33, 32, 0, 5, 5, 321}},
+      {33, {33, 32, 0, 15, 5, 321}},
+      {34, {33, 32, 0, 15, 5, 321}},
+      {34, {33, 32, 0, 15, 5, 321}},  // 5 - 10 refused
+  };
+  ASSERT_EQ(frames.size(), std::size(steps) + 1);
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    const Frame& f = frames[k];
+    const std::string where = "after key " + std::to_string(k);
+    EXPECT_EQ(f.st.ConvertingSetting, steps[k].chosen) << where;
+    ExpectSettingLabels(f.video, steps[k].chosen, where);
+    for (int n = 0; n < 6; ++n) {
+      const int8_t code = static_cast<int8_t>(SETTING_BLOCKSIZE_X + n);
+      EXPECT_EQ(*f.st.OptionsSettings.Field(code), steps[k].values[n]) << where;
+      char text[8];
+      std::snprintf(text, sizeof text, "%05d", steps[k].values[n]);
+      ExpectValue(f.video, f.st, code, text, where);
+    }
+  }
+  ExpectSettingLabels(frames.back().video, 0, "after Enter");
+  EXPECT_EQ(app.st.ConvertingSetting, SETTING_BLOCKNUMBER_Y);
+}
+
+TEST_F(Panels, BlockOptionsPanelIgnoresMainKeyboardSignsAndKeepsItsLine) {
+  app.st.ConvertingSetting = SETTING_BLOCKNUMBER_Y;
+  Run({kMainPlus, kMainMinus, kPadUp, kPadDown, KEY_F10, KEY_ESC, KEY_SPACE, KEY_ENTER},
+      &Terevox::SettingControl);
+  for (const Frame& f : frames) {
+    EXPECT_EQ(f.st.ConvertingSetting, SETTING_BLOCKNUMBER_Y);
+    EXPECT_EQ(f.st.OptionsSettings.BlockNumber_Y, 5);
+  }
+  ExpectSettingLabels(frames[frames.size() - 2].video, SETTING_BLOCKNUMBER_Y, "after ignored keys");
+}
+
+// ----------------------------------------------------------------- label name
+
+struct LabelField : Panels {
+  // The field's 21 cells, in light cyan on light grey throughout.
+  void ExpectField(const Frame& f, const std::string& name, const std::string& where) {
+    const std::string cells = name + std::string(21 - name.size(), ' ');
+    EXPECT_EQ(Text(f.video, 13, 15, 21), cells) << where;
+    EXPECT_EQ(LineAttr(f.video, 13, 15, 21), kCyanOnGrey) << where;
+    EXPECT_STREQ(f.st.ASM_LabelName, name.c_str()) << where;
+    // Everything after the name is zero bytes.
+    for (size_t n = name.size(); n < sizeof f.st.ASM_LabelName; ++n)
+      EXPECT_EQ(f.st.ASM_LabelName[n], 0) << where << " byte " << n;
+    EXPECT_EQ(f.st.ArrayPosition, static_cast<int>(name.size())) << where;
+    EXPECT_EQ(f.st.OutPutLeft, 13 + static_cast<int>(name.size())) << where;
+    EXPECT_EQ(f.video.cursor[0].top, 15) << where;
+    EXPECT_EQ(f.video.cursor[0].left, 13 + static_cast<int>(name.size())) << where;
+  }
+  static uint16_t Key(char c) { return static_cast<uint8_t>(c); }
+};
+
+TEST_F(LabelField, TwentyFiveTypedKeepTwentyAndBackspaceReopensTheLastCell) {
+  const std::string typed = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+  std::vector<uint16_t> keys;
+  for (char c : typed) keys.push_back(Key(c));
+  keys.push_back(KEY_BACKSPACE);
+  keys.push_back(Key('z'));
+  keys.push_back(KEY_ENTER);
+  frames.clear();
+  for (uint16_t k : keys) platform.Press(k);
+  platform.before_key = [this](uint16_t) { frames.push_back({scr.video(), app.st}); };
+  app.GetLabelName();
+  frames.push_back({scr.video(), app.st});
+  ASSERT_EQ(frames.size(), keys.size() + 1);
+
+  ExpectField(frames[0], "", "on entry");
+  EXPECT_EQ(frames[0].video.cursor_start, 14);
+  EXPECT_EQ(frames[0].video.cursor_end, 15);
+  for (size_t k = 1; k <= typed.size(); ++k)
+    ExpectField(frames[k], typed.substr(0, k < 20 ? k : 20), "after typing " + std::to_string(k));
+  ExpectField(frames[26], "ABCDEFGHIJKLMNOPQRS", "after Backspace");
+  ExpectField(frames[27], "ABCDEFGHIJKLMNOPQRSz", "after retyping");
+  EXPECT_FALSE(frames.back().video.CursorVisible());
+  EXPECT_EQ(Text(frames.back().video, 13, 15, 20), "ABCDEFGHIJKLMNOPQRSz");
+}
+
+TEST_F(LabelField, KeysBelowTheBlankAreIgnoredAndCode224IsTyped) {
+  // Space, keypad + (character 2Bh) and a grey arrow (E0h) are typed
+  // characters; Esc, Tab, F10, Alt+X and the keypad Enter are not.
+  Run({KEY_ESC, kTab, KEY_F10, kAltX, kPadEnter, KEY_SPACE, KEY_PAD_PLUS, KEY_UP, Key('\xFF'), KEY_ENTER},
+      &Terevox::GetLabelName);
+  for (int k = 0; k <= 5; ++k) ExpectField(frames[k], "", "after ignored key " + std::to_string(k));
+  ExpectField(frames.back(), " +\xE0\xFF", "after Enter");
+}
+
+TEST_F(LabelField, BackspaceOnAnEmptyFieldStaysAtTheLeftEnd) {
+  Run({KEY_BACKSPACE, Key('a'), KEY_BACKSPACE, KEY_BACKSPACE, Key('b'), KEY_ENTER}, &Terevox::GetLabelName);
+  ExpectField(frames[1], "", "first Backspace");
+  ExpectField(frames[2], "a", "typed");
+  ExpectField(frames[3], "", "Backspace");
+  ExpectField(frames[4], "", "Backspace on empty");
+  ExpectField(frames[5], "b", "typed again");
+}
+
+TEST_F(LabelField, EachEntryStartsANewName) {
+  Run({Key('o'), Key('l'), Key('d'), KEY_ENTER}, &Terevox::GetLabelName);
+  EXPECT_STREQ(app.st.ASM_LabelName, "old");
+  // Stale bytes behind the terminator go as well.
+  std::memset(app.st.ASM_LabelName + 4, 'x', 10);
+  Run({KEY_ENTER}, &Terevox::GetLabelName);
+  ExpectField(frames[0], "", "second entry");
+  EXPECT_FALSE(scr.video().CursorVisible());
+  // The field stays blank in the screen's colours.
+  EXPECT_EQ(Text(scr.video(), 13, 15, 21), std::string(21, ' '));
+}
+
+}  // namespace
+}  // namespace terevox

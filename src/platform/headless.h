@@ -44,6 +44,8 @@ class HeadlessPlatform : public Platform {
   CursorPosition shown_cursor{};
   // Called before each key is handed out, e.g. to check invariants.
   std::function<void(uint16_t)> before_key;
+  // Called after each delay is recorded, e.g. to type keys during the wait.
+  std::function<void(int)> during_delay;
 
   bool Enter8x50() override {
     in_text_screen = can_show_8x50;
@@ -53,7 +55,10 @@ class HeadlessPlatform : public Platform {
   void Present(const Video& video) override;
   uint16_t ReadKeyWord() override;
   void FlushKeys() override { typed_ahead.clear(); }
-  void Delay(int milliseconds) override { delays.push_back(milliseconds); }
+  void Delay(int milliseconds) override {
+    delays.push_back(milliseconds);
+    if (during_delay) during_delay(milliseconds);
+  }
   void WriteConsole(std::string_view bytes) override { console.append(bytes); }
   [[noreturn]] void Exit(int status) override { throw ProgramExit{status}; }
 };

@@ -42,9 +42,14 @@ void Screen::PutC(int left, int top, uint8_t Character, int Back, int Fore, int 
   const uint8_t attribute = Attribute(Back, Fore);
   long cell = static_cast<long>(top) * kColumns + left;
   uint8_t* page = video_.Page(Page);
-  // A run that would leave the page's 4000 cells stops at its last cell.
-  for (int n = 0; n < HowMany; ++n, ++cell) {
-    if (cell < 0 || cell >= kPageCells) break;
+  // Cells of the run that lie outside the page's 4000 cells are dropped, so
+  // no write ever reaches another page or memory outside the window.
+  if (cell < 0) {
+    if (HowMany <= -cell) return;
+    HowMany += static_cast<int>(cell);
+    cell = 0;
+  }
+  for (int n = 0; n < HowMany && cell < kPageCells; ++n, ++cell) {
     page[cell * 2] = Character;
     page[cell * 2 + 1] = attribute;
   }
@@ -155,19 +160,27 @@ void Screen::PutS_CLight(int left, int top, const char* StringX, int Back, int F
 void Screen::ClearStatusBar(int Page) { PutC(4, 42, 0xB0, 7, 0, 25, Page); }
 
 void Screen::MakeStatusBar(float AktStatus, float Status100, int Color, int Page) {
-  // A zero share (or a zero whole) fills nothing rather than dividing by 0.
+  // Single precision throughout, truncated toward zero. A zero, negative or
+  // non-finite share fills nothing, and more than the whole fills the 25
+  // cells, so the float never converts out of range.
   int n = 0;
   if (AktStatus > 0.0f && Status100 > 0.0f) {
     const float share = Status100 / AktStatus;
-    n = static_cast<int>(25.0f / share);
+    const float cells = 25.0f / share;
+    if (cells >= 25.0f) {
+      n = 25;
+    } else if (cells > 0.0f) {
+      n = static_cast<int>(cells);
+    }
   }
-  if (n > 25) n = 25;
   PutC(4, 42, 0xB0, Color, 7, n, Page);
 }
 
 void Screen::DrawMsgBox(const char* Message, int ArtOfBox) {
   const int AktPage = GetActivePage();
-  const int box = AktPage + 1;
+  // There is no page after page 3; the box then takes page 2, the page it
+  // uses in practice, rather than waiting for a key behind an unseen box.
+  const int box = AktPage < kPageCount - 1 ? AktPage + 1 : kPageCount - 2;
   CopyPage(box, AktPage, kPageBytes);
   DrawWin3D_UP(25, 9, 54, 20, DoubleBar, 1, box);
   if (ArtOfBox == MSGBOX_ERROR) PutString(26, 10, "        -=[ERROR]=-         ", 4, 14, box);
@@ -230,15 +243,16 @@ int8_t Screen::GetActivePage() const { return video_.active_page; }
 
 void Screen::FillDaScreen(const uint8_t* LabelName, int Bytes, int Page) {
   if (!Video::ValidPage(Page) || Bytes <= 0) return;
-  // Page 3 ends at the end of the window; no copy runs past it.
-  const int room = kVideoBytes - Page * kPageStride;
-  std::memmove(video_.Page(Page), LabelName, static_cast<size_t>(Bytes < room ? Bytes : room));
+  // The source is one page image: a longer copy would read past it and
+  // write into the next page.
+  std::memmove(video_.Page(Page), LabelName, static_cast<size_t>(Bytes < kPageBytes ? Bytes : kPageBytes));
 }
 
 void Screen::CopyPage(int DestPage, int SrcPage, int Bytes) {
   if (!Video::ValidPage(DestPage) || !Video::ValidPage(SrcPage) || Bytes <= 0) return;
-  const int room = kVideoBytes - (DestPage > SrcPage ? DestPage : SrcPage) * kPageStride;
-  std::memmove(video_.Page(DestPage), video_.Page(SrcPage), static_cast<size_t>(Bytes < room ? Bytes : room));
+  // At most one page image, so the copy never spills into the next page.
+  std::memmove(video_.Page(DestPage), video_.Page(SrcPage),
+               static_cast<size_t>(Bytes < kPageBytes ? Bytes : kPageBytes));
 }
 
 void Screen::Font8x8() {

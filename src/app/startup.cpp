@@ -1,36 +1,111 @@
+// Start-up, the main screen, the main key loop and quitting.
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/terevox.h"
+#include "engine/cp437.h"
 
 namespace terevox {
+namespace {
+
+constexpr int kMainPage = 0;
+constexpr uint8_t kMark = 254;  // "■"
+
+// The remark check boxes as start-up draws them, in the order of their rows.
+struct RemarkBox {
+  int top;
+  int8_t ProgramState::*remark_switch;
+  const char* ticked;
+  const char* unticked;
+};
+constexpr RemarkBox kRemarkBoxes[] = {
+    {13, &ProgramState::R_BlkInfo, "[X] blkinfo", "[ ] blkinfo"},
+    {14, &ProgramState::R_FileSize, "[X] filesiz", "[ ] filesiz"},
+    {15, &ProgramState::R_Date, "[X] date", "[ ] date"},
+    {16, &ProgramState::R_FileName, "[X] filenam", "[ ] filenam"},
+    {17, &ProgramState::R_LabelName, "[X] label", "[ ] label"},
+};
+
+// The main key loop's table, compared from the top with the whole key word.
+struct MainKey {
+  uint16_t key;
+  void (*action)(Terevox&);
+};
+constexpr MainKey kMainKeys[] = {
+    {KEY_F2,
+     [](Terevox& t) {
+       // No run before an input file has been accepted; the key is dropped.
+       if (t.st.TESTDUMMY == 1) t.StartConverting();
+     }},
+    {KEY_F4, [](Terevox& t) { t.OpenOutputfileWin(); }},
+    {KEY_F3, [](Terevox& t) { t.OpenInputfileWin(); }},
+    {KEY_F10, [](Terevox& t) { t.Ende(); }},
+    {KEY_ALT_M, [](Terevox& t) { t.ModeControl(); }},
+    {KEY_ALT_T, [](Terevox& t) { t.TypeControl(); }},
+    {KEY_ALT_R, [](Terevox& t) { t.RemarksControl(); }},
+    {KEY_ALT_L, [](Terevox& t) { t.GetLabelName(); }},
+    {KEY_ALT_O, [](Terevox& t) { t.SettingControl(); }},
+};
+
+}  // namespace
 
 int Terevox::main() {
   st.SetDefaultOptions();
   scr.Font8x8();
   scr.ClearPage(1, 0, 0);
-  scr.SetActivePage(1);
+  scr.SetActivePage(1);  // a blank page while page 0 is composed
   StartScreen();
   MainControl();
 }
 
-void Terevox::StartScreen() {}
+void Terevox::StartScreen() {
+  scr.CursorArt(-1, -1, 0);
+  scr.FillDaScreen(BACKGROUND(), kPageBytes, kMainPage);
+
+  std::snprintf(st.WinHeader, sizeof st.WinHeader, "Terevox, version %s", kVersionText);
+  scr.PutString(2, 1, st.WinHeader, 1, 12, kMainPage);
+
+  // The default choices, whole file and byte.
+  scr.PutC(38, 6, kMark, 7, 0, 1, kMainPage);
+  scr.PutC(68, 6, kMark, 7, 0, 1, kMainPage);
+
+  int top = 13;
+  for (int8_t setting = SETTING_BLOCKSIZE_X; setting <= SETTING_MAXSIZE; ++setting, ++top) {
+    st.FormatOptionInfo(setting);
+    scr.PutString(54, top, st.OptionsInfo.Field(setting), 7, 12, kMainPage);
+  }
+
+  for (const RemarkBox& box : kRemarkBoxes)
+    scr.PutString(67, box.top, st.*box.remark_switch == 1 ? box.ticked : box.unticked, 7, 0, kMainPage);
+
+  ShowStatus(STATUS_READY);
+  scr.SetActivePage(kMainPage);
+}
 
 void Terevox::MainControl() {
   for (;;) {
     scr.ReadKey();
-    if (scr.KeyWordSize == KEY_F10) Ende();
+    for (const MainKey& entry : kMainKeys) {
+      if (scr.KeyWordSize == entry.key) {
+        entry.action(*this);
+        break;
+      }
+    }
   }
 }
 
 void Terevox::Ende() {
   scr.SetVideoMode(3);
+  SplitPath(st.Outputfile, st.file, st.ext, st.flags);
+  // The name was typed in code page 437; the console shows the locale's
+  // encoding, as file names do.
+  std::string line;
+  if (st.flags & SPLIT_FILENAME) line += "output: " + Cp437ToUtf8(st.file);
+  if (st.flags & SPLIT_EXTENSION) line += Cp437ToUtf8(st.ext) + "\n";
+  if (!line.empty()) scr.platform().WriteConsole(line);
   scr.platform().Exit(0);
-  std::abort();
-}
-
-const uint8_t* BACKGROUND() {
-  static const uint8_t image[kPageBytes] = {};
-  return image;
+  std::abort();  // Exit does not return
 }
 
 }  // namespace terevox

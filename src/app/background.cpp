@@ -1,0 +1,143 @@
+#include "app/background.h"
+
+#include <cstring>
+
+#include "app/terevox.h"
+#include "screen/video.h"
+
+namespace terevox {
+namespace {
+
+enum class Shape { Fill, Raised, Sunken };
+
+// A rectangle of the image, inclusive. Fill puts `ch` in `attr` into every
+// cell; the frames put the single-line frame characters around a light grey
+// inside. Later elements are drawn over earlier ones.
+struct Element {
+  Shape shape;
+  int left, top, right, bottom;
+  uint8_t ch = ' ';
+  uint8_t attr = kAttrGrey;
+};
+
+constexpr uint8_t kRule = 0xC4;  // "─"
+
+constexpr Element kElements[] = {
+    {Shape::Fill, 0, 0, 79, 23, ' ', kAttrGrey},
+    {Shape::Fill, 0, 24, 79, 49, ' ', kAttrLowerHalf},
+    {Shape::Raised, 0, 0, 79, 23},                        // outer frame
+    {Shape::Fill, 1, 1, 78, 1, ' ', kAttrBar},            // title bar
+    {Shape::Fill, 1, 2, 78, 2, kRule, kAttrDark},         // upper rule
+    {Shape::Raised, 1, 3, 35, 12},                        // file box
+    {Shape::Sunken, 2, 4, 34, 7},                         // input field box
+    {Shape::Sunken, 2, 8, 34, 11},                        // output field box
+    {Shape::Raised, 1, 13, 35, 17},                       // label box
+    {Shape::Sunken, 12, 14, 34, 16},                      // label field
+    {Shape::Raised, 36, 3, 65, 9},                        // mode box
+    {Shape::Raised, 66, 3, 78, 9},                        // type box
+    {Shape::Raised, 36, 10, 65, 19},                      // options box
+    {Shape::Raised, 66, 10, 78, 18},                      // remarks box
+    {Shape::Fill, 1, 21, 78, 21, kRule, kAttrLight},      // lower rule
+    {Shape::Fill, 1, 22, 78, 22, ' ', kAttrBar},          // key help bar
+};
+
+// A text of the image; `hot` is the column of its hot letter, or -1.
+struct Text {
+  int top, left;
+  const char* text;
+  uint8_t attr = kAttrGrey;
+  int hot = -1;
+};
+
+constexpr Text kTexts[] = {
+    {4, 37, "Converting Mode", kAttrGrey, 48},
+    {4, 67, "Source Type", kAttrGrey, 74},
+    {5, 3, "Inputfile.:"},
+    {6, 3, "FileSize..:"},
+    {6, 37, "( ) hole file"},
+    {6, 67, "( ) byte"},
+    {7, 37, "( ) special block converting"},
+    {7, 67, "( ) word"},
+    {8, 67, "( ) dword"},
+    {9, 3, "Outputfile:"},
+    {10, 3, "FileSize..:"},
+    {11, 37, "Options for block-converting", kAttrGrey, 37},
+    {11, 67, "Remarks", kAttrGrey, 67},
+    {13, 37, "blocksize / X ->"},
+    {14, 37, "blocksize / Y ->"},
+    {15, 2, "Labelname:", kAttrGrey, 2},
+    {15, 37, "blockspace    ->"},
+    {16, 37, "blocknumber/X ->"},
+    {17, 37, "blocknumber/Y ->"},
+    {18, 37, "maxsize       ->"},
+    {13, 60, "byte"},
+    {14, 60, "byte"},
+    {15, 60, "byte"},
+    {16, 60, "byte"},
+    {17, 60, "byte"},
+    {18, 60, "byte"},
+    {13, 67, "[ ] blkinfo"},
+    {14, 67, "[ ] filesiz"},
+    {15, 67, "[ ] date"},
+    {16, 67, "[ ] filenam"},
+    {17, 67, "[ ] label"},
+    {22, 1, "[F2]-Start [F3]-InputFile [F4]-OutputFile [F10]-Quit", kAttrKeyHelp},
+};
+
+void Put(uint8_t* image, int left, int top, uint8_t ch, uint8_t attr) {
+  uint8_t* cell = image + (top * kColumns + left) * 2;
+  cell[0] = ch;
+  cell[1] = attr;
+}
+
+void Fill(uint8_t* image, int left, int top, int right, int bottom, uint8_t ch, uint8_t attr) {
+  for (int row = top; row <= bottom; ++row)
+    for (int col = left; col <= right; ++col) Put(image, col, row, ch, attr);
+}
+
+// Raised: top and left edges lit, bottom and right edges shaded; the
+// bottom-left corner belongs to the lit side, the top-right to the shaded.
+// Sunken swaps the two colours.
+void Frame(uint8_t* image, const Element& e) {
+  const bool raised = e.shape == Shape::Raised;
+  const uint8_t lit = raised ? kAttrLight : kAttrDark;
+  const uint8_t shaded = raised ? kAttrDark : kAttrLight;
+  Fill(image, e.left + 1, e.top + 1, e.right - 1, e.bottom - 1, ' ', kAttrGrey);
+  Fill(image, e.left + 1, e.top, e.right - 1, e.top, 0xC4, lit);
+  Fill(image, e.left + 1, e.bottom, e.right - 1, e.bottom, 0xC4, shaded);
+  Fill(image, e.left, e.top + 1, e.left, e.bottom - 1, 0xB3, lit);
+  Fill(image, e.right, e.top + 1, e.right, e.bottom - 1, 0xB3, shaded);
+  Put(image, e.left, e.top, 0xDA, lit);
+  Put(image, e.right, e.top, 0xBF, shaded);
+  Put(image, e.left, e.bottom, 0xC0, lit);
+  Put(image, e.right, e.bottom, 0xD9, shaded);
+}
+
+}  // namespace
+
+void BuildBackground(uint8_t* image) {
+  for (const Element& e : kElements) {
+    if (e.shape == Shape::Fill)
+      Fill(image, e.left, e.top, e.right, e.bottom, e.ch, e.attr);
+    else
+      Frame(image, e);
+  }
+  for (const Text& t : kTexts) {
+    const int length = static_cast<int>(std::strlen(t.text));
+    for (int n = 0; n < length; ++n) {
+      const int col = t.left + n;
+      Put(image, col, t.top, static_cast<uint8_t>(t.text[n]), col == t.hot ? uint8_t{kAttrHot} : t.attr);
+    }
+  }
+}
+
+const uint8_t* BACKGROUND() {
+  static const auto* image = [] {
+    static uint8_t built[kPageBytes];
+    BuildBackground(built);
+    return built;
+  }();
+  return image;
+}
+
+}  // namespace terevox

@@ -1,0 +1,270 @@
+// Start-up, the main screen image, the main key loop and quitting, through
+// the headless platform.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/terevox.h"
+#include "platform/headless.h"
+
+namespace terevox {
+namespace {
+
+struct Cell {
+  uint8_t ch;
+  uint8_t attr;
+  bool operator==(const Cell&) const = default;
+};
+
+std::string Describe(const Cell& c) {
+  char text[32];
+  std::snprintf(text, sizeof text, "char %02Xh attr %02Xh", c.ch, c.attr);
+  return text;
+}
+
+// What the main screen image holds at (col, row), worked out cell by cell
+// from the layout: which frame border the cell is on, which text covers it.
+Cell ExpectedBackground(int col, int row) {
+  if (row >= 24) return {' ', 0x07};
+
+  struct Txt {
+    int row, col;
+    const char* s;
+    int hot;
+  };
+  static const Txt texts[] = {
+      {4, 37, "Converting Mode", 48},
+      {4, 67, "Source Type", 74},
+      {5, 3, "Inputfile.:", -1},
+      {6, 3, "FileSize..:", -1},
+      {6, 37, "( ) hole file", -1},
+      {6, 67, "( ) byte", -1},
+      {7, 37, "( ) special block converting", -1},
+      {7, 67, "( ) word", -1},
+      {8, 67, "( ) dword", -1},
+      {9, 3, "Outputfile:", -1},
+      {10, 3, "FileSize..:", -1},
+      {11, 37, "Options for block-converting", 37},
+      {11, 67, "Remarks", 67},
+      {13, 37, "blocksize / X ->", -1},
+      {14, 37, "blocksize / Y ->", -1},
+      {15, 2, "Labelname:", 2},
+      {15, 37, "blockspace    ->", -1},
+      {16, 37, "blocknumber/X ->", -1},
+      {17, 37, "blocknumber/Y ->", -1},
+      {18, 37, "maxsize       ->", -1},
+      {13, 60, "byte", -1},
+      {14, 60, "byte", -1},
+      {15, 60, "byte", -1},
+      {16, 60, "byte", -1},
+      {17, 60, "byte", -1},
+      {18, 60, "byte", -1},
+      {13, 67, "[ ] blkinfo", -1},
+      {14, 67, "[ ] filesiz", -1},
+      {15, 67, "[ ] date", -1},
+      {16, 67, "[ ] filenam", -1},
+      {17, 67, "[ ] label", -1},
+  };
+  for (const Txt& t : texts) {
+    const int len = static_cast<int>(std::strlen(t.s));
+    if (row == t.row && col >= t.col && col < t.col + len)
+      return {static_cast<uint8_t>(t.s[col - t.col]), static_cast<uint8_t>(col == t.hot ? 0x74 : 0x70)};
+  }
+  const char* help = "[F2]-Start [F3]-InputFile [F4]-OutputFile [F10]-Quit";
+  if (row == 22 && col >= 1 && col <= 52) return {static_cast<uint8_t>(help[col - 1]), 0x1A};
+
+  const bool inner_span = col >= 1 && col <= 78;
+  if (row == 1 && inner_span) return {' ', 0x11};
+  if (row == 2 && inner_span) return {0xC4, 0x78};
+  if (row == 21 && inner_span) return {0xC4, 0x7F};
+  if (row == 22 && inner_span) return {' ', 0x11};
+
+  struct Box {
+    int l, t, r, b;
+    bool raised;
+  };
+  static const Box boxes[] = {
+      {0, 0, 79, 23, true},   {1, 3, 35, 12, true},   {2, 4, 34, 7, false},   {2, 8, 34, 11, false},
+      {1, 13, 35, 17, true},  {12, 14, 34, 16, false}, {36, 3, 65, 9, true},  {66, 3, 78, 9, true},
+      {36, 10, 65, 19, true}, {66, 10, 78, 18, true},
+  };
+  // Boxes nest, so the smallest box whose border the cell lies on wins.
+  const Box* on = nullptr;
+  for (const Box& b : boxes) {
+    const bool inside = col >= b.l && col <= b.r && row >= b.t && row <= b.b;
+    const bool border = inside && (col == b.l || col == b.r || row == b.t || row == b.b);
+    if (border && (on == nullptr || (b.r - b.l) * (b.b - b.t) < (on->r - on->l) * (on->b - on->t))) on = &b;
+  }
+  if (on == nullptr) return {' ', 0x70};
+  const uint8_t lit = on->raised ? 0x7F : 0x78;
+  const uint8_t shaded = on->raised ? 0x78 : 0x7F;
+  const bool left = col == on->l, right = col == on->r, top = row == on->t, bottom = row == on->b;
+  if (top && left) return {0xDA, lit};
+  if (top && right) return {0xBF, shaded};
+  if (bottom && left) return {0xC0, lit};
+  if (bottom && right) return {0xD9, shaded};
+  if (top) return {0xC4, lit};
+  if (bottom) return {0xC4, shaded};
+  if (left) return {0xB3, lit};
+  return {0xB3, shaded};
+}
+
+Cell At(const uint8_t* page, int col, int row) {
+  const uint8_t* p = page + (row * 80 + col) * 2;
+  return {p[0], p[1]};
+}
+
+TEST(Background, EveryCellMatchesTheLayout) {
+  const uint8_t* image = BACKGROUND();
+  for (int row = 0; row < 50; ++row)
+    for (int col = 0; col < 80; ++col) {
+      const Cell want = ExpectedBackground(col, row);
+      const Cell got = At(image, col, row);
+      ASSERT_EQ(got, want) << "column " << col << ", row " << row << ": got " << Describe(got) << ", want "
+                           << Describe(want);
+    }
+}
+
+TEST(Background, LandmarkCells) {
+  const uint8_t* image = BACKGROUND();
+  EXPECT_EQ(At(image, 0, 0), (Cell{0xDA, 0x7F}));
+  EXPECT_EQ(At(image, 79, 0), (Cell{0xBF, 0x78}));
+  EXPECT_EQ(At(image, 0, 23), (Cell{0xC0, 0x7F}));
+  EXPECT_EQ(At(image, 79, 23), (Cell{0xD9, 0x78}));
+  EXPECT_EQ(At(image, 48, 4), (Cell{'M', 0x74}));
+  EXPECT_EQ(At(image, 2, 4), (Cell{0xDA, 0x78}));  // sunken: top-left corner dark
+  EXPECT_EQ(At(image, 34, 7), (Cell{0xD9, 0x7F}));
+  EXPECT_EQ(At(image, 0, 2), (Cell{0xB3, 0x7F}));  // the rule does not join the frame
+  EXPECT_EQ(At(image, 1, 22), (Cell{'[', 0x1A}));
+  EXPECT_EQ(At(image, 53, 22), (Cell{' ', 0x11}));
+  EXPECT_EQ(BACKGROUND(), BACKGROUND());  // built once
+}
+
+// One program on the headless platform. Run() goes through start-up and the
+// main key loop until the program exits or the keys run out.
+struct App {
+  HeadlessPlatform p;
+  Screen scr{p};
+  Terevox t{scr};
+  bool exhausted = false;
+
+  int Run() {
+    try {
+      t.main();
+    } catch (const ProgramExit& e) {
+      return e.status;
+    } catch (const KeysExhausted&) {
+      exhausted = true;
+    }
+    return -1;
+  }
+  Cell Shown(int col, int row) const { return At(p.shown.data(), col, row); }
+  std::string ShownText(int col, int row, int len) const {
+    std::string s;
+    for (int n = 0; n < len; ++n) s += static_cast<char>(Shown(col + n, row).ch);
+    return s;
+  }
+};
+
+TEST(StartUp, FirstScreen) {
+  int first_shown_page = -1;
+  App look;
+  look.p.before_key = [&](uint16_t) {
+    first_shown_page = look.scr.GetActivePage();
+  };
+  look.p.Press(KEY_F10);
+  EXPECT_EQ(look.Run(), 0);
+  EXPECT_EQ(first_shown_page, 0);
+  EXPECT_FALSE(look.p.shown_cursor_visible);
+
+  EXPECT_EQ(look.ShownText(2, 1, 28), "Terevox, version Dec 15 1997");
+  EXPECT_EQ(look.Shown(2, 1).attr, 0x1C);
+  EXPECT_EQ(look.ShownText(37, 6, 13), "(\xFE) hole file");
+  EXPECT_EQ(look.ShownText(67, 6, 8), "(\xFE) byte");
+  EXPECT_EQ(look.Shown(38, 6).attr, 0x70);
+  EXPECT_EQ(look.ShownText(37, 7, 4), "( ) ");
+  const char* values[] = {"00032", "00032", "00001", "00005", "00005", "00320"};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(look.ShownText(54, 13 + i, 5), values[i]) << "row " << 13 + i;
+    EXPECT_EQ(look.Shown(54, 13 + i).attr, 0x7C);
+    EXPECT_EQ(look.ShownText(59, 13 + i, 5), " byte");
+  }
+  const char* remarks[] = {"[X] blkinfo", "[X] filesiz", "[X] date", "[X] filenam", "[X] label"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(look.ShownText(67, 13 + i, static_cast<int>(std::strlen(remarks[i]))), remarks[i]);
+    EXPECT_EQ(look.Shown(68, 13 + i).attr, 0x70);
+  }
+  // Empty file and label fields; the lower half black.
+  EXPECT_EQ(look.ShownText(15, 5, 19), std::string(19, ' '));
+  EXPECT_EQ(look.ShownText(15, 9, 19), std::string(19, ' '));
+  EXPECT_EQ(look.ShownText(13, 15, 21), std::string(21, ' '));
+  for (int row = 24; row < 50; ++row)
+    for (int col = 0; col < 80; ++col) ASSERT_EQ(look.Shown(col, row).attr >> 4, 0) << col << "," << row;
+  // Page 1 was blanked for the start.
+  for (int i = 0; i < 8000; ++i) ASSERT_EQ(look.scr.video().Page(1)[i], 0) << i;
+  // The block options have their start values.
+  EXPECT_EQ(look.t.st.OptionsSettings.BlockSize_X, 32);
+  EXPECT_EQ(look.t.st.OptionsSettings.MaxSize, 320);
+}
+
+TEST(StartUp, NoFiftyRowScreenEndsWithStatus36) {
+  App app;
+  app.p.can_show_8x50 = false;
+  EXPECT_EQ(app.Run(), 36);
+  EXPECT_EQ(app.p.console, std::string(kNo8x8Message, kNo8x8MessageLength));
+}
+
+TEST(MainKeyLoop, KeysWithoutMeaningChangeNothing) {
+  App app;
+  std::vector<uint8_t> before;
+  std::vector<std::vector<uint8_t>> seen;
+  int presents_at_first_key = -1;
+  app.p.before_key = [&](uint16_t) {
+    if (before.empty()) {
+      before = app.p.shown;
+      presents_at_first_key = app.p.presents;
+    }
+    seen.push_back(std::vector<uint8_t>(app.scr.video().memory.begin(), app.scr.video().memory.end()));
+  };
+  // F2 before an input file, Enter, Esc, plain m, digits, letters, Space,
+  // Backspace, grey and keypad cursor keys, keypad Enter, F1, F5-F9, F11,
+  // F12, Alt+X, Tab.
+  const uint16_t keys[] = {KEY_F2,  KEY_ENTER, KEY_ESC, 0x326D, 0x0231, 0x1E61, KEY_SPACE, KEY_BACKSPACE,
+                           KEY_UP,  KEY_DOWN,  0x4800,  0x5000, 0xE00D, 0x3B00, 0x3F00,    0x4000,
+                           0x4100,  0x4200,    0x4300,  0x8500, 0x8600, 0x2D00, 0x0F09,    KEY_F2};
+  for (uint16_t k : keys) app.p.Press(k);
+  app.p.Press(KEY_F10);
+  EXPECT_EQ(app.Run(), 0);
+  ASSERT_EQ(seen.size(), std::size(keys) + 1);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], seen[0]) << "after key " << i - 1;
+  EXPECT_EQ(app.t.st.TESTDUMMY, 0);
+  EXPECT_EQ(app.scr.GetActivePage(), 0);
+}
+
+TEST(Quit, ConsoleLine) {
+  struct Case {
+    const char* outputfile;
+    const char* console;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"SPRITE.ASM", "output: SPRITE.ASM\n"},
+      {"src/data/SPRITE.ASM", "output: SPRITE.ASM\n"},
+      {"sprite", "output: sprite"},  // no extension: no line end either
+      {"a/verylongname.text", "output: verylong.tex\n"},
+      {"\x84rger.asm", "output: \xC3\xA4rger.asm\n"},  // typed in code page 437
+  };
+  for (const Case& c : cases) {
+    App app;
+    std::snprintf(app.t.st.Outputfile, sizeof app.t.st.Outputfile, "%s", c.outputfile);
+    app.p.Press(KEY_F10);
+    EXPECT_EQ(app.Run(), 0) << c.outputfile;
+    EXPECT_EQ(app.p.console, c.console) << c.outputfile;
+    EXPECT_FALSE(app.p.in_text_screen) << "the display is given back first";
+  }
+}
+
+}  // namespace
+}  // namespace terevox

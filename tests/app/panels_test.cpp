@@ -425,6 +425,40 @@ TEST_F(Panels, BlockOptionsPanelIgnoresMainKeyboardSignsAndKeepsItsLine) {
   ExpectSettingLabels(frames[frames.size() - 2].video, SETTING_BLOCKNUMBER_Y, "after ignored keys");
 }
 
+// ------------------------------------------------- against the main screen
+
+TEST_F(Panels, RoundTripsLeaveTheComposedMainScreenAsItWas) {
+  // The panels' lines must sit exactly on the texts of the screen image:
+  // entering and leaving, or stepping there and back, changes no cell.
+  struct Case {
+    const char* name;
+    void (Terevox::*routine)();
+    std::vector<uint16_t> keys;
+  };
+  const Case cases[] = {
+      {"mode", &Terevox::ModeControl, {KEY_DOWN, KEY_UP}},
+      {"type", &Terevox::TypeControl, {KEY_DOWN, KEY_UP, KEY_UP, KEY_DOWN}},
+      {"remarks", &Terevox::RemarksControl, {KEY_SPACE, KEY_DOWN, KEY_SPACE, KEY_SPACE, KEY_UP, KEY_SPACE}},
+      {"block options", &Terevox::SettingControl, {KEY_PAD_PLUS, KEY_PAD_MINUS, KEY_UP, KEY_ALT_PAD_MINUS,
+                                                   KEY_ALT_PAD_PLUS, KEY_DOWN}},
+  };
+  app.StartScreen();
+  const std::vector<uint8_t> composed(scr.video().Page(0), scr.video().Page(0) + kPageBytes);
+  for (const Case& c : cases) {
+    for (bool with_keys : {false, true}) {
+      if (with_keys)
+        for (uint16_t k : c.keys) platform.Press(k);
+      platform.Press(KEY_ENTER);
+      (app.*c.routine)();
+      const std::vector<uint8_t> now(scr.video().Page(0), scr.video().Page(0) + kPageBytes);
+      for (int cell = 0; cell < kPageCells; ++cell)
+        ASSERT_TRUE(now[cell * 2] == composed[cell * 2] && now[cell * 2 + 1] == composed[cell * 2 + 1])
+            << c.name << (with_keys ? " with keys" : " at once") << ": cell " << cell % kColumns << ","
+            << cell / kColumns;
+    }
+  }
+}
+
 // ----------------------------------------------------------------- label name
 
 struct LabelField : Panels {

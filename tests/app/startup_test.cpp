@@ -266,5 +266,17 @@ TEST(Quit, ConsoleLine) {
   }
 }
 
+TEST(MainKeyLoop, FileKeysOpenTheirWindowsAndTheLoopGoesOn) {
+  App app;
+  std::vector<std::string> titles;
+  app.p.before_key = [&](uint16_t) {
+    titles.push_back(app.scr.GetActivePage() == 1 ? app.ShownText(7, 6, 16) : "main");
+  };
+  app.p.Press({KEY_F3, KEY_ESC, KEY_F4, KEY_ESC, KEY_F10});
+  EXPECT_EQ(app.Run(), 0);
+  const std::vector<std::string> want = {"main", "  >>> inputfile ", "main", "  >>> outputfile", "main"};
+  EXPECT_EQ(titles, want);
+}
+
 }  // namespace
 }  // namespace terevox

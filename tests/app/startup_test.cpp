@@ -278,5 +278,39 @@ TEST(MainKeyLoop, FileKeysOpenTheirWindowsAndTheLoopGoesOn) {
   EXPECT_EQ(titles, want);
 }
 
+
+// Each Alt key hands the focus to its box, and after the box's Enter the main
+// key loop dispatches the next key at once.
+TEST(MainKeyLoop, AltKeysReachTheirPanels) {
+  struct Case {
+    uint16_t key;
+    int col, row;  // a cell that turns white while the box has the focus
+  };
+  const Case cases[] = {
+      {KEY_ALT_M, 37, 6}, {KEY_ALT_T, 67, 6}, {KEY_ALT_R, 67, 13}, {KEY_ALT_O, 37, 13},
+  };
+  App app;
+  std::vector<uint8_t> attrs;
+  std::vector<bool> cursor;
+  size_t n = 0;
+  app.p.before_key = [&](uint16_t) {
+    ++n;
+    // Key n is about to be read; after an Alt key (odd n > 1) the box has it.
+    if (n % 2 == 0 && n / 2 <= std::size(cases)) {
+      const Case& c = cases[n / 2 - 1];
+      attrs.push_back(app.Shown(c.col, c.row).attr);
+    }
+    cursor.push_back(app.p.shown_cursor_visible);
+  };
+  for (const Case& c : cases) app.p.Press({c.key, KEY_ENTER});
+  app.p.Press({KEY_ALT_L, KEY_ENTER, 0x326D /* plain m */, KEY_F10});
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(attrs, std::vector<uint8_t>(std::size(cases), 0x7F));
+  ASSERT_EQ(cursor.size(), 2 * std::size(cases) + 4);
+  EXPECT_TRUE(cursor[2 * std::size(cases) + 1]) << "the label field shows the cursor";
+  EXPECT_FALSE(cursor.back());
+  EXPECT_EQ(app.Shown(37, 6).attr, 0x70) << "no box keeps the highlight";
+}
+
 }  // namespace
 }  // namespace terevox

@@ -1,0 +1,294 @@
+"""The main screen and the file windows in a real terminal: the real program
+in tmux, keys with send-keys, the screen read back with capture-pane, and the
+listing that F2 writes compared byte for byte with the batch command line's.
+
+    python3 e2e_mainscreen.py TEREVOX SCENARIO
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from tmux_harness import Tmux  # noqa: E402
+
+EPOCH = "1709632800"  # 5 March 2024: both listings carry the same date
+TIMEOUT = 60.0         # a loaded 2-core machine runs several of these at once
+MARK = "\u25a0"        # "■"
+ENV = {"SOURCE_DATE_EPOCH": EPOCH, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, what, t=None):
+    if not cond:
+        screen = "\n".join(t.screen()) if t is not None else ""
+        raise Failure(what + ("\n--- screen ---\n" + screen if screen else ""))
+
+
+def at(t, col, row, length, screen=None):
+    rows = screen if screen is not None else t.screen()
+    line = rows[row] if row < len(rows) else ""
+    return line[col:col + length].ljust(length)
+
+
+def wait_until(t, predicate, what, timeout=TIMEOUT):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if predicate(t.screen()):
+            return
+        time.sleep(0.05)
+    check(False, "timed out waiting for " + what, t)
+
+
+def wait_text(t, col, row, text, timeout=TIMEOUT):
+    wait_until(t, lambda s: at(t, col, row, len(text), s) == text,
+               f"{text!r} at column {col}, row {row}", timeout)
+
+
+def wait_gone(t, text):
+    wait_until(t, lambda s: not any(text in line for line in s), f"{text!r} to go away")
+
+
+def cursor_visible(t):
+    return t.tmux("display-message", "-p", "#{cursor_flag}").stdout.strip() == "1"
+
+
+def start(terevox, workdir, cols=80, rows=50):
+    t = Tmux([terevox], cols=cols, rows=rows, cwd=workdir, env=ENV)
+    t.__enter__()
+    try:
+        wait_text(t, 71, 22, "ready...")
+    except Exception:
+        t.__exit__(None, None, None)
+        raise
+    return t
+
+
+def open_window(t, key, title):
+    t.send(key)
+    wait_text(t, 7, 6, title)
+
+
+def type_name(t, name):
+    """Types into the open window's field and waits until all of it shows."""
+    t.type(name)
+    wait_text(t, 11, 11, name[:58])
+
+
+def choose(t, key, title, name):
+    open_window(t, key, title)
+    type_name(t, name)
+    t.send("Enter")
+    wait_gone(t, title.strip())
+
+
+def error_box(t, message):
+    t.wait_for(message, timeout=TIMEOUT)
+    check(at(t, 26, 10, 28) == "        -=[ERROR]=-         ", "error title", t)
+    check(at(t, 27, 14, 9) == "extcode: ", "error line", t)
+    t.send("Enter")
+    wait_gone(t, "-=[ERROR]=-")
+
+
+def quit_program(t):
+    t.send("F10")
+    return t.wait_exit(timeout=TIMEOUT)
+
+
+# ---------------------------------------------------------------- scenarios
+
+def first_screen_checks(t, rows):
+    s = t.screen()
+    expected = [
+        (2, 1, "Terevox, version Dec 15 1997"),
+        (37, 4, "Converting Mode"), (67, 4, "Source Type"),
+        (3, 5, "Inputfile.:"), (3, 6, "FileSize..:"),
+        (3, 9, "Outputfile:"), (3, 10, "FileSize..:"),
+        (37, 6, f"({MARK}) hole file"), (67, 6, f"({MARK}) byte"),
+        (37, 7, "( ) special block converting"), (67, 7, "( ) word"), (67, 8, "( ) dword"),
+        (37, 11, "Options for block-converting"), (67, 11, "Remarks"),
+        (2, 15, "Labelname:"),
+        (67, 13, "[X] blkinfo"), (67, 14, "[X] filesiz"), (67, 15, "[X] date"),
+        (67, 16, "[X] filenam"), (67, 17, "[X] label"),
+        (1, 22, "[F2]-Start [F3]-InputFile [F4]-OutputFile [F10]-Quit"),
+        (69, 22, "  ready..."),
+        (0, 0, "\u250c"), (79, 0, "\u2510"), (0, 23, "\u2514"), (79, 23, "\u2518"),
+    ]
+    for row, value in zip(range(13, 19), ["00032", "00032", "00001", "00005", "00005", "00320"]):
+        expected.append((54, row, value + " byte"))
+    for col, row, text in expected:
+        got = at(t, col, row, len(text), s)
+        check(got == text, f"{text!r} at {col},{row}: {got!r}", t)
+    check(at(t, 15, 5, 19, s).strip() == "" and at(t, 15, 9, 19, s).strip() == "", "empty file fields", t)
+    check(at(t, 13, 15, 21, s).strip() == "", "empty label field", t)
+    check(not cursor_visible(t), "cursor hidden on the main screen", t)
+    for row in range(24, rows):
+        check(s[row].strip() == "", f"row {row} blank", t)
+
+
+def scenario_first_screen(terevox, workdir):
+    t = start(terevox, workdir)
+    try:
+        first_screen_checks(t, 50)
+        # Keys without meaning change nothing; F2 without an input does nothing.
+        before = t.screen()
+        t.send("F2", "Enter", "Escape", "m", "5", "Up", "F5")
+        t.send("F3")
+        wait_text(t, 7, 6, "  >>> inputfile")
+        check(cursor_visible(t), "cursor shows in the field", t)
+        t.send("Escape")
+        wait_gone(t, ">>> inputfile")
+        check(t.screen() == before, "screen unchanged", t)
+        check(quit_program(t) == 0, "exit status 0", t)
+        check(not any("output:" in line for line in t.screen()), "nothing on the console without output", t)
+    finally:
+        t.__exit__(None, None, None)
+
+
+def scenario_first_screen_24(terevox, workdir):
+    t = start(terevox, workdir, rows=24)
+    try:
+        first_screen_checks(t, 24)
+        check(quit_program(t) == 0, "exit status 0", t)
+    finally:
+        t.__exit__(None, None, None)
+
+
+def batch_listing(terevox, workdir, args):
+    out = os.path.join(workdir, "batch.asm")
+    r = subprocess.run([terevox, *args, out], cwd=workdir, env={**os.environ, **ENV},
+                       capture_output=True)
+    check(r.returncode == 0, f"batch {args} failed: {r.returncode} {r.stderr!r}")
+    with open(out, "rb") as f:
+        return f.read()
+
+
+def scenario_convert(terevox, workdir):
+    data = bytes((i * 37 + 11) & 0xFF for i in range(1000))
+    with open(os.path.join(workdir, "pic data.raw"), "wb") as f:
+        f.write(data)
+    with open(os.path.join(workdir, "SPRITE.ASM"), "wb") as f:
+        f.write(b"an old listing that F4 cuts to nothing")
+    t = start(terevox, workdir)
+    try:
+        choose(t, "F3", "  >>> inputfile", "pic data.raw")
+        wait_text(t, 15, 5, "pic data.raw   ")
+        check(at(t, 15, 6, 19) == "1000 byte".ljust(19), "input size", t)
+        choose(t, "F4", "  >>> outputfile", "SPRITE.ASM")
+        wait_text(t, 15, 9, "SPRITE  .ASM   ")
+        check(at(t, 15, 10, 19) == "0 byte".ljust(19), "output cut to 0 at once", t)
+        check(os.path.getsize(os.path.join(workdir, "SPRITE.ASM")) == 0, "file cut to 0")
+        t.send("F2")
+        size = None
+        deadline = time.time() + TIMEOUT
+        while time.time() < deadline:
+            size = os.path.getsize(os.path.join(workdir, "SPRITE.ASM"))
+            if size and at(t, 15, 10, 19) == f"{size} byte".ljust(19) and at(t, 69, 22, 10) == "  ready...":
+                break
+            time.sleep(0.05)
+        check(size and at(t, 15, 10, 19) == f"{size} byte".ljust(19), "output size after the run", t)
+        status = quit_program(t)
+        check(status == 0, f"exit status {status}", t)
+        t.wait_for("output: SPRITE.ASM", timeout=TIMEOUT)
+        with open(os.path.join(workdir, "SPRITE.ASM"), "rb") as f:
+            listing = f.read()
+        expected = batch_listing(terevox, workdir, ["pic data.raw"])
+        check(listing == expected, f"listing differs from the batch listing:\n{listing[:400]!r}\n{expected[:400]!r}")
+    finally:
+        t.__exit__(None, None, None)
+
+
+def scenario_errors(terevox, workdir):
+    os.mkdir(os.path.join(workdir, "adir"))
+    with open(os.path.join(workdir, "in.bin"), "wb") as f:
+        f.write(b"\x01\x02\x03")
+    t = start(terevox, workdir)
+    try:
+        # Enter in an empty field.
+        open_window(t, "F3", "  >>> inputfile")
+        t.send("Enter")
+        error_box(t, "ERROR: can't open file.")
+        wait_text(t, 7, 6, "  >>> inputfile")
+        check(at(t, 11, 11, 58).strip() == "", "field still empty", t)
+        # A missing file: the window stays open with its text.
+        type_name(t, "missing.bin")
+        t.send("Enter")
+        error_box(t, "ERROR: can't open file.")
+        wait_text(t, 11, 11, "missing.bin")
+        check(cursor_visible(t), "cursor back in the field", t)
+        # A directory.
+        t.send(*["BSpace"] * len("missing.bin"))
+        wait_text(t, 11, 11, " " * 11)
+        type_name(t, "adir")
+        t.send("Enter")
+        error_box(t, "ERROR: can't open file.")
+        # Esc: nothing chosen.
+        t.send("Escape")
+        wait_gone(t, ">>> inputfile")
+        check(at(t, 15, 5, 15).strip() == "", "no input shown", t)
+        # F2 with an input but no output file.
+        choose(t, "F3", "  >>> inputfile", "in.bin")
+        wait_text(t, 15, 6, "3 byte")
+        t.send("F2")
+        error_box(t, "ERROR: can't create file.")
+        wait_text(t, 69, 22, "  ready...")
+        with open(os.path.join(workdir, "in.bin"), "rb") as f:
+            check(f.read() == b"\x01\x02\x03", "input untouched")
+        # The input refused as the output.
+        open_window(t, "F4", "  >>> outputfile")
+        type_name(t, "in.bin")
+        t.send("Enter")
+        error_box(t, "ERROR: can't create file.")
+        t.send("Escape")
+        wait_gone(t, ">>> outputfile")
+        with open(os.path.join(workdir, "in.bin"), "rb") as f:
+            check(f.read() == b"\x01\x02\x03", "input not cut")
+        check(quit_program(t) == 0, "exit status 0", t)
+    finally:
+        t.__exit__(None, None, None)
+
+
+def scenario_narrow(terevox, workdir):
+    with Tmux([terevox], cols=79, rows=50, cwd=workdir, env=ENV) as t:
+        status = t.wait_exit(timeout=TIMEOUT)
+        check(status == 36, f"exit status {status}", t)
+        t.wait_for("Your Computer does not support the 8x8 Mode!", timeout=TIMEOUT)
+        t.wait_for("Program terminated.", timeout=TIMEOUT)
+
+
+SCENARIOS = {
+    "first_screen": scenario_first_screen,
+    "first_screen_24": scenario_first_screen_24,
+    "convert": scenario_convert,
+    "errors": scenario_errors,
+    "narrow": scenario_narrow,
+}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in SCENARIOS:
+        print(f"usage: {sys.argv[0]} TEREVOX {'|'.join(SCENARIOS)}", file=sys.stderr)
+        return 2
+    if shutil.which("tmux") is None:
+        print("tmux not found", file=sys.stderr)
+        return 1
+    terevox = os.path.abspath(sys.argv[1])
+    workdir = tempfile.mkdtemp(prefix="tvx-e2e-main-")
+    try:
+        SCENARIOS[sys.argv[2]](terevox, workdir)
+    except Failure as e:
+        print(f"FAIL {sys.argv[2]}: {e}", file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+    print(f"ok {sys.argv[2]}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

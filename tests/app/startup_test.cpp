@@ -209,6 +209,30 @@ TEST(StartUp, FirstScreen) {
   EXPECT_EQ(look.t.st.OptionsSettings.MaxSize, 320);
 }
 
+// Records every frame presented, not only the last.
+struct RecordingPlatform : HeadlessPlatform {
+  std::vector<std::vector<uint8_t>> frames;
+  void Present(const Video& video) override {
+    HeadlessPlatform::Present(video);
+    frames.push_back(shown);
+  }
+};
+
+TEST(StartUp, BlankPageWhileComposingThenTheWholeScreenAtOnce) {
+  RecordingPlatform p;
+  Screen scr{p};
+  Terevox t{scr};
+  p.Press(KEY_F10);
+  try {
+    t.main();
+  } catch (const ProgramExit&) {
+  }
+  ASSERT_GE(p.frames.size(), 2u);
+  EXPECT_EQ(p.frames.front(), std::vector<uint8_t>(kPageBytes, 0)) << "page 1, blanked";
+  const std::vector<uint8_t> main_screen(scr.video().Page(0), scr.video().Page(0) + kPageBytes);
+  for (size_t i = 1; i < p.frames.size(); ++i) EXPECT_EQ(p.frames[i], main_screen) << "frame " << i;
+}
+
 TEST(StartUp, NoFiftyRowScreenEndsWithStatus36) {
   App app;
   app.p.can_show_8x50 = false;

@@ -1,12 +1,294 @@
 #include "app/batch.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "engine/cp437.h"
+#include "engine/listing.h"
 
 namespace terevox {
 
-int RunBatch(int, char**) {
-  std::fputs("terevox: the command line is not built yet\n", stderr);
-  return 2;
+const char kBatchHelp[] =
+    "Usage: terevox                          the full-screen program\n"
+    "       terevox [OPTIONS] INPUT OUTPUT   write the listing of INPUT to OUTPUT\n"
+    "                                        (\"-\" = standard output)\n"
+    "\n"
+    "  -m, --mode=whole|block     converting mode (whole)\n"
+    "  -t, --type=byte|word|dword source type (byte)\n"
+    "      --blocksize-x=N        bytes per block row (32)\n"
+    "      --blocksize-y=N        rows per block (32)\n"
+    "      --blockspace=N         gap between blocks (1)\n"
+    "      --blocknumber-x=N      blocks per band (5)\n"
+    "      --blocknumber-y=N      bands (5)\n"
+    "      --maxsize=N            picture line length in bytes (320)\n"
+    "                             (each N 0-9999)\n"
+    "  -l, --label=NAME           label name, at most 20 characters (empty)\n"
+    "      --no-blkinfo           no block-geometry remark lines\n"
+    "      --no-filesize          no input-size remark line\n"
+    "      --no-date              no date remark line\n"
+    "      --no-filename          no input-name remark line\n"
+    "      --no-label             no LABEL line\n"
+    "  -h, --help                 show this help and exit\n"
+    "  -V, --version              show the version and exit\n"
+    "\n"
+    "The date line shows the UTC date of SOURCE_DATE_EPOCH when it is set,\n"
+    "otherwise today's date.\n";
+
+namespace {
+
+// Text given on the command line (UTF-8) as the code page 437 bytes the
+// screen program would have stored; raw bytes when it has no such form.
+std::string ToCp437(std::string_view text) {
+  std::string out;
+  if (Utf8ToCp437(text, out)) return out;
+  return std::string(text);
+}
+
+enum class Opt { kMode, kType, kBlockSizeX, kBlockSizeY, kBlockSpace, kBlockNumberX, kBlockNumberY, kMaxSize,
+                 kLabel, kNoBlkInfo, kNoFileSize, kNoDate, kNoFileName, kNoLabel, kHelp, kVersion };
+
+struct OptionSpec {
+  const char* name;
+  char short_name;
+  bool takes_value;
+  Opt opt;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"mode", 'm', true, Opt::kMode},
+    {"type", 't', true, Opt::kType},
+    {"blocksize-x", 0, true, Opt::kBlockSizeX},
+    {"blocksize-y", 0, true, Opt::kBlockSizeY},
+    {"blockspace", 0, true, Opt::kBlockSpace},
+    {"blocknumber-x", 0, true, Opt::kBlockNumberX},
+    {"blocknumber-y", 0, true, Opt::kBlockNumberY},
+    {"maxsize", 0, true, Opt::kMaxSize},
+    {"label", 'l', true, Opt::kLabel},
+    {"no-blkinfo", 0, false, Opt::kNoBlkInfo},
+    {"no-filesize", 0, false, Opt::kNoFileSize},
+    {"no-date", 0, false, Opt::kNoDate},
+    {"no-filename", 0, false, Opt::kNoFileName},
+    {"no-label", 0, false, Opt::kNoLabel},
+    {"help", 'h', false, Opt::kHelp},
+    {"version", 'V', false, Opt::kVersion},
+};
+
+// Applies one option; false with `error` set when its value is bad.
+bool Apply(const OptionSpec& spec, std::string_view value, std::string_view shown, ParsedCommandLine& r) {
+  ProgramState& st = r.st;
+  auto number = [&](int16_t& field) {
+    bool ok = !value.empty() && value.size() <= 4;
+    int n = 0;
+    for (char c : value) {
+      ok = ok && c >= '0' && c <= '9';
+      n = n * 10 + (c - '0');
+    }
+    if (!ok) {
+      r.error = "invalid value '" + std::string(value) + "' for " + std::string(shown) + " (a number 0-9999)";
+      return false;
+    }
+    field = static_cast<int16_t>(n);
+    return true;
+  };
+  OptionsSettingsRecord& o = st.OptionsSettings;
+  switch (spec.opt) {
+    case Opt::kMode:
+      if (value == "whole") st.ConvertingMode = MODE_WHOLEFILE;
+      else if (value == "block") st.ConvertingMode = MODE_BLOCK;
+      else {
+        r.error = "invalid mode '" + std::string(value) + "' (whole or block)";
+        return false;
+      }
+      return true;
+    case Opt::kType:
+      if (value == "byte") st.ConvertingType = TYPE_BYTE;
+      else if (value == "word") st.ConvertingType = TYPE_WORD;
+      else if (value == "dword") st.ConvertingType = TYPE_DWORD;
+      else {
+        r.error = "invalid type '" + std::string(value) + "' (byte, word or dword)";
+        return false;
+      }
+      return true;
+    case Opt::kBlockSizeX: return number(o.BlockSize_X);
+    case Opt::kBlockSizeY: return number(o.BlockSize_Y);
+    case Opt::kBlockSpace: return number(o.BlockSpace);
+    case Opt::kBlockNumberX: return number(o.BlockNumber_X);
+    case Opt::kBlockNumberY: return number(o.BlockNumber_Y);
+    case Opt::kMaxSize: return number(o.MaxSize);
+    case Opt::kLabel: {
+      const std::string label = ToCp437(value);
+      if (label.size() > 20) {
+        r.error = "label '" + std::string(value) + "' is longer than 20 characters";
+        return false;
+      }
+      for (char c : label) {
+        if (static_cast<unsigned char>(c) < 32) {
+          r.error = "label contains a control character";
+          return false;
+        }
+      }
+      std::memset(st.ASM_LabelName, 0, sizeof st.ASM_LabelName);
+      std::memcpy(st.ASM_LabelName, label.data(), label.size());
+      return true;
+    }
+    case Opt::kNoBlkInfo: st.R_BlkInfo = 0; return true;
+    case Opt::kNoFileSize: st.R_FileSize = 0; return true;
+    case Opt::kNoDate: st.R_Date = 0; return true;
+    case Opt::kNoFileName: st.R_FileName = 0; return true;
+    case Opt::kNoLabel: st.R_LabelName = 0; return true;
+    case Opt::kHelp: r.action = ParsedCommandLine::kHelp; return true;
+    case Opt::kVersion: r.action = ParsedCommandLine::kVersion; return true;
+  }
+  return true;
+}
+
+ParsedCommandLine Usage(std::string error) {
+  ParsedCommandLine r;
+  r.action = ParsedCommandLine::kUsageError;
+  r.error = std::move(error);
+  return r;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
+  ParsedCommandLine r;
+  r.action = ParsedCommandLine::kConvert;
+  r.st.SetDefaultOptions();
+  std::vector<std::string_view> operands;
+  bool options_end = false;
+
+  for (size_t k = 0; k < args.size(); ++k) {
+    const std::string_view arg = args[k];
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (arg.substr(0, 2) == "--") {
+      const std::string_view body = arg.substr(2);
+      const size_t eq = body.find('=');
+      const std::string_view name = body.substr(0, eq);
+      const OptionSpec* spec = nullptr;
+      for (const OptionSpec& s : kOptions)
+        if (name == s.name) spec = &s;
+      if (spec == nullptr) return Usage("unrecognized option '" + std::string(arg) + "'");
+      const std::string shown = "--" + std::string(name);
+      std::string_view value;
+      if (spec->takes_value) {
+        if (eq != std::string_view::npos) {
+          value = body.substr(eq + 1);
+        } else if (k + 1 < args.size()) {
+          value = args[++k];
+        } else {
+          return Usage("option '" + shown + "' requires an argument");
+        }
+      } else if (eq != std::string_view::npos) {
+        return Usage("option '" + shown + "' doesn't allow an argument");
+      }
+      if (!Apply(*spec, value, shown, r)) return Usage(r.error);
+      if (r.action != ParsedCommandLine::kConvert) return r;
+      continue;
+    }
+    // A cluster of short options; one that takes a value takes the rest of
+    // the argument, or the next argument.
+    for (size_t c = 1; c < arg.size(); ++c) {
+      const OptionSpec* spec = nullptr;
+      for (const OptionSpec& s : kOptions)
+        if (s.short_name != 0 && s.short_name == arg[c]) spec = &s;
+      if (spec == nullptr) return Usage(std::string("invalid option -- '") + arg[c] + "'");
+      const std::string shown = std::string("-") + arg[c];
+      std::string_view value;
+      bool rest_taken = false;
+      if (spec->takes_value) {
+        if (c + 1 < arg.size()) {
+          value = arg.substr(c + 1);
+        } else if (k + 1 < args.size()) {
+          value = args[++k];
+        } else {
+          return Usage(std::string("option requires an argument -- '") + arg[c] + "'");
+        }
+        rest_taken = true;
+      }
+      if (!Apply(*spec, value, shown, r)) return Usage(r.error);
+      if (r.action != ParsedCommandLine::kConvert) return r;
+      if (rest_taken) break;
+    }
+  }
+
+  if (operands.empty()) return Usage("missing operand: INPUT and OUTPUT");
+  if (operands.size() == 1) return Usage("missing OUTPUT operand after '" + std::string(operands[0]) + "'");
+  if (operands.size() > 2) return Usage("extra operand '" + std::string(operands[2]) + "'");
+  r.input = operands[0];
+  r.output = operands[1];
+  return r;
+}
+
+namespace {
+
+int FileError(const std::string& what, int error_number) {
+  std::fprintf(stderr, "terevox: %s: %s\n", what.c_str(), std::strerror(error_number));
+  return 1;
+}
+
+}  // namespace
+
+int RunBatch(int argc, char** argv) {
+  std::vector<std::string_view> args;
+  for (int k = 1; k < argc; ++k) args.emplace_back(argv[k]);
+  const ParsedCommandLine cmd = ParseCommandLine(args);
+  switch (cmd.action) {
+    case ParsedCommandLine::kHelp:
+      std::fputs(kBatchHelp, stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case ParsedCommandLine::kVersion:
+      std::printf("terevox (Terevox, version %s)\n", kVersionText);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case ParsedCommandLine::kUsageError:
+      std::fprintf(stderr, "terevox: %s\nTry 'terevox --help'.\n", cmd.error.c_str());
+      return 2;
+    case ParsedCommandLine::kConvert: break;
+  }
+
+  const std::string in_name = "'" + cmd.input + "'";
+  const bool to_stdout = cmd.output == "-";
+  const std::string out_name = to_stdout ? std::string("standard output") : "'" + cmd.output + "'";
+
+  // The input first: an input that cannot be read never creates or cuts the
+  // output.
+  OpenedInput in;
+  RunResult r = OpenListingInput(cmd.input, in);
+  if (r.failure == RunFailure::kOpenInput) return FileError("cannot open " + in_name, r.error_number);
+  if (r.failure == RunFailure::kInputNotFile) {
+    if (r.error_number == EISDIR) return FileError("cannot read " + in_name, r.error_number);
+    std::fprintf(stderr, "terevox: cannot read %s: not a regular file\n", in_name.c_str());
+    return 1;
+  }
+
+  int out_fd = STDOUT_FILENO;
+  r = to_stdout ? CheckNotSameFile(out_fd, in) : CreateListingOutput(cmd.output, in, out_fd);
+  if (!r.ok()) {
+    close(in.fd);
+    if (r.failure == RunFailure::kSameFile) {
+      std::fprintf(stderr, "terevox: %s and %s are the same file\n", in_name.c_str(), out_name.c_str());
+      return 1;
+    }
+    return FileError("cannot create " + out_name, r.error_number);
+  }
+
+  FdInput input(in.fd);
+  FdOutput output(out_fd);
+  r = WriteListing(cmd.st, input, in.length, output, ToCp437(cmd.input), TodayForListing());
+  if (!to_stdout && close(out_fd) != 0 && r.ok()) r = {RunFailure::kWriteOutput, errno};
+  close(in.fd);
+  if (r.failure == RunFailure::kReadInput) return FileError("error reading " + in_name, r.error_number);
+  if (r.failure == RunFailure::kWriteOutput) return FileError("error writing " + out_name, r.error_number);
+  return 0;
 }
 
 }  // namespace terevox

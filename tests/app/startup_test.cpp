@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -196,6 +199,8 @@ TEST(StartUp, FirstScreen) {
     EXPECT_EQ(look.ShownText(67, 13 + i, static_cast<int>(std::strlen(remarks[i]))), remarks[i]);
     EXPECT_EQ(look.Shown(68, 13 + i).attr, 0x70);
   }
+  EXPECT_EQ(look.ShownText(69, 22, 10), "  ready...");
+  EXPECT_EQ(look.Shown(71, 22).attr, 0x14);
   // Empty file and label fields; the lower half black.
   EXPECT_EQ(look.ShownText(15, 5, 19), std::string(19, ' '));
   EXPECT_EQ(look.ShownText(15, 9, 19), std::string(19, ' '));
@@ -334,6 +339,104 @@ TEST(MainKeyLoop, AltKeysReachTheirPanels) {
   EXPECT_TRUE(cursor[2 * std::size(cases) + 1]) << "the label field shows the cursor";
   EXPECT_FALSE(cursor.back());
   EXPECT_EQ(app.Shown(37, 6).attr, 0x70) << "no box keeps the highlight";
+}
+
+// F2 through the real windows and run, in a scratch directory.
+class ConvertFromKeys : public ::testing::Test {
+ protected:
+  std::filesystem::path dir;
+  void SetUp() override {
+    char tmpl[] = "/tmp/tvx-startup-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string MakeFile(const std::string& name, const std::string& content) {
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  static void Choose(App& app, uint16_t window_key, const std::string& name) {
+    app.p.Press(window_key);
+    for (unsigned char c : name) app.p.Press(static_cast<uint16_t>(0x1E00 | c));
+    app.p.Press(KEY_ENTER);
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(ConvertFromKeys, F2WritesTheListingAndItsSize) {
+  App app;
+  const std::string in = MakeFile("logo.bin", std::string("\x00\x01\x02", 3));
+  const std::string out = MakeFile("LOGO.ASM", "old");
+  Choose(app, KEY_F3, in);
+  Choose(app, KEY_F4, out);
+  app.p.Press({KEY_F2, KEY_F10});
+  EXPECT_EQ(app.Run(), 0);
+  const std::string listing = Read(out);
+  EXPECT_EQ(listing.rfind(";====", 0), 0u);
+  EXPECT_NE(listing.find("   DB 000h,001h,002h\r\n"), std::string::npos);
+  char size[32];
+  std::snprintf(size, sizeof size, "%zu byte", listing.size());
+  EXPECT_EQ(app.ShownText(15, 10, 19), size + std::string(19 - std::strlen(size), ' '));
+  EXPECT_EQ(app.ShownText(69, 22, 10), "  ready...");
+  EXPECT_EQ(app.p.console, "output: LOGO.ASM\n");
+}
+
+// A run that cannot open its files shows the error box over the main screen
+// and leaves the main screen as it was, apart from the size field.
+TEST_F(ConvertFromKeys, FailingRunsShowTheirBox) {
+  struct Case {
+    const char* what;
+    bool choose_output;
+    bool delete_input;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no output chosen", false, false, "ERROR: can't create file."},
+      {"input deleted after it was accepted", true, true, "ERROR: can't open file."},
+  };
+  for (const Case& c : cases) {
+    App app;
+    const std::string in = MakeFile("in.bin", "abc");
+    const std::string out = (dir / "out.asm").string();
+    std::filesystem::remove(out);
+    Choose(app, KEY_F3, in);
+    if (c.choose_output) Choose(app, KEY_F4, out);
+    const size_t f2_at = app.p.script.size();  // keys read before F2
+    app.p.Press({KEY_F2, KEY_ENTER, KEY_F10});
+    std::vector<uint8_t> main_before;
+    std::string box_message;
+    int box_page = -1;
+    size_t keys = 0;
+    app.p.before_key = [&](uint16_t) {
+      if (keys == f2_at) {
+        main_before.assign(app.scr.video().Page(0), app.scr.video().Page(0) + kPageBytes);
+        if (c.delete_input) std::filesystem::remove(in);
+      }
+      if (keys == f2_at + 1) {
+        box_page = app.scr.GetActivePage();
+        box_message = app.ShownText(27, 13, static_cast<int>(std::strlen(c.message)));
+      }
+      ++keys;
+    };
+    EXPECT_EQ(app.Run(), 0) << c.what;
+    EXPECT_EQ(box_page, 1) << c.what;
+    EXPECT_EQ(box_message, c.message) << c.what;
+    EXPECT_EQ(app.ShownText(69, 22, 10), "  ready...") << c.what;
+    const uint8_t* now = app.scr.video().Page(0);
+    for (int cell = 0; cell < kPageCells; ++cell) {
+      const bool size_field = cell / 80 == 10 && cell % 80 >= 15 && cell % 80 <= 33;
+      if (!size_field) {
+        ASSERT_EQ(now[cell * 2], main_before[cell * 2]) << c.what << " cell " << cell;
+      }
+    }
+    if (c.choose_output) {
+      EXPECT_EQ(std::filesystem::file_size(out), 0u) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+// A small program over the real terminal for the scripted terminal tests:
+// it draws a frame and a message-box-like layout, then shows each key word it
+// reads (and appends it to the file named by the first argument) until the
+// key word given as second argument (hex, default F10) arrives.
+//
+//   tvx_termprobe KEYFILE [ENDKEY] [--cursor]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/terminal.h"
+#include "screen/screen.h"
+
+using terevox::Screen;
+
+int main(int argc, char** argv) {
+  const char* key_file = argc > 1 ? argv[1] : nullptr;
+  const unsigned long end_key = argc > 2 ? std::strtoul(argv[2], nullptr, 16) : 0x4400;
+  const bool with_cursor = argc > 3 && std::strcmp(argv[3], "--cursor") == 0;
+
+  terevox::TerminalPlatform platform;
+  Screen scr(platform);
+  scr.Font8x8();
+  scr.ClearPage(1, 0, 0);
+  scr.SetActivePage(1);
+  scr.ClearPage(0, 1, 7);
+  scr.DrawWin3D_UP(2, 1, 77, 22, terevox::DoubleBar, 1, 0);
+  scr.PutString(4, 2, "Terevox terminal probe", 7, 0, 0);
+  // Code page 437 glyphs, one of each kind: blocks, lines, symbols.
+  const char glyphs[] = "\xB0\xB1\xB2\xDB \xC4\xB3\xDA\xBF\xC0\xD9\xC5 \xFE\x10\xFA\xE0\x01\x7F\x82\x81";
+  scr.PutString(4, 4, glyphs, 7, 0, 0);
+  // A message box layout: raised frame, text, OK button with hot K.
+  scr.DrawWin3D_UP(20, 8, 59, 15, terevox::SingleBar, 1, 0);
+  scr.PutString(24, 10, "Press keys; each shows below.", 7, 0, 0);
+  scr.DrawButton_UP(36, 12, " OK ", 0, 4, 3, 0);
+  scr.PutString(4, 18, "key:", 7, 0, 0);
+  scr.PutString(4, 30, "row 30, below row 23", 1, 14, 0);
+  if (with_cursor) {
+    scr.CursorArt(14, 15, 0);
+    scr.CursorPos(10, 18, 0);
+  } else {
+    scr.CursorArt(-1, -1, 0);
+  }
+  scr.SetActivePage(0);
+
+  FILE* out = key_file ? std::fopen(key_file, "a") : nullptr;
+  int count = 0;
+  for (;;) {
+    scr.ReadKey();
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X", scr.KeyWordSize);
+    if (out) {
+      std::fprintf(out, "%s\n", text);
+      std::fflush(out);
+    }
+    scr.PutString(10, 18, text, 7, 4, 0);
+    char counter[32];
+    std::snprintf(counter, sizeof counter, "count %d", ++count);
+    scr.PutString(20, 18, counter, 7, 0, 0);
+    if (scr.KeyWordSize == end_key) break;
+  }
+  if (out) std::fclose(out);
+  scr.SetVideoMode(3);
+  scr.platform().WriteConsole("probe done\n");
+  scr.platform().Exit(0);
+}

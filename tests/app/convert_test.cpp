@@ -1,0 +1,195 @@
+// The conversion run on the main screen: status field, output size field,
+// the listing it writes and the error box of each failure.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/terevox.h"
+#include "engine/listing_fixture.h"
+#include "platform/headless.h"
+
+namespace terevox {
+namespace {
+
+using namespace testing_support;
+
+class ConversionRun : public ::testing::Test {
+ public:
+  HeadlessPlatform p;
+  Screen scr{p};
+  Terevox t{scr};
+  ScratchDir dir;
+  std::string in = dir / "pic.raw";
+  std::string out = dir / "out.asm";
+
+  void SetUp() override {
+    setenv("SOURCE_DATE_EPOCH", "1709640000", 1);  // 5 March 2024
+    t.st.SetDefaultOptions();
+    t.StartScreen();
+    WriteFile(in, Counting(17));
+    Set(t.st.Inputfile, in);
+    Set(t.st.Outputfile, out);
+    t.st.TESTDUMMY = 1;
+  }
+  void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
+
+  static void Set(char (&field)[140], const std::string& path) {
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, path.data(), std::min(path.size(), sizeof field - 1));
+  }
+  std::string Text(int page, int left, int top, int length) const {
+    std::string s;
+    for (int n = 0; n < length; ++n) s += static_cast<char>(scr.video().Char(page, left + n, top));
+    return s;
+  }
+  uint8_t Attr(int page, int left, int top) const { return scr.video().Attr(page, left, top); }
+  std::string SizeField() const { return Text(0, 15, 10, 19); }
+  static std::string Padded(const std::string& s, size_t width) { return s + std::string(width - s.size(), ' '); }
+};
+
+TEST_F(ConversionRun, WritesTheListingShowsWorkingThenReadyAndTheSize) {
+  t.st.OptionsSettings.MaxSize = 7;
+  std::strcpy(t.st.ASM_LabelName, "logo");
+  const std::string typed = t.st.Inputfile;
+  const int presents = p.presents;
+
+  t.StartConverting();
+
+  // The frame presented during the run shows the blinking "working...".
+  ASSERT_GT(p.presents, presents);
+  ASSERT_EQ(p.shown.size(), static_cast<size_t>(kPageBytes));
+  std::string shown_status;
+  for (int c = 69; c <= 78; ++c) shown_status += static_cast<char>(p.shown[(22 * 80 + c) * 2]);
+  EXPECT_EQ(shown_status, "working...");
+  EXPECT_EQ(p.shown[(22 * 80 + 69) * 2 + 1], 0x94);
+
+  const std::string listing = ReadFile(out);
+  EXPECT_EQ(listing, Listing(t.st, Counting(17), typed, {3, 5, 2024}));
+  std::string upper = typed;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_NE(listing.find("inputfile.......: " + upper + "\r\n"), std::string::npos);
+  EXPECT_STREQ(t.st.Inputfile, typed.c_str()) << "the typed path is kept for the next run";
+
+  const std::string size = std::to_string(listing.size()) + " byte";
+  EXPECT_STREQ(t.st.OutputfileLength, size.c_str());
+  EXPECT_EQ(SizeField(), Padded(size, 19));
+  for (int c = 15; c <= 33; ++c) EXPECT_EQ(Attr(0, c, 10), 0x7C) << c;
+  EXPECT_EQ(Text(0, 69, 22, 10), "  ready...");
+  EXPECT_EQ(Attr(0, 69, 22), 0x11);
+  EXPECT_EQ(Attr(0, 71, 22), 0x14);
+  EXPECT_EQ(scr.GetActivePage(), 0);
+}
+
+TEST_F(ConversionRun, StatusField) {
+  struct Case {
+    int8_t art;
+    const char* text;
+    uint8_t first_attr, text_attr;
+  };
+  const Case cases[] = {
+      {STATUS_READY, "  ready...", 0x11, 0x14},
+      {STATUS_WORKING, "working...", 0x94, 0x94},
+      {7, "          ", 0x11, 0x11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.art});
+    t.ShowStatus(STATUS_WORKING);  // something to overwrite
+    t.ShowStatus(c.art);
+    EXPECT_EQ(Text(0, 69, 22, 10), c.text);
+    EXPECT_EQ(Attr(0, 69, 22), c.first_attr);
+    EXPECT_EQ(Attr(0, 78, 22), c.text_attr);
+  }
+  // Nothing outside columns 69-78 changes.
+  const std::array<uint8_t, kVideoBytes> before = scr.video().memory;
+  t.ShowStatus(STATUS_WORKING);
+  t.ShowStatus(STATUS_READY);
+  for (int i = 0; i < kVideoBytes; ++i) {
+    const int cell = i / 2;
+    if (i < kPageBytes && cell / 80 == 22 && cell % 80 >= 69 && cell % 80 <= 78) continue;
+    ASSERT_EQ(scr.video().memory[i], before[i]) << i;
+  }
+}
+
+struct FailureCase {
+  const char* what;
+  const char* message;
+  const char* extcode;
+  std::function<void(ConversionRun&)> prepare;
+  const char* size;  // the size field afterwards
+  std::function<void(ConversionRun&)> check = nullptr;
+};
+
+TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
+  const std::vector<FailureCase> cases = {
+      {"input removed after it was accepted", "ERROR: can't open file.", "extcode: 02h [08h/03h/02h]",
+       [](ConversionRun& r) {
+         std::filesystem::remove(r.in);
+         WriteFile(r.out, "previous listing");
+       },
+       "16 byte",
+       [](ConversionRun& r) {
+         EXPECT_EQ(ReadFile(r.out), "previous listing") << "a failed input open must not cut the output";
+       }},
+      {"input is a directory", "ERROR: can't open file.", "extcode: 05h [03h/03h/02h]",
+       [](ConversionRun& r) {
+         std::filesystem::remove(r.in);
+         std::filesystem::create_directory(r.in);
+       },
+       "-1 byte"},
+      {"no output chosen yet", "ERROR: can't create file.", "extcode: 02h [08h/03h/02h]",
+       [](ConversionRun& r) { std::memset(r.t.st.Outputfile, 0, sizeof r.t.st.Outputfile); }, "-1 byte"},
+      {"output is the input", "ERROR: can't create file.", "extcode: 20h [0ah/02h/02h]",
+       [](ConversionRun& r) { Set(r.t.st.Outputfile, r.in); }, "17 byte",
+       [](ConversionRun& r) { EXPECT_EQ(ReadFile(r.in), Counting(17)); }},
+      {"output on a full disk", "ERROR: can't write file.", "extcode: 27h [01h/04h/02h]",
+       [](ConversionRun& r) { Set(r.t.st.Outputfile, "/dev/full"); }, "0 byte"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Fresh files for each case.
+    std::filesystem::remove_all(in);
+    std::filesystem::remove(out);
+    WriteFile(in, Counting(17));
+    Set(t.st.Inputfile, in);
+    Set(t.st.Outputfile, out);
+    c.prepare(*this);
+    const std::array<uint8_t, kVideoBytes> before = scr.video().memory;
+
+    int box_page = -1;
+    std::string box_message, box_code;
+    p.before_key = [&](uint16_t) {
+      box_page = scr.GetActivePage();
+      std::string m, e;
+      for (int n = 0; n < static_cast<int>(std::strlen(c.message)); ++n)
+        m += static_cast<char>(p.shown[(13 * 80 + 27 + n) * 2]);
+      for (int n = 0; n < static_cast<int>(std::strlen(c.extcode)); ++n)
+        e += static_cast<char>(p.shown[(14 * 80 + 27 + n) * 2]);
+      box_message = m;
+      box_code = e;
+    };
+    p.Press(KEY_ENTER);
+    t.StartConverting();
+    p.before_key = nullptr;
+
+    EXPECT_EQ(box_page, 1);
+    EXPECT_EQ(box_message, c.message);
+    EXPECT_EQ(box_code, c.extcode);
+    EXPECT_EQ(scr.GetActivePage(), 0);
+    EXPECT_EQ(SizeField(), Padded(c.size, 19));
+    EXPECT_EQ(Text(0, 69, 22, 10), "  ready...");
+    for (int i = 0; i < kPageBytes; ++i) {
+      const int cell = i / 2;
+      if (cell / 80 == 10 && cell % 80 >= 15 && cell % 80 <= 33) continue;
+      ASSERT_EQ(scr.video().memory[i], before[i]) << "main screen cell " << cell;
+    }
+    if (c.check) c.check(*this);
+  }
+}
+
+}  // namespace
+}  // namespace terevox

@@ -1,0 +1,176 @@
+// The listing writer with arbitrary options, names, dates and inputs: its
+// output must equal the slow reference byte for byte, ListingSize must give
+// its exact size, and an input that delivers its bytes in small pieces or an
+// output that fails must be handled as such.
+//
+// Input: a 20-byte head of settings, the label, the input name, then the
+// input's bytes.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/listing.h"
+#include "listing_reference.h"
+
+namespace {
+
+using namespace terevox;
+
+// Keeps the listing small enough for many runs per second: block grids are
+// cut down until they list at most this many values. Gap and line length stay
+// free (they only move the positions).
+constexpr int64_t kMaxBlockValues = 1 << 14;
+
+class Reader {
+ public:
+  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  uint16_t Word() { return static_cast<uint16_t>(Byte() << 8 | Byte()); }
+  std::string Bytes(size_t n) {
+    n = std::min(n, size_ - pos_);
+    std::string s(reinterpret_cast<const char*>(data_ + pos_), n);
+    pos_ += n;
+    return s;
+  }
+  std::string Rest() { return Bytes(size_ - pos_); }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+// Hands out the bytes at most `piece` at a time, as a reader may.
+class PieceInput : public ListingInput {
+ public:
+  PieceInput(std::string_view bytes, size_t piece) : bytes_(bytes), piece_(piece) {}
+  ssize_t ReadAt(int64_t pos, uint8_t* out, size_t count) override {
+    if (pos < 0) {
+      errno = EINVAL;
+      return -1;
+    }
+    if (static_cast<uint64_t>(pos) >= bytes_.size()) return 0;
+    const size_t n = std::min({count, piece_, bytes_.size() - static_cast<size_t>(pos)});
+    std::memcpy(out, bytes_.data() + pos, n);
+    return static_cast<ssize_t>(n);
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t piece_;
+};
+
+// Takes `room` bytes, then fails as a full disk does.
+class FullOutput : public ListingOutput {
+ public:
+  explicit FullOutput(size_t room) : room_(room) {}
+  bool Write(const char* data, size_t count) override {
+    if (count > room_) {
+      text.append(data, room_);
+      room_ = 0;
+      errno = ENOSPC;
+      return false;
+    }
+    text.append(data, count);
+    room_ -= count;
+    return true;
+  }
+  std::string text;
+
+ private:
+  size_t room_;
+};
+
+[[noreturn]] void Fail(const char* what, const ProgramState& st, int64_t length, const std::string& got,
+                       const std::string& want) {
+  const OptionsSettingsRecord& o = st.OptionsSettings;
+  size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  std::fprintf(stderr,
+               "%s\n  mode %d type %d remarks %d%d%d%d%d, block %d %d %d %d %d %d, length %lld\n"
+               "  sizes %zu (writer) / %zu (reference), first difference at byte %zu\n",
+               what, st.ConvertingMode, st.ConvertingType, st.R_BlkInfo, st.R_FileSize, st.R_Date, st.R_FileName,
+               st.R_LabelName, o.BlockSize_X, o.BlockSize_Y, o.BlockSpace, o.BlockNumber_X, o.BlockNumber_Y,
+               o.MaxSize, static_cast<long long>(length), got.size(), want.size(), at);
+  abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Reader in(data, size);
+  ProgramState st;
+  const uint8_t flags = in.Byte();
+  st.ConvertingMode = (flags & 1) ? MODE_BLOCK : MODE_WHOLEFILE;
+  st.ConvertingType = static_cast<int8_t>(TYPE_BYTE + (flags >> 1) % 3);
+  const uint8_t remarks = in.Byte();
+  st.R_BlkInfo = remarks & 1;
+  st.R_FileSize = (remarks >> 1) & 1;
+  st.R_Date = (remarks >> 2) & 1;
+  st.R_FileName = (remarks >> 3) & 1;
+  st.R_LabelName = (remarks >> 4) & 1;
+  OptionsSettingsRecord& o = st.OptionsSettings;
+  for (int8_t setting = SETTING_BLOCKSIZE_X; setting <= SETTING_MAXSIZE; ++setting)
+    *o.Field(setting) = static_cast<int16_t>(in.Word() % (kOptionMax + 1));
+  for (;;) {
+    const int64_t values = int64_t{o.BlockNumber_X} * o.BlockNumber_Y * o.BlockSize_Y * std::max<int64_t>(o.BlockSize_X, 1);
+    const int64_t markers = int64_t{o.BlockNumber_X} * o.BlockNumber_Y;
+    if (values <= kMaxBlockValues && markers <= kMaxBlockValues) break;
+    int16_t* largest = &o.BlockSize_X;
+    for (int16_t* f : {&o.BlockSize_Y, &o.BlockNumber_X, &o.BlockNumber_Y})
+      if (*f > *largest) largest = f;
+    *largest /= 2;
+  }
+  ListingDate date;
+  date.month = 1 + in.Byte() % 12;
+  date.day = 1 + in.Byte() % 31;
+  date.year = in.Word() % 10000;
+  // The input may have shrunk after its length was taken: the length passes
+  // its bytes by up to 63.
+  const int64_t shrunk_by = in.Byte() & 0x3F;
+  const size_t piece = 1 + in.Byte();
+  const bool small_pieces = (flags & 0x80) != 0;
+  const size_t label_length = in.Byte() % sizeof st.ASM_LabelName;
+  const std::string label = in.Bytes(label_length);
+  std::strncpy(st.ASM_LabelName, label.c_str(), sizeof st.ASM_LabelName - 1);
+  const std::string name = in.Bytes(in.Byte() % 100);
+  const std::string bytes = in.Rest();
+  const int64_t length = static_cast<int64_t>(bytes.size()) + shrunk_by;
+
+  std::string shown = name;
+  for (char& c : shown)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::vector<uint8_t> input(bytes.begin(), bytes.end());
+  const std::string want = reference::Listing(st, input, length, shown, date.month, date.day, date.year);
+
+  std::string got;
+  StringOutput out(got);
+  RunResult result;
+  if (small_pieces) {
+    PieceInput source(bytes, piece);
+    result = WriteListing(st, source, length, out, name, date);
+  } else {
+    MemoryInput source(bytes);
+    result = WriteListing(st, source, length, out, name, date);
+  }
+  if (!result.ok()) Fail("the writer failed on a good input and output", st, length, got, want);
+  if (got != want) Fail("the writer differs from the reference", st, length, got, want);
+  if (ListingSize(st, length, name, date) != want.size())
+    Fail("ListingSize differs from the listing's size", st, length, got, want);
+
+  // A full disk part way: reported, never taken for success.
+  if (!want.empty()) {
+    FullOutput full(piece * 97 % want.size());
+    MemoryInput source(bytes);
+    const RunResult r = WriteListing(st, source, length, full, name, date);
+    if (r.ok() || r.failure != RunFailure::kWriteOutput) Fail("a failed write was not reported", st, length, got, want);
+    if (want.compare(0, full.text.size(), full.text) != 0) Fail("wrong bytes before a failed write", st, length, got, want);
+  }
+  return 0;
+}

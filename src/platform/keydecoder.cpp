@@ -334,6 +334,15 @@ void KeyDecoder::Timeout(std::vector<uint16_t>& out) {
 KeyDecoder::Result KeyDecoder::DecodeOne(std::string_view in, size_t& used, std::vector<uint16_t>& out,
                                          bool at_timeout) {
   const uint8_t b = static_cast<uint8_t>(in[0]);
+  if (discarding_) {
+    // The rest of an overlong CSI: its parameter bytes and final byte.
+    if (b >= 0x20 && b <= 0x7E) {
+      used = 1;
+      if (b >= 0x40) discarding_ = false;
+      return Result::kDone;
+    }
+    discarding_ = false;
+  }
   if (b == 0x1B) return DecodeEscape(in, used, out, at_timeout);
   used = 1;
   if (b < 0x80) {
@@ -478,6 +487,7 @@ KeyDecoder::Result KeyDecoder::DecodeIntroduced(std::string_view in, unsigned ex
   if (i >= in.size()) {
     if (i > kMaxSequence) {
       used = in.size();
+      discarding_ = true;
       return Result::kDone;
     }
     if (!at_timeout) return Result::kNeedMore;

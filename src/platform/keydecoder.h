@@ -53,7 +53,10 @@ class KeyDecoder {
   void Timeout(std::vector<uint16_t>& out);
   // True while a partial sequence waits for more bytes (or the timeout).
   bool Pending() const { return !pending_.empty(); }
-  void Clear() { pending_.clear(); }
+  void Clear() {
+    pending_.clear();
+    discarding_ = false;
+  }
 
   // Answers of the terminal seen in the input: the keyboard protocol query
   // (CSI ? flags u) and the primary device attributes (CSI ? ... c).
@@ -80,6 +83,7 @@ class KeyDecoder {
   };
   std::map<std::string, Sequence, std::less<>> table_;
   std::string pending_;
+  bool discarding_ = false;
   bool linux_console_ = false;
   bool kitty_answered_ = false;
   bool attributes_answered_ = false;

@@ -79,12 +79,14 @@ constexpr OptionSpec kOptions[] = {
 bool Apply(const OptionSpec& spec, std::string_view value, std::string_view shown, ParsedCommandLine& r) {
   ProgramState& st = r.st;
   auto number = [&](int16_t& field) {
-    bool ok = !value.empty() && value.size() <= 4;
+    // Decimal digits only; leading zeros as in the panel's "00032" are fine.
+    bool ok = !value.empty();
     int n = 0;
     for (char c : value) {
-      ok = ok && c >= '0' && c <= '9';
-      n = n * 10 + (c - '0');
+      ok = ok && c >= '0' && c <= '9' && n <= kOptionMax;
+      if (ok) n = n * 10 + (c - '0');
     }
+    ok = ok && n <= kOptionMax;
     if (!ok) {
       r.error = "invalid value '" + std::string(value) + "' for " + std::string(shown) + " (a number 0-9999)";
       return false;

@@ -1,0 +1,329 @@
+// The batch command line: the parser on its own, then the real binary for
+// exit codes, messages and the files it touches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "app/batch.h"
+#include "engine/listing_fixture.h"
+
+namespace terevox {
+namespace {
+
+using namespace testing_support;
+
+ParsedCommandLine Parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
+
+TEST(CommandLineParser, OptionsAndOperands) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::function<void(const ParsedCommandLine&)> check;
+    ParsedCommandLine::Action action = ParsedCommandLine::kConvert;
+  };
+  auto none = [](const ParsedCommandLine&) {};
+  const std::vector<Case> cases = {
+      {{"in", "out"},
+       [](const ParsedCommandLine& r) {
+         EXPECT_EQ(r.st.ConvertingMode, MODE_WHOLEFILE);
+         EXPECT_EQ(r.st.ConvertingType, TYPE_BYTE);
+         const OptionsSettingsRecord& o = r.st.OptionsSettings;
+         EXPECT_EQ(std::vector<int>({o.BlockSize_X, o.BlockSize_Y, o.BlockSpace, o.BlockNumber_X, o.BlockNumber_Y,
+                                     o.MaxSize}),
+                   std::vector<int>({32, 32, 1, 5, 5, 320}));
+         EXPECT_EQ(std::vector<int>({r.st.R_BlkInfo, r.st.R_FileSize, r.st.R_Date, r.st.R_FileName,
+                                     r.st.R_LabelName}),
+                   std::vector<int>({1, 1, 1, 1, 1}));
+         EXPECT_STREQ(r.st.ASM_LabelName, "");
+         EXPECT_EQ(r.input, "in");
+         EXPECT_EQ(r.output, "out");
+       }},
+      {{"-m", "block", "-t", "word", "in", "-"},
+       [](const ParsedCommandLine& r) {
+         EXPECT_EQ(r.st.ConvertingMode, MODE_BLOCK);
+         EXPECT_EQ(r.st.ConvertingType, TYPE_WORD);
+         EXPECT_EQ(r.output, "-");
+       }},
+      {{"-mblock", "--type=dword", "in", "out"},
+       [](const ParsedCommandLine& r) {
+         EXPECT_EQ(r.st.ConvertingMode, MODE_BLOCK);
+         EXPECT_EQ(r.st.ConvertingType, TYPE_DWORD);
+       }},
+      {{"--mode", "whole", "-t", "byte", "in", "out"},
+       [](const ParsedCommandLine& r) { EXPECT_EQ(r.st.ConvertingMode, MODE_WHOLEFILE); }},
+      {{"--blocksize-x=320", "--blocksize-y", "0", "--blockspace=9999", "--blocknumber-x=00007",
+        "--blocknumber-y=1", "--maxsize=640", "in", "out"},
+       [](const ParsedCommandLine& r) {
+         const OptionsSettingsRecord& o = r.st.OptionsSettings;
+         EXPECT_EQ(std::vector<int>({o.BlockSize_X, o.BlockSize_Y, o.BlockSpace, o.BlockNumber_X, o.BlockNumber_Y,
+                                     o.MaxSize}),
+                   std::vector<int>({320, 0, 9999, 7, 1, 640}));
+       }},
+      {{"--no-blkinfo", "--no-filesize", "--no-date", "--no-filename", "--no-label", "in", "out"},
+       [](const ParsedCommandLine& r) {
+         EXPECT_EQ(std::vector<int>({r.st.R_BlkInfo, r.st.R_FileSize, r.st.R_Date, r.st.R_FileName,
+                                     r.st.R_LabelName}),
+                   std::vector<int>({0, 0, 0, 0, 0}));
+       }},
+      {{"-l", "logo", "in", "out"}, [](const ParsedCommandLine& r) { EXPECT_STREQ(r.st.ASM_LabelName, "logo"); }},
+      {{"--label=", "in", "out"}, [](const ParsedCommandLine& r) { EXPECT_STREQ(r.st.ASM_LabelName, ""); }},
+      {{"-lTwenty_characters_", "in", "out"},
+       [](const ParsedCommandLine& r) { EXPECT_STREQ(r.st.ASM_LabelName, "Twenty_characters_"); }},
+      // A UTF-8 label becomes the code page 437 bytes the label field stores;
+      // 20 characters fit although they are 40 UTF-8 bytes.
+      {{"--label=\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
+        "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4",
+        "in", "out"},
+       [](const ParsedCommandLine& r) { EXPECT_EQ(std::string(r.st.ASM_LabelName), std::string(20, '\x84')); }},
+      {{"--", "-in", "-"},
+       [](const ParsedCommandLine& r) {
+         EXPECT_EQ(r.input, "-in");
+         EXPECT_EQ(r.output, "-");
+       }},
+      {{"in", "--no-date", "out"}, [](const ParsedCommandLine& r) { EXPECT_EQ(r.st.R_Date, 0); }},
+      {{"-h"}, none, ParsedCommandLine::kHelp},
+      {{"in", "out", "--help"}, none, ParsedCommandLine::kHelp},
+      {{"-V"}, none, ParsedCommandLine::kVersion},
+      {{"--version"}, none, ParsedCommandLine::kVersion},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (std::string_view a : c.args) joined += " " + std::string(a);
+    SCOPED_TRACE(joined);
+    const ParsedCommandLine r = Parse(c.args);
+    EXPECT_EQ(r.action, c.action) << r.error;
+    c.check(r);
+  }
+}
+
+TEST(CommandLineParser, UsageErrorsNameTheProblem) {
+  struct Case {
+    std::vector<std::string_view> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, "missing operand"},
+      {{"in"}, "missing OUTPUT operand after 'in'"},
+      {{"a", "b", "c"}, "extra operand 'c'"},
+      {{"--frobnicate", "a", "b"}, "unrecognized option '--frobnicate'"},
+      {{"-x", "a", "b"}, "invalid option -- 'x'"},
+      {{"--mode=tile", "a", "b"}, "invalid mode 'tile'"},
+      {{"-t", "qword", "a", "b"}, "invalid type 'qword'"},
+      {{"--maxsize=10000", "a", "b"}, "invalid value '10000' for --maxsize"},
+      {{"--blocksize-x=-1", "a", "b"}, "invalid value '-1' for --blocksize-x"},
+      {{"--blockspace=abc", "a", "b"}, "invalid value 'abc' for --blockspace"},
+      {{"--blocknumber-y=", "a", "b"}, "invalid value '' for --blocknumber-y"},
+      {{"--blocksize-y=+5", "a", "b"}, "invalid value '+5' for --blocksize-y"},
+      {{"--blocknumber-x=99999999999999999999", "a", "b"}, "invalid value '99999999999999999999'"},
+      {{"--label=abcdefghijklmnopqrstu", "a", "b"}, "longer than 20 characters"},
+      {{"--label=a\tb", "a", "b"}, "control character"},
+      {{"a", "b", "--mode"}, "option '--mode' requires an argument"},
+      {{"a", "b", "-m"}, "option requires an argument -- 'm'"},
+      {{"--no-date=1", "a", "b"}, "option '--no-date' doesn't allow an argument"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (std::string_view a : c.args) joined += " " + std::string(a);
+    SCOPED_TRACE(joined);
+    const ParsedCommandLine r = Parse(c.args);
+    EXPECT_EQ(r.action, ParsedCommandLine::kUsageError);
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.find('\n'), std::string::npos);
+  }
+}
+
+// The real program.
+struct Outcome {
+  int status = -1;  // exit status; -1 when it had to be killed
+  std::string out, err;
+};
+
+class BatchBinary : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  std::string in = dir / "pic.raw";
+  std::string out = dir / "pic.asm";
+
+  void SetUp() override { WriteFile(in, Counting(50)); }
+
+  // Runs terevox with `args`; standard output goes to `stdout_path` when
+  // given (opened without truncation), else it is collected.
+  Outcome Run(const std::vector<std::string>& args, const std::string& stdout_path = "") {
+    const std::string out_file = dir / ".stdout", err_file = dir / ".stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int o = stdout_path.empty() ? open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                        : open(stdout_path.c_str(), O_WRONLY | O_APPEND);
+      const int e = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(o, 1);
+      dup2(e, 2);
+      std::vector<char*> argv{const_cast<char*>(TEREVOX_BINARY)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      setenv("SOURCE_DATE_EPOCH", "1709640000", 1);
+      execv(TEREVOX_BINARY, argv.data());
+      _exit(127);
+    }
+    Outcome r;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return r;  // hung
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (stdout_path.empty()) r.out = ReadFile(out_file);
+    r.err = ReadFile(err_file);
+    std::filesystem::remove(out_file);
+    std::filesystem::remove(err_file);
+    return r;
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(BatchBinary, WritesTheSameListingAsTheScreenProgram) {
+  // A name with a blank and a non-ASCII letter: line 3 holds it in code
+  // page 437, upper-cased, as the screen program writes it.
+  const std::string name = dir / "b\xC3\xA4r pic.raw";
+  WriteFile(name, Counting(200));
+  const std::vector<std::string> args = {"-m", "block", "-t", "word", "--blocksize-x=3", "--blocksize-y=2",
+                                         "--blocknumber-x=2", "--blocknumber-y=3", "--maxsize=16",
+                                         "--label=\xC3\xA4pfel", name, out};
+  ParsedCommandLine expected_options = ParseCommandLine(std::vector<std::string_view>(args.begin(), args.end()));
+  ASSERT_EQ(expected_options.action, ParsedCommandLine::kConvert);
+  const std::string typed = dir / "b\x84r pic.raw";
+  const std::string expected = Listing(expected_options.st, Counting(200), typed, {3, 5, 2024});
+  ASSERT_NE(expected.find("PIC.RAW"), std::string::npos);
+  ASSERT_NE(expected.find("\x84pfel LABEL WORD"), std::string::npos);
+
+  Outcome r = Run(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(out), expected);
+
+  std::vector<std::string> to_stdout = args;
+  to_stdout.back() = "-";
+  r = Run(to_stdout);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(BatchBinary, HelpAndVersion) {
+  for (const char* flag : {"-h", "--help"}) {
+    const Outcome r = Run({flag});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBatchHelp);
+    EXPECT_EQ(r.err, "");
+  }
+  for (const char* flag : {"-V", "--version"}) {
+    const Outcome r = Run({flag});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Dec 15 1997"), std::string::npos);
+  }
+}
+
+TEST_F(BatchBinary, UsageErrorsExitTwoAndTouchNoFile) {
+  WriteFile(out, "old listing");
+  // (No arguments at all start the full-screen program.)
+  const std::vector<std::vector<std::string>> cases = {
+      {in},
+      {in, out, "extra"},
+      {"--bogus", in, out},
+      {"--maxsize=12345", in, out},
+      {"--mode=pixel", in, out},
+      {"--type=qword", in, out},
+      {"--label=abcdefghijklmnopqrstuvwxyz", in, out},
+  };
+  const std::vector<std::string> files = Files();
+  for (const auto& args : cases) {
+    std::string joined;
+    for (const std::string& a : args) joined += " " + a;
+    SCOPED_TRACE(joined);
+    const Outcome r = Run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    const size_t first_end = r.err.find('\n');
+    ASSERT_NE(first_end, std::string::npos);
+    EXPECT_EQ(r.err.rfind("terevox: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.substr(first_end + 1), "Try 'terevox --help'.\n");
+    EXPECT_EQ(Files(), files);
+    EXPECT_EQ(ReadFile(out), "old listing");
+    EXPECT_EQ(ReadFile(in), Counting(50));
+  }
+}
+
+TEST_F(BatchBinary, FileErrorsExitOneNamingTheFileAndTheReason) {
+  const std::string missing = dir / "missing.bin";
+  const std::string sub = dir / "sub";
+  const std::string fifo = dir / "fifo";
+  const std::string link = dir / "link.asm";
+  std::filesystem::create_directory(sub);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(in, link);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // the whole line on stderr
+  };
+  std::vector<Case> cases = {
+      {{missing, out}, "terevox: cannot open '" + missing + "': No such file or directory\n"},
+      {{sub, out}, "terevox: cannot read '" + sub + "': Is a directory\n"},
+      {{fifo, out}, "terevox: cannot read '" + fifo + "': not a regular file\n"},
+      {{in, link}, "terevox: '" + in + "' and '" + link + "' are the same file\n"},
+      {{in, sub}, "terevox: cannot create '" + sub + "': Is a directory\n"},
+      {{in, dir / "no/dir.asm"}, "terevox: cannot create '" + dir / "no/dir.asm" + "': No such file or directory\n"},
+  };
+  if (access("/dev/full", W_OK) == 0)
+    cases.push_back({{in, "/dev/full"}, "terevox: error writing '/dev/full': No space left on device\n"});
+  if (geteuid() != 0) {
+    const std::string locked = dir / "locked";
+    std::filesystem::create_directory(locked);
+    chmod(locked.c_str(), 0500);
+    cases.push_back({{in, locked + "/out.asm"}, "terevox: cannot create '" + locked + "/out.asm': Permission denied\n"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    WriteFile(out, "old listing");
+    const Outcome r = Run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(ReadFile(in), Counting(50));
+    EXPECT_EQ(ReadFile(out), "old listing") << "only the named output may change";
+  }
+  // The output is not created when the input cannot be opened.
+  std::filesystem::remove(out);
+  EXPECT_EQ(Run({missing, out}).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(BatchBinary, StandardOutputFailures) {
+  if (access("/dev/full", W_OK) == 0) {
+    const Outcome r = Run({in, "-"}, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "terevox: error writing standard output: No space left on device\n");
+  }
+  // Standard output opened on the input itself.
+  const Outcome r = Run({in, "-"}, in);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "terevox: '" + in + "' and standard output are the same file\n");
+  EXPECT_EQ(ReadFile(in), Counting(50));
+}
+
+}  // namespace
+}  // namespace terevox

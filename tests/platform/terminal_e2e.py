@@ -227,16 +227,24 @@ def test_quitting_gives_the_terminal_back():
             assert any("before-marker" in line for line in sh.t.screen()), sh.t.screen()
 
 
-def test_sigterm_gives_the_terminal_back():
-    for command, text, _, name in programs():
-        with Shell() as sh:
-            before = sh.stty("before")
-            sh.run(command + "; echo exit-status-$?")
+def test_ending_signals_give_the_terminal_back():
+    # Every ending signal against the probe; SIGTERM against terevox too.
+    cases = [(programs()[0], sig) for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT,
+                                              signal.SIGSEGV, signal.SIGBUS, signal.SIGABRT, signal.SIGFPE)]
+    cases.append((programs()[1], signal.SIGTERM))
+    with Shell() as sh:
+        sh.run("ulimit -c 0")
+        before = sh.stty("before")
+        for (command, text, _, name), sig in cases:
+            # Through sh: bash drops the rest of a command line whose job died
+            # of SIGINT.
+            sh.run("clear; sh -c '" + command + "; echo exit-status-$?'")
             sh.t.wait_for(text)
-            os.kill(sh.program_pid(name), signal.SIGTERM)
-            sh.t.wait_for(f"exit-status-{128 + signal.SIGTERM}")
+            os.kill(sh.program_pid(name), sig)
+            # The process ends as that signal ends it.
+            sh.t.wait_for(f"exit-status-{128 + sig}")
             after = sh.stty("after")
-            assert after == before, f"{command}: stty differs after SIGTERM"
+            assert after == before, f"{command}: stty differs after {signal.Signals(sig).name}"
             sh.run("echo usable-$((20+22))")
             sh.t.wait_for("usable-42")
 
@@ -297,13 +305,94 @@ def test_stop_and_continue():
             assert sh.stty("after") == before
 
 
+
+# ---------------------------------------------------------------------------
+# The kitty keyboard protocol, against a stand-in terminal on a pty that
+# answers the protocol query or only the device attributes query.
+
+class FakeTerminal:
+    def __init__(self, argv, cols=80, rows=50):
+        import fcntl
+        import struct
+        import termios
+        self.master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+        env = dict(os.environ, TERM="xterm-256color")
+        self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, env=env,
+                                     start_new_session=True)
+        os.close(slave)
+        self.output = b""
+
+    def pump(self, until, timeout=10.0):
+        import select
+        deadline = time.time() + timeout
+        while until not in self.output:
+            left = deadline - time.time()
+            if left <= 0:
+                raise AssertionError(f"{until!r} not sent; got {self.output[-300:]!r}")
+            r, _, _ = select.select([self.master], [], [], left)
+            if r:
+                try:
+                    data = os.read(self.master, 65536)
+                except OSError:
+                    data = b""
+                if not data:
+                    raise AssertionError(f"{until!r} not sent before the end")
+                self.output += data
+
+    def send(self, data):
+        os.write(self.master, data)
+
+    def finish(self):
+        import select
+        try:
+            status = self.proc.wait(timeout=10)
+        finally:
+            while select.select([self.master], [], [], 0.1)[0]:
+                try:
+                    data = os.read(self.master, 65536)
+                except OSError:
+                    break
+                if not data:
+                    break
+                self.output += data
+            os.close(self.master)
+        return status
+
+
+def test_kitty_protocol_pushed_only_when_answered():
+    for answers in (True, False):
+        keys = os.path.join(WORK, f"keys-kitty-{answers}")
+        term = FakeTerminal([PROBE, keys, END_KEY])
+        term.pump(b"\x1b[?u")
+        term.pump(b"\x1b[c")
+        term.send((b"\x1b[?0u" if answers else b"") + b"\x1b[?62;22c")
+        term.pump("Terevox terminal probe".encode())
+        if answers:
+            # Keypad Enter, keypad Up, Alt+M in the protocol's form.
+            term.send(b"\x1b[57414u\x1b[57419u\x1b[109;3u\x1b[24~")
+        else:
+            term.send(b"\x1bOM\x1bOA\x1bm\x1b[24~")
+        assert term.finish() == 0
+        out = term.output
+        assert (b"\x1b[>1u" in out) == answers, (answers, out[-200:])
+        assert (b"\x1b[<u" in out) == answers, (answers, out[-200:])
+        if answers:
+            # Popped on the alternate screen, before going back to the normal one.
+            assert out.rindex(b"\x1b[<u") < out.rindex(b"\x1b[?1049l"), out[-200:]
+            assert out.index(b"\x1b[>1u") > out.index(b"\x1b[?1049h")
+            assert key_words(keys) == ["E00D", "4800", "3200", "8600"], key_words(keys)
+        else:
+            assert key_words(keys) == ["E00D", "48E0", "3200", "8600"], key_words(keys)
+
 GROUPS = {
     "layout_keys": [test_layout_and_keys],
     "bytes": [test_presenting_sends_only_changes],
     "failure": [test_failure_on_small_or_no_terminal],
-    "restore": [test_quitting_gives_the_terminal_back, test_sigterm_gives_the_terminal_back],
+    "restore": [test_quitting_gives_the_terminal_back, test_ending_signals_give_the_terminal_back],
     "resize": [test_resize_and_back_keeps_the_screen, test_keys_typed_while_too_small_arrive],
     "stop": [test_stop_and_continue],
+    "kitty": [test_kitty_protocol_pushed_only_when_answered],
 }
 
 if __name__ == "__main__":

@@ -93,6 +93,23 @@ def test_layout_and_keys():
         assert t.wait_exit() == 0
 
 
+def cursor_of(t):
+    out = t.tmux("display-message", "-p", "#{cursor_flag} #{cursor_x} #{cursor_y}").stdout.split()
+    return int(out[0]), int(out[1]), int(out[2])
+
+
+def test_cursor_shown_only_for_the_text_field_shape():
+    for extra, visible in (([], 0), (["--cursor"], 1)):
+        keys = os.path.join(WORK, "keys-cursor")
+        with Tmux([PROBE, keys, END_KEY] + extra, cols=80, rows=50) as t:
+            t.wait_for("Terevox terminal probe")
+            flag, x, y = wait_until("cursor state", lambda: cursor_of(t) if cursor_of(t)[0] == visible else None)
+            if visible:
+                assert (x, y) == (10, 18), (x, y)
+            t.send("F12")
+            assert t.wait_exit() == 0
+
+
 def test_presenting_sends_only_changes():
     keys = os.path.join(WORK, "keys-bytes")
     log = os.path.join(WORK, "pane-bytes")
@@ -386,7 +403,7 @@ def test_kitty_protocol_pushed_only_when_answered():
             assert key_words(keys) == ["E00D", "48E0", "3200", "8600"], key_words(keys)
 
 GROUPS = {
-    "layout_keys": [test_layout_and_keys],
+    "layout_keys": [test_layout_and_keys, test_cursor_shown_only_for_the_text_field_shape],
     "bytes": [test_presenting_sends_only_changes],
     "failure": [test_failure_on_small_or_no_terminal],
     "restore": [test_quitting_gives_the_terminal_back, test_ending_signals_give_the_terminal_back],

@@ -64,10 +64,9 @@ struct Panels : ::testing::Test {
   }
 
   // Runs one panel routine over the keys, recording a frame per key.
-  template <typename Routine>
-  void Run(std::initializer_list<uint16_t> keys, Routine routine) {
+  void Run(const std::vector<uint16_t>& keys, void (Terevox::*routine)()) {
     frames.clear();
-    platform.Press(keys);
+    for (uint16_t k : keys) platform.Press(k);
     platform.before_key = [this](uint16_t) { frames.push_back({scr.video(), app.st}); };
     (app.*routine)();
     platform.before_key = nullptr;
@@ -130,17 +129,12 @@ void RunRadioCase(Panels& t, const RadioCase& c, bool mode) {
   const auto& lines = mode ? kModeLines : kTypeLines;
   int8_t& var = mode ? t.app.st.ConvertingMode : t.app.st.ConvertingType;
   var = c.start;
-  if (mode) t.app.ModeShow(c.start); else t.app.TypeShow(c.start);
   // Back to the unfocused picture that a panel starts from.
   for (const RadioLine& line : lines)
     t.scr.PutString(line.left, line.top, (line.code == c.start ? Marked(line.text) : line.text).c_str(), 7, 0, 0);
-  t.frames.clear();
-  for (uint16_t k : c.keys) t.platform.Press(k);
-  t.platform.Press(KEY_ENTER);
-  t.platform.before_key = [&t](uint16_t) { t.frames.push_back({t.scr.video(), t.app.st}); };
-  if (mode) t.app.ModeControl(); else t.app.TypeControl();
-  t.platform.before_key = nullptr;
-  t.frames.push_back({t.scr.video(), t.app.st});
+  std::vector<uint16_t> keys = c.keys;
+  keys.push_back(KEY_ENTER);
+  t.Run(keys, mode ? &Terevox::ModeControl : &Terevox::TypeControl);
 
   ASSERT_EQ(t.frames.size(), c.keys.size() + 2) << c.name;
   ExpectRadioBox(t.frames[0].video, lines, c.start, true, std::string(c.name) + " on entry");
@@ -486,11 +480,7 @@ TEST_F(LabelField, TwentyFiveTypedKeepTwentyAndBackspaceReopensTheLastCell) {
   keys.push_back(KEY_BACKSPACE);
   keys.push_back(Key('z'));
   keys.push_back(KEY_ENTER);
-  frames.clear();
-  for (uint16_t k : keys) platform.Press(k);
-  platform.before_key = [this](uint16_t) { frames.push_back({scr.video(), app.st}); };
-  app.GetLabelName();
-  frames.push_back({scr.video(), app.st});
+  Run(keys, &Terevox::GetLabelName);
   ASSERT_EQ(frames.size(), keys.size() + 1);
 
   ExpectField(frames[0], "", "on entry");

@@ -174,7 +174,8 @@ void Append(ControlBytes& cb, const std::string& s) {
 // Curses colour of a VGA colour 0-7 (VGA has blue in bit 0, curses red).
 short CursesColour(int vga) { return static_cast<short>(((vga & 1) << 2) | (vga & 2) | ((vga & 4) >> 2)); }
 
-constexpr char kTooSmall[] = "Terevox needs a window of at least 80 x 24 characters.";
+// Short, so that even a narrow window shows it whole.
+constexpr char kTooSmall[] = "Please make the window at least 80 x 24.";
 
 bool TerminalSize(int& rows, int& cols) {
   struct winsize ws {};

@@ -95,6 +95,12 @@ def error_box(t, message):
     wait_gone(t, "-=[ERROR]=-")
 
 
+def console_text(t):
+    """The pane with its history: tmux's own notice of the ended pane may
+    have scrolled the program's last line off the screen."""
+    return t.tmux("capture-pane", "-p", "-S", "-1000").stdout
+
+
 def quit_program(t):
     t.send("F10")
     return t.wait_exit(timeout=TIMEOUT)
@@ -145,7 +151,7 @@ def scenario_first_screen(terevox, workdir):
         wait_gone(t, ">>> inputfile")
         check(t.screen() == before, "screen unchanged", t)
         check(quit_program(t) == 0, "exit status 0", t)
-        check(not any("output:" in line for line in t.screen()), "nothing on the console without output", t)
+        check("output:" not in console_text(t), "nothing on the console without output", t)
     finally:
         t.__exit__(None, None, None)
 
@@ -194,7 +200,7 @@ def scenario_convert(terevox, workdir):
         check(size and at(t, 15, 10, 19) == f"{size} byte".ljust(19), "output size after the run", t)
         status = quit_program(t)
         check(status == 0, f"exit status {status}", t)
-        t.wait_for("output: SPRITE.ASM", timeout=TIMEOUT)
+        check("output: SPRITE.ASM\n" in console_text(t), "console line", t)
         with open(os.path.join(workdir, "SPRITE.ASM"), "rb") as f:
             listing = f.read()
         expected = batch_listing(terevox, workdir, ["pic data.raw"])
@@ -253,8 +259,36 @@ def scenario_errors(terevox, workdir):
         t.__exit__(None, None, None)
 
 
+def scenario_odd_names(terevox, workdir):
+    # A name with a non-ASCII letter, a blank and quotes: typed in the
+    # terminal's UTF-8, kept in code page 437, opened under its UTF-8 name.
+    name = "\u00e4 b'c\".bin"
+    with open(os.path.join(workdir, name), "wb") as f:
+        f.write(bytes(range(40)))
+    t = start(terevox, workdir)
+    try:
+        choose(t, "F3", "  >>> inputfile", name)
+        wait_text(t, 15, 5, "\u00e4 b'c\"  .bin   ")
+        check(at(t, 15, 6, 8) == "40 byte ", "input size", t)
+        choose(t, "F4", "  >>> outputfile", "out.asm")
+        t.send("F2")
+        wait_until(t, lambda s: at(t, 15, 10, 19, s).strip() not in ("", "0 byte"), "the run's output size")
+        wait_text(t, 69, 22, "  ready...")
+        check(quit_program(t) == 0, "exit status 0", t)
+        with open(os.path.join(workdir, "out.asm"), "rb") as f:
+            listing = f.read()
+        expected = batch_listing(terevox, workdir, [name])
+        check(listing == expected, f"listing differs from the batch listing:\n{listing[:300]!r}\n{expected[:300]!r}")
+        check(b"\x84 B'C\".BIN" in listing, "line 3 holds the name in code page 437, upper-cased")
+    finally:
+        t.__exit__(None, None, None)
+
+
 def scenario_narrow(terevox, workdir):
-    with Tmux([terevox], cols=79, rows=50, cwd=workdir, env=ENV) as t:
+    # The pane's command outlives the program a little, so that tmux is set
+    # up before the pane ends.
+    argv = ["sh", "-c", '"$0"; s=$?; sleep 1; exit $s', terevox]
+    with Tmux(argv, cols=79, rows=50, cwd=workdir, env=ENV) as t:
         status = t.wait_exit(timeout=TIMEOUT)
         check(status == 36, f"exit status {status}", t)
         t.wait_for("Your Computer does not support the 8x8 Mode!", timeout=TIMEOUT)
@@ -266,6 +300,7 @@ SCENARIOS = {
     "first_screen_24": scenario_first_screen_24,
     "convert": scenario_convert,
     "errors": scenario_errors,
+    "odd_names": scenario_odd_names,
     "narrow": scenario_narrow,
 }
 
@@ -275,8 +310,8 @@ def main():
         print(f"usage: {sys.argv[0]} TEREVOX {'|'.join(SCENARIOS)}", file=sys.stderr)
         return 2
     if shutil.which("tmux") is None:
-        print("tmux not found", file=sys.stderr)
-        return 1
+        print("tmux not found: skipped", file=sys.stderr)
+        return 77
     terevox = os.path.abspath(sys.argv[1])
     workdir = tempfile.mkdtemp(prefix="tvx-e2e-main-")
     try:

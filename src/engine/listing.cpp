@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +11,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +61,7 @@ struct Tables {
   std::array<uint32_t, 256> lead;         // "0xx"   first byte of a word/dword
   std::array<uint32_t, 256> tail;         // "xxh,"  last byte of a word/dword
   std::array<uint16_t, 256> hex;          // "xx"
+  std::array<uint64_t, 256> byte_item;    // "0xxh," stored as 8 bytes
 
   Tables() {
     constexpr char digits[] = "0123456789abcdef";
@@ -72,6 +77,8 @@ struct Tables {
       std::memcpy(&lead[b], ld, 4);
       std::memcpy(&tail[b], tl, 4);
       std::memcpy(&hex[b], hx, 2);
+      const char bi[8] = {'0', hi, lo, 'h', ',', 0, 0, 0};
+      std::memcpy(&byte_item[b], bi, 8);
     }
   }
 };
@@ -89,27 +96,37 @@ inline char* Put2(char* p, uint16_t v) {
   return p;
 }
 
-// The listing goes out through one large buffer, written with few calls.
+// The listing goes out through large buffers written with few calls. While
+// filled buffers are written (the kernel's copy costs as much as the
+// formatting), the next ones are filled: a writer thread takes the full
+// buffers from a small ring in order. A listing that fits one buffer is
+// written directly, without a thread.
 class OutBuffer {
  public:
-  static constexpr size_t kSize = size_t{1} << 20;
-  // Room that a Reserve may ask for beyond what it fills (4-byte stores).
+  static constexpr size_t kSize = size_t{256} << 10;
+  static constexpr int kBuffers = 4;
+  // Room that a Reserve may ask for beyond what it fills (8-byte stores).
   static constexpr size_t kSlack = 16;
 
-  explicit OutBuffer(ListingOutput& out) : out_(out), buf_(new char[kSize + kSlack]) {}
+  explicit OutBuffer(ListingOutput& out) : out_(out) {
+    for (auto& b : bufs_) b.reset(new char[kSize + kSlack]);
+  }
+  ~OutBuffer() { Finish(); }
+  OutBuffer(const OutBuffer&) = delete;
+  OutBuffer& operator=(const OutBuffer&) = delete;
 
   // A pointer with room for `count` bytes (count <= kSize); Commit ends it.
   char* Reserve(size_t count) {
     if (used_ + count > kSize) Flush();
-    return buf_.get() + used_;
+    return bufs_[fill_].get() + used_;
   }
-  void Commit(char* end) { used_ = static_cast<size_t>(end - buf_.get()); }
+  void Commit(char* end) { used_ = static_cast<size_t>(end - bufs_[fill_].get()); }
 
   void Put(const char* data, size_t count) {
     while (count > 0) {
       if (used_ == kSize) Flush();
       const size_t n = std::min(count, kSize - used_);
-      std::memcpy(buf_.get() + used_, data, n);
+      std::memcpy(bufs_[fill_].get() + used_, data, n);
       used_ += n;
       data += n;
       count -= n;
@@ -117,18 +134,73 @@ class OutBuffer {
   }
   void Put(std::string_view s) { Put(s.data(), s.size()); }
 
+  // Queues the filled buffer for the writer and goes on with the next one,
+  // waiting only while every other buffer is still queued.
   void Flush() {
-    if (used_ > 0 && error_ == 0 && !out_.Write(buf_.get(), used_)) error_ = errno != 0 ? errno : EIO;
+    if (used_ == 0) return;
+    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return queued_ < kBuffers - 1; });
+    if (error_ == 0) {
+      sizes_[fill_] = used_;
+      ++queued_;
+      changed_.notify_all();
+      fill_ = (fill_ + 1) % kBuffers;
+    }
     used_ = 0;
   }
+
+  // Writes what is left and waits until everything is written.
+  void Finish() {
+    if (!writer_.joinable()) {
+      if (used_ > 0 && error_ == 0 && !out_.Write(bufs_[fill_].get(), used_)) error_ = errno != 0 ? errno : EIO;
+      used_ = 0;
+      return;
+    }
+    Flush();
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return queued_ == 0; });
+      stop_ = true;
+      changed_.notify_all();
+    }
+    writer_.join();
+  }
+
   bool failed() const { return error_ != 0; }
   int error() const { return error_; }
 
  private:
+  void WriterLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return queued_ > 0 || stop_; });
+      if (queued_ == 0) return;
+      const int index = (fill_ - queued_ + kBuffers) % kBuffers;  // the oldest queued buffer
+      const size_t size = sizes_[index];
+      const bool skip = error_ != 0;
+      lock.unlock();
+      const bool ok = skip || out_.Write(bufs_[index].get(), size);
+      const int e = errno;
+      lock.lock();
+      if (!ok) error_ = e != 0 ? e : EIO;
+      --queued_;
+      changed_.notify_all();
+    }
+  }
+
   ListingOutput& out_;
-  std::unique_ptr<char[]> buf_;
+  std::unique_ptr<char[]> bufs_[kBuffers];
+  size_t sizes_[kBuffers] = {};
+  int fill_ = 0;  // the buffer being filled; the queued ones precede it
   size_t used_ = 0;
-  int error_ = 0;
+
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int queued_ = 0;  // buffers handed to the writer and not yet written
+  bool stop_ = false;
+  std::atomic<int> error_{0};
 };
 
 // Reads `count` bytes from `pos`; what lies before position 0 or past the end
@@ -225,11 +297,7 @@ char* FullLines(const LineGeometry& g, const uint8_t* in, int64_t lines, char* p
     std::memcpy(p, g.prefix, static_cast<size_t>(g.prefix_size));
     p += g.prefix_size;
     if (g.s == 1) {
-      for (int y = 0; y < 14; ++y) {
-        Put4(p, t.byte_value[in[y]]);
-        p[4] = ',';
-        p += 5;
-      }
+      for (int y = 0; y < 14; ++y, p += 5) std::memcpy(p, &t.byte_item[in[y]], 8);
     } else if (g.s == 2) {
       for (int y = 0; y < 20; y += 2) {
         Put4(p, t.lead[in[y + 1]]);
@@ -478,11 +546,11 @@ RunResult WriteListing(const ProgramState& st, ListingInput& input, int64_t leng
   else if (st.ConvertingMode == MODE_WHOLEFILE)
     result = WholeFileBody(st, input, length, out);
   if (!result.ok()) {
-    out.Flush();  // keep what was written: the listing up to the failing read
+    out.Finish();  // keep what was written: the listing up to the failing read
     return result;
   }
   out.Put(kEndLine, kEndLineSize);
-  out.Flush();
+  out.Finish();
   if (out.failed()) return {RunFailure::kWriteOutput, out.error()};
   return {};
 }

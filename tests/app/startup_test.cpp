@@ -390,21 +390,22 @@ TEST_F(ConvertFromKeys, F2WritesTheListingAndItsSize) {
 TEST_F(ConvertFromKeys, FailingRunsShowTheirBox) {
   struct Case {
     const char* what;
-    bool choose_output;
+    const char* output;  // nullptr: none chosen; "": out.asm in the scratch directory
     bool delete_input;
     const char* message;
   };
   const Case cases[] = {
-      {"no output chosen", false, false, "ERROR: can't create file."},
-      {"input deleted after it was accepted", true, true, "ERROR: can't open file."},
+      {"no output chosen", nullptr, false, "ERROR: can't create file."},
+      {"input deleted after it was accepted", "", true, "ERROR: can't open file."},
+      {"disk full", "/dev/full", false, "ERROR: can't write file."},
   };
   for (const Case& c : cases) {
     App app;
     const std::string in = MakeFile("in.bin", "abc");
-    const std::string out = (dir / "out.asm").string();
-    std::filesystem::remove(out);
+    const std::string out = c.output != nullptr && *c.output ? c.output : (dir / "out.asm").string();
+    if (c.output != nullptr && !*c.output) std::filesystem::remove(out);
     Choose(app, KEY_F3, in);
-    if (c.choose_output) Choose(app, KEY_F4, out);
+    if (c.output != nullptr) Choose(app, KEY_F4, out);
     const size_t f2_at = app.p.script.size();  // keys read before F2
     app.p.Press({KEY_F2, KEY_ENTER, KEY_F10});
     std::vector<uint8_t> main_before;
@@ -433,8 +434,11 @@ TEST_F(ConvertFromKeys, FailingRunsShowTheirBox) {
         ASSERT_EQ(now[cell * 2], main_before[cell * 2]) << c.what << " cell " << cell;
       }
     }
-    if (c.choose_output) {
+    if (c.output != nullptr && !*c.output) {
       EXPECT_EQ(std::filesystem::file_size(out), 0u) << c.what;
+    }
+    if (!c.delete_input) {
+      EXPECT_EQ(Read(in), "abc") << c.what;
     }
   }
 }

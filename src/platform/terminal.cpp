@@ -294,8 +294,8 @@ void TerminalPlatform::Impl::SetUpColours() {
                   static_cast<short>(CursesColour(fore & 7) + (fore & 8)), CursesColour(back));
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     colours = Colours::k8;
-    // Pair 0 stands for black on black.
-    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+    // 64 pairs, pair 0 fixed to the terminal's default colours: black on
+    // black, which shows nothing anyway, is drawn as a blank in pair 0.
     for (int back = 0; back < 8; ++back)
       for (int fore = 0; fore < 8; ++fore)
         if (back * 8 + fore != 0)
@@ -399,6 +399,7 @@ void TerminalPlatform::Impl::Draw(bool full) {
           break;
         case Colours::k8:
           pair = static_cast<short>(back * 8 + (fore & 7));
+          if (pair == 0) text[0] = L' ';
           if (fore & 8) attrs |= A_BOLD;
           break;
         case Colours::kNone:

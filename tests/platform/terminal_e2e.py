@@ -110,6 +110,47 @@ def test_cursor_shown_only_for_the_text_field_shape():
             assert t.wait_exit() == 0
 
 
+def colours_at(lines, row, text):
+    """(foreground, background, bold) in effect where text starts in row of
+    a capture-pane -e image: SGR numbers, 39/49 for the defaults. The
+    attributes carry on from row to row."""
+    import re
+    fg, bg, bold = 39, 49, False
+    before = "\n".join(lines[:row] + [lines[row][: lines[row].index(text)]])
+    for m in re.finditer(r"\x1b\[([0-9;]*)m", before):
+        for code in [int(c or 0) for c in m.group(1).split(";")]:
+            if code == 0:
+                fg, bg, bold = 39, 49, False
+            elif code == 1:
+                bold = True
+            elif code == 22:
+                bold = False
+            elif 30 <= code <= 39 or 90 <= code <= 97:
+                fg = code
+            elif 40 <= code <= 49 or 100 <= code <= 107:
+                bg = code
+    return fg, bg, bold
+
+
+def test_colours_with_16_and_with_8_colours():
+    # Black on grey (the probe's title), red on grey (the hot K), yellow on
+    # blue: bright colours as such, or as bold with 8 colours.
+    expected = {
+        "tmux-256color": [(30, 47, False), (31, 47, False), (93, 44, False)],
+        "xterm": [(30, 47, False), (31, 47, False), (33, 44, True)],
+    }
+    for term, want in expected.items():
+        keys = os.path.join(WORK, "keys-colours")
+        with Tmux(["sh", "-c", f"TERM={term} exec {PROBE} {keys} {END_KEY}"], cols=80, rows=50) as t:
+            t.wait_for("Terevox terminal probe")
+            attr = t.screen_with_attributes().split("\n")
+            got = [colours_at(attr, 2, "Terevox terminal probe"), colours_at(attr, 13, "K"),
+                   colours_at(attr, 30, "row 30")]
+            assert got == want, (term, got)
+            t.send("F12")
+            assert t.wait_exit() == 0
+
+
 def test_presenting_sends_only_changes():
     keys = os.path.join(WORK, "keys-bytes")
     log = os.path.join(WORK, "pane-bytes")
@@ -403,7 +444,8 @@ def test_kitty_protocol_pushed_only_when_answered():
             assert key_words(keys) == ["E00D", "48E0", "3200", "8600"], key_words(keys)
 
 GROUPS = {
-    "layout_keys": [test_layout_and_keys, test_cursor_shown_only_for_the_text_field_shape],
+    "layout_keys": [test_layout_and_keys, test_cursor_shown_only_for_the_text_field_shape,
+                    test_colours_with_16_and_with_8_colours],
     "bytes": [test_presenting_sends_only_changes],
     "failure": [test_failure_on_small_or_no_terminal],
     "restore": [test_quitting_gives_the_terminal_back, test_ending_signals_give_the_terminal_back],

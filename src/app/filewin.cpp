@@ -117,10 +117,6 @@ int64_t FileLength(const char* name, bool read_write) {
   return length < 0 ? -1 : static_cast<int64_t>(length);
 }
 
-}  // namespace
-
-namespace {
-
 void OpenWindow(Terevox& t, const WindowKind& kind, Editor ed, bool (Terevox::*step)()) {
   Screen& scr = t.scr;
   ed.left = kFieldLeft;

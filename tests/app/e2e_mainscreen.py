@@ -143,7 +143,9 @@ def scenario_first_screen(terevox, workdir):
         first_screen_checks(t, 50)
         # Keys without meaning change nothing; F2 without an input does nothing.
         before = t.screen()
-        t.send("F2", "Enter", "Escape", "m", "5", "Up", "F5")
+        t.send("F2", "Enter", "m", "5", "Up", "F5", "Escape")
+        # A key right behind Esc would read as Alt with that key.
+        time.sleep(1.0)
         t.send("F3")
         wait_text(t, 7, 6, "  >>> inputfile")
         check(cursor_visible(t), "cursor shows in the field", t)

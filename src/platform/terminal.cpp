@@ -206,8 +206,7 @@ struct TerminalPlatform::Impl {
   // bold for bright, or none.
   enum class Colours { k16, k8, kNone } colours = Colours::kNone;
 
-  Video last{};
-  bool have_last = false;
+  Video last{};  // the page to draw again after a resize or a stop
   std::vector<uint8_t> shown = std::vector<uint8_t>(kPageBytes);
   bool shown_valid = false;
   int shown_cursor = -2;  // -1 hidden, else row * 80 + column; -2 unknown
@@ -230,8 +229,7 @@ struct TerminalPlatform::Impl {
   void HandleSignals();
   void HandleResize();
   void Redraw();
-  bool ReadInput(int timeout_ms);
-  void ReadAvailable();
+  void ReadInput(int timeout_ms);
   [[noreturn]] void HangUp();
   void BuildControlBytes(const std::string& smcup, const std::string& rmcup, const std::string& smkx,
                          const std::string& rmkx, const std::string& cnorm, const std::string& civis,
@@ -471,15 +469,15 @@ void TerminalPlatform::Impl::HangUp() {
   _exit(128 + SIGHUP);
 }
 
-bool TerminalPlatform::Impl::ReadInput(int timeout_ms) {
+void TerminalPlatform::Impl::ReadInput(int timeout_ms) {
   struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
   const int n = poll(p, 2, timeout_ms);
-  if (n < 0) return true;  // a signal: let the caller look at it
+  if (n < 0) return;  // a signal: the caller looks at it
   if (n == 0) {
     std::vector<uint16_t> out;
     decoder.Timeout(out);
     keys.insert(keys.end(), out.begin(), out.end());
-    return true;
+    return;
   }
   if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
     char buffer[512];
@@ -491,7 +489,6 @@ bool TerminalPlatform::Impl::ReadInput(int timeout_ms) {
       keys.insert(keys.end(), out.begin(), out.end());
     }
   }
-  return true;
 }
 
 TerminalPlatform::TerminalPlatform() : impl_(std::make_unique<Impl>()) {
@@ -614,7 +611,6 @@ void TerminalPlatform::LeaveTextScreen() {
 void TerminalPlatform::Present(const Video& video) {
   Impl& m = *impl_;
   m.last = video;
-  m.have_last = true;
   if (!m.active) return;
   m.HandleSignals();
   if (m.too_small) return;

@@ -503,6 +503,8 @@ KeyDecoder::Result KeyDecoder::DecodeIntroduced(std::string_view in, unsigned ex
     return Result::kDone;
   }
   used = i + 1;
+  // Too long a sequence is dropped whole, as when it arrives in pieces.
+  if (i > kMaxSequence) return Result::kDone;
   const std::string_view params = in.substr(2, params_end - 2);
   if (csi) {
     DecodeCsi(params, intermediate, static_cast<char>(final_byte), out, extra);

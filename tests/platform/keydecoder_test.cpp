@@ -133,7 +133,7 @@ const Case kCases[] = {
     {"stray continuation and invalid bytes", "\x80\xbf\xff\xfe" "a", {0x1E61}},
     {"cut UTF-8 then a", "\xc3(" "a", {0x0A28, 0x1E61}},
     {"overlong UTF-8 and surrogate dropped", "\xc0\xaf\xe0\x80\xaf\xed\xa0\x80" "z", {0x2C7A}},
-    {"overlong CSI dropped whole", CSI + std::string(100, '1') + "~" + "k", {0x256B}},
+    {"overlong CSI dropped whole", CSI + std::string(100, '0') + "1~" + "k", {0x256B}},
     {"cut UTF-8 at the wait is dropped", "\xe2\x96", {}, true},
     {"cut CSI at the wait is dropped", CSI + "1;5", {}, true},
 };

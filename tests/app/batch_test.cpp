@@ -225,6 +225,34 @@ TEST_F(BatchBinary, WritesTheSameListingAsTheScreenProgram) {
   EXPECT_EQ(r.out, expected);
 }
 
+TEST_F(BatchBinary, AwkwardNamesAndAnEmptyInput) {
+  struct Case {
+    std::string name;   // as given on the command line (UTF-8)
+    std::string shown;  // line 3 before upper-casing (code page 437)
+    std::string content;
+  };
+  const std::string long_name = std::string(70, 'n') + ".raw";
+  std::filesystem::create_directories(dir / "deep/er/still/deeper");
+  const Case cases[] = {
+      {dir / "it's \"quoted\" & $HOME.bin", dir / "it's \"quoted\" & $HOME.bin", Counting(30)},
+      {dir / long_name, dir / long_name, Counting(3)},
+      {dir / "deep/er/still/deeper/empty.bin", dir / "deep/er/still/deeper/empty.bin", ""},
+      {dir / "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC.bin", dir / "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC.bin", Counting(1)},  // no CP437 euro: raw
+      {dir / "\xC3\xA9t\xC3\xA9.bin", dir / "\x82t\x82.bin", Counting(1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(c.name, c.content);
+    const Outcome r = Run({"--type=word", c.name, out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    Options o;
+    o.type = TYPE_WORD;
+    o.remarks = true;
+    o.label = true;
+    EXPECT_EQ(ReadFile(out), Listing(o.State(), c.content, c.shown, {3, 5, 2024}));
+  }
+}
+
 TEST_F(BatchBinary, HelpAndVersion) {
   for (const char* flag : {"-h", "--help"}) {
     const Outcome r = Run({flag});

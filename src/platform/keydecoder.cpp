@@ -334,14 +334,18 @@ void KeyDecoder::Timeout(std::vector<uint16_t>& out) {
 KeyDecoder::Result KeyDecoder::DecodeOne(std::string_view in, size_t& used, std::vector<uint16_t>& out,
                                          bool at_timeout) {
   const uint8_t b = static_cast<uint8_t>(in[0]);
-  if (discarding_) {
-    // The rest of an overlong CSI: its parameter bytes and final byte.
-    if (b >= 0x20 && b <= 0x7E) {
-      used = 1;
-      if (b >= 0x40) discarding_ = false;
+  if (discard_ != kDiscardNone) {
+    // The rest of an overlong sequence, by the same grammar.
+    used = 1;
+    if (b >= 0x30 && b <= 0x3F && discard_ != kDiscardCsiIntermediates) return Result::kDone;
+    if (b >= 0x20 && b <= 0x2F && discard_ != kDiscardSs3Params) {
+      discard_ = kDiscardCsiIntermediates;
       return Result::kDone;
     }
-    discarding_ = false;
+    const bool final_byte = b >= 0x40 && b <= 0x7E;
+    discard_ = kDiscardNone;
+    if (final_byte) return Result::kDone;
+    // Any other byte ends the sequence and stands for itself.
   }
   if (b == 0x1B) return DecodeEscape(in, used, out, at_timeout);
   used = 1;
@@ -478,23 +482,36 @@ KeyDecoder::Result KeyDecoder::DecodeIntroduced(std::string_view in, unsigned ex
     if (in[3] >= 'A' && in[3] <= 'E') Emit(kF1 + (in[3] - 'A'), extra, out);
     return Result::kDone;
   }
+  // Parameter bytes, then (CSI only) intermediate bytes, then the final.
+  auto is_param = [](uint8_t c) { return c >= 0x30 && c <= 0x3F; };
+  auto is_intermediate = [](uint8_t c) { return c >= 0x20 && c <= 0x2F; };
   size_t i = 2;
-  while (i < in.size() && static_cast<uint8_t>(in[i]) >= 0x30 && static_cast<uint8_t>(in[i]) <= 0x3F) ++i;
-  const size_t params_end = i;
+  size_t params_end = 0;  // 0 while still in the parameters
   char intermediate = 0;
-  while (csi && i < in.size() && static_cast<uint8_t>(in[i]) >= 0x20 && static_cast<uint8_t>(in[i]) <= 0x2F)
-    intermediate = in[i++];
-  if (i >= in.size()) {
+  for (;; ++i) {
     if (i > kMaxSequence) {
-      used = in.size();
-      discarding_ = true;
+      // Too long: what came so far is dropped, the rest of the sequence is
+      // discarded as it arrives, so that the result does not depend on how
+      // the bytes were cut into reads.
+      used = i;
+      discard_ = !csi ? kDiscardSs3Params : params_end == 0 ? kDiscardCsiParams : kDiscardCsiIntermediates;
       return Result::kDone;
     }
-    if (!at_timeout) return Result::kNeedMore;
-    used = in.size();
-    // ESC [ or ESC O alone: Alt+[ or Alt+O.
-    if (in.size() == 2) EmitChar(static_cast<uint8_t>(in[1]), kAlt | extra, out);
-    return Result::kDone;
+    if (i >= in.size()) {
+      if (!at_timeout) return Result::kNeedMore;
+      used = in.size();
+      // ESC [ or ESC O alone: Alt+[ or Alt+O.
+      if (in.size() == 2) EmitChar(static_cast<uint8_t>(in[1]), kAlt | extra, out);
+      return Result::kDone;
+    }
+    const uint8_t c = static_cast<uint8_t>(in[i]);
+    if (params_end == 0 && is_param(c)) continue;
+    if (params_end == 0) params_end = i;
+    if (csi && is_intermediate(c)) {
+      intermediate = static_cast<char>(c);
+      continue;
+    }
+    break;
   }
   const uint8_t final_byte = static_cast<uint8_t>(in[i]);
   if (final_byte < 0x40 || final_byte > 0x7E) {
@@ -503,8 +520,6 @@ KeyDecoder::Result KeyDecoder::DecodeIntroduced(std::string_view in, unsigned ex
     return Result::kDone;
   }
   used = i + 1;
-  // Too long a sequence is dropped whole, as when it arrives in pieces.
-  if (i > kMaxSequence) return Result::kDone;
   const std::string_view params = in.substr(2, params_end - 2);
   if (csi) {
     DecodeCsi(params, intermediate, static_cast<char>(final_byte), out, extra);

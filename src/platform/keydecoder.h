@@ -55,7 +55,7 @@ class KeyDecoder {
   bool Pending() const { return !pending_.empty(); }
   void Clear() {
     pending_.clear();
-    discarding_ = false;
+    discard_ = kDiscardNone;
   }
 
   // Answers of the terminal seen in the input: the keyboard protocol query
@@ -83,7 +83,8 @@ class KeyDecoder {
   };
   std::map<std::string, Sequence, std::less<>> table_;
   std::string pending_;
-  bool discarding_ = false;
+  enum Discard { kDiscardNone, kDiscardSs3Params, kDiscardCsiParams, kDiscardCsiIntermediates };
+  Discard discard_ = kDiscardNone;
   bool linux_console_ = false;
   bool kitty_answered_ = false;
   bool attributes_answered_ = false;

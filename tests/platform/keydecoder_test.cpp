@@ -134,6 +134,9 @@ const Case kCases[] = {
     {"cut UTF-8 then a", "\xc3(" "a", {0x0A28, 0x1E61}},
     {"overlong UTF-8 and surrogate dropped", "\xc0\xaf\xe0\x80\xaf\xed\xa0\x80" "z", {0x2C7A}},
     {"overlong CSI dropped whole", CSI + std::string(100, '0') + "1~" + "k", {0x256B}},
+    {"overlong CSI of intermediates ends at a parameter byte", CSI + std::string(70, '!') + "2'~",
+     {0x0332, 0x2827, 0x297E}},
+    {"overlong SS3 dropped whole", SS3 + std::string(80, '5') + "Q" + "\r", {0x1C0D}},
     {"cut UTF-8 at the wait is dropped", "\xe2\x96", {}, true},
     {"cut CSI at the wait is dropped", CSI + "1;5", {}, true},
 };

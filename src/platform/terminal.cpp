@@ -538,6 +538,8 @@ bool TerminalPlatform::Enter8x50() {
   m.BuildControlBytes(smcup, rmcup, smkx, rmkx, cnorm, civis, sgr0, false);
   // Handlers before curses starts, so that it leaves these signals to us.
   m.InstallHandlers();
+  // The size is the window's, not that of stale LINES/COLUMNS variables.
+  use_tioctl(TRUE);
   m.screen = newterm(nullptr, stdout, stdin);
   if (m.screen == nullptr) {
     m.RestoreHandlers();

@@ -49,7 +49,9 @@ def key_words(path):
 
 def test_layout_and_keys():
     keys = os.path.join(WORK, "keys")
-    with Tmux([PROBE, keys, END_KEY], cols=80, rows=50) as t:
+    # LINES and COLUMNS as a shell may leave them behind: the window's own
+    # size counts.
+    with Tmux([PROBE, keys, END_KEY], cols=80, rows=50, env={"LINES": "24", "COLUMNS": "80"}) as t:
         t.wait_for("Terevox terminal probe")
         s = t.screen()
         # The frame, the glyph row, the message box with its button, and a

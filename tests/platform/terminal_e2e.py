@@ -445,6 +445,20 @@ def test_kitty_protocol_pushed_only_when_answered():
         else:
             assert key_words(keys) == ["E00D", "48E0", "3200", "8600"], key_words(keys)
 
+
+def test_cursor_underline_where_the_shape_can_be_chosen():
+    # xterm-256color names Ss/Se: the text field cursor is an underline, and
+    # the shape is reset on leaving.
+    keys = os.path.join(WORK, "keys-cursor-style")
+    term = FakeTerminal([PROBE, keys, END_KEY, "--cursor"])
+    term.pump(b"\x1b[c")
+    term.send(b"\x1b[?62;22c")
+    term.pump(b"\x1b[4 q")
+    term.send(b"\x1b[24~")
+    assert term.finish() == 0
+    out = term.output
+    assert out.rindex(b"\x1b[2 q") > out.rindex(b"\x1b[4 q"), out[-200:]
+
 GROUPS = {
     "layout_keys": [test_layout_and_keys, test_cursor_shown_only_for_the_text_field_shape,
                     test_colours_with_16_and_with_8_colours],
@@ -453,7 +467,7 @@ GROUPS = {
     "restore": [test_quitting_gives_the_terminal_back, test_ending_signals_give_the_terminal_back],
     "resize": [test_resize_and_back_keeps_the_screen, test_keys_typed_while_too_small_arrive],
     "stop": [test_stop_and_continue],
-    "kitty": [test_kitty_protocol_pushed_only_when_answered],
+    "fake_terminal": [test_kitty_protocol_pushed_only_when_answered, test_cursor_underline_where_the_shape_can_be_chosen],
 }
 
 if __name__ == "__main__":

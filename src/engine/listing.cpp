@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -138,7 +141,7 @@ class OutBuffer {
   // waiting only while every other buffer is still queued.
   void Flush() {
     if (used_ == 0) return;
-    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+    if (!writer_.joinable()) StartWriter();
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return queued_ < kBuffers - 1; });
     if (error_ == 0) {
@@ -171,6 +174,16 @@ class OutBuffer {
   int error() const { return error_; }
 
  private:
+  // The writer runs with every signal blocked, so that signals (window size,
+  // terminal stop, ending signals) keep reaching the main thread only.
+  void StartWriter() {
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    writer_ = std::thread([this] { WriterLoop(); });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+
   void WriterLoop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -501,6 +514,12 @@ bool FdOutput::Write(const char* data, size_t count) {
     const ssize_t put = write(fd_, data, count);
     if (put < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A non-blocking descriptor (a pipe inherited as standard output):
+        // wait until it takes more.
+        pollfd p{fd_, POLLOUT, 0};
+        if (poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       return false;
     }
     if (put == 0) {

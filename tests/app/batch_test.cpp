@@ -346,6 +346,34 @@ TEST_F(BatchBinary, StandardOutputFailures) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "terevox: error writing standard output: No space left on device\n");
   }
+  // A non-blocking pipe whose reader is slow: the whole listing arrives.
+  {
+    WriteFile(in, Counting(100000));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      setenv("SOURCE_DATE_EPOCH", "1709640000", 1);
+      execl(TEREVOX_BINARY, TEREVOX_BINARY, in.c_str(), "-", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the pipe fill up
+    std::string got;
+    char chunk[65536];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) got.append(chunk, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Options o;
+    o.remarks = o.label = true;
+    EXPECT_EQ(got, Listing(o.State(), Counting(100000), in, {3, 5, 2024}));
+    WriteFile(in, Counting(50));
+  }
   // Standard output opened on the input itself.
   const Outcome r = Run({in, "-"}, in);
   EXPECT_EQ(r.status, 1);

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -156,7 +157,9 @@ class BatchBinary : public ::testing::Test {
 
   // Runs terevox with `args`; standard output goes to `stdout_path` when
   // given (opened without truncation), else it is collected.
-  Outcome Run(const std::vector<std::string>& args, const std::string& stdout_path = "") {
+  // `as_nobody`: when the tests run as root, the program runs as the user
+  // nobody, so that file permissions apply to it.
+  Outcome Run(const std::vector<std::string>& args, const std::string& stdout_path = "", bool as_nobody = false) {
     const std::string out_file = dir / ".stdout", err_file = dir / ".stderr";
     const pid_t pid = fork();
     if (pid == 0) {
@@ -165,6 +168,8 @@ class BatchBinary : public ::testing::Test {
       const int e = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(o, 1);
       dup2(e, 2);
+      if (as_nobody && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(126);
       std::vector<char*> argv{const_cast<char*>(TEREVOX_BINARY)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -319,12 +324,6 @@ TEST_F(BatchBinary, FileErrorsExitOneNamingTheFileAndTheReason) {
   };
   if (access("/dev/full", W_OK) == 0)
     cases.push_back({{in, "/dev/full"}, "terevox: error writing '/dev/full': No space left on device\n"});
-  if (geteuid() != 0) {
-    const std::string locked = dir / "locked";
-    std::filesystem::create_directory(locked);
-    chmod(locked.c_str(), 0500);
-    cases.push_back({{in, locked + "/out.asm"}, "terevox: cannot create '" + locked + "/out.asm': Permission denied\n"});
-  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     WriteFile(out, "old listing");
@@ -338,6 +337,38 @@ TEST_F(BatchBinary, FileErrorsExitOneNamingTheFileAndTheReason) {
   std::filesystem::remove(out);
   EXPECT_EQ(Run({missing, out}).status, 1);
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(BatchBinary, PermissionsOfTheUser) {
+  // An input the user may not read, an output in a directory the user may
+  // not write to.
+  chmod(dir.path().c_str(), 0755);
+  chmod(in.c_str(), 0644);
+  const std::string secret = dir / "secret.bin", locked = dir / "locked", open_dir = dir / "open";
+  WriteFile(secret, "hidden");
+  chmod(secret.c_str(), 0);
+  std::filesystem::create_directory(locked);
+  chmod(locked.c_str(), 0555);
+  std::filesystem::create_directory(open_dir);
+  chmod(open_dir.c_str(), 0777);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    std::string not_created;
+  };
+  const Case cases[] = {
+      {{secret, open_dir + "/out.asm"}, "terevox: cannot open '" + secret + "': Permission denied\n",
+       open_dir + "/out.asm"},
+      {{in, locked + "/out.asm"}, "terevox: cannot create '" + locked + "/out.asm': Permission denied\n",
+       locked + "/out.asm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Outcome r = Run(c.args, "", true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_FALSE(std::filesystem::exists(c.not_created));
+  }
 }
 
 TEST_F(BatchBinary, StandardOutputFailures) {

@@ -13,7 +13,6 @@ namespace {
 class MsgBoxTest : public ScreenTest {
  protected:
   static constexpr uint16_t kSentinel = 0x1E61;  // 'a', left for the caller
-  static constexpr uint16_t kKeypadEnter = 0xE00D;
 
   // Shows page `visible` the way the program does before it calls the box.
   void Show(int visible) {

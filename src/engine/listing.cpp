@@ -56,26 +56,23 @@ const LineGeometry* GeometryOf(int8_t type) {
   }
 }
 
-// Value formatting through tables: each entry is stored with one 4-byte copy,
-// of which the following value may overwrite the unused tail.
+// Value formatting through tables: each entry is stored with one copy of its
+// whole width, of which the following value may overwrite the unused tail.
 struct Tables {
-  std::array<uint32_t, 256> byte_value;   // "0xxh"  whole-file byte, then ","
+  std::array<uint64_t, 256> byte_item;    // "0xxh," whole-file byte
   std::array<uint32_t, 256> block_value;  // "0xx,"  block body
   std::array<uint32_t, 256> lead;         // "0xx"   first byte of a word/dword
   std::array<uint32_t, 256> tail;         // "xxh,"  last byte of a word/dword
   std::array<uint16_t, 256> hex;          // "xx"
-  std::array<uint64_t, 256> byte_item;    // "0xxh," stored as 8 bytes
 
   Tables() {
     constexpr char digits[] = "0123456789abcdef";
     for (int b = 0; b < 256; ++b) {
       const char hi = digits[b >> 4], lo = digits[b & 15];
-      const char bv[4] = {'0', hi, lo, 'h'};
       const char kv[4] = {'0', hi, lo, ','};
       const char ld[4] = {'0', hi, lo, 0};
       const char tl[4] = {hi, lo, 'h', ','};
       const char hx[2] = {hi, lo};
-      std::memcpy(&byte_value[b], bv, 4);
       std::memcpy(&block_value[b], kv, 4);
       std::memcpy(&lead[b], ld, 4);
       std::memcpy(&tail[b], tl, 4);
@@ -353,8 +350,7 @@ char* ShortLine(const LineGeometry& g, const uint8_t* in, int count, char* p) {
   p += g.prefix_size;
   for (int item = 0; item < count; ++item, in += g.s) {
     if (g.s == 1) {
-      Put4(p, t.byte_value[in[0]]);
-      p[4] = ',';
+      std::memcpy(p, &t.byte_item[in[0]], 8);
       p += 5;
     } else if (g.s == 2) {
       Put4(p, t.lead[in[1]]);

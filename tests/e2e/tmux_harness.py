@@ -35,11 +35,15 @@ class Tmux:
         # The shell records the exit status; remain-on-exit keeps the last
         # screen for capture after the program ended.
         script = f"cd {shlex.quote(self.cwd)}; env {envs} {cmd}; echo $? > {shlex.quote(self.status_file)}"
-        self.tmux("new-session", "-d", "-x", str(self.cols), "-y", str(self.rows), "sh", "-c", script)
-        self.tmux("set-option", "-g", "remain-on-exit", "on")
-        self.tmux("set-option", "-g", "default-terminal", self.term)
-        self.tmux("set-option", "-g", "escape-time", "10")
-        self.tmux("set-window-option", "-g", "window-size", "manual")
+        # One command list, so that the options hold before the program can
+        # end (a program that exits at once would otherwise take the server
+        # with it before remain-on-exit is set).
+        self.tmux("start-server", ";",
+                  "set-option", "-g", "remain-on-exit", "on", ";",
+                  "set-option", "-g", "default-terminal", self.term, ";",
+                  "set-option", "-g", "escape-time", "10", ";",
+                  "new-session", "-d", "-x", str(self.cols), "-y", str(self.rows), "sh", "-c", script, ";",
+                  "set-window-option", "-g", "window-size", "manual")
         self.tmux("resize-window", "-x", str(self.cols), "-y", str(self.rows), check=False)
         return self
 

@@ -242,23 +242,11 @@ bool ReadBytes(ListingInput& input, int64_t pos, uint8_t* out, size_t count, int
   return true;
 }
 
-// Text of the name and label fields as a text-mode stream stores it: a line
-// feed byte among them becomes CR LF like every other one.
-std::string TextModeBytes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 std::string UpperCased(std::string_view name) {
   std::string copy(name);
   for (char& c : copy)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return TextModeBytes(copy);
+  return copy;
 }
 
 size_t LabelLength(const ProgramState& st) { return strnlen(st.ASM_LabelName, sizeof st.ASM_LabelName); }
@@ -301,7 +289,7 @@ std::string Frame(const ProgramState& st, int64_t length, std::string_view input
   f += kRule;
   f += " \r\n\r\n";
   if (st.R_LabelName == 1) {
-    f += TextModeBytes(std::string_view(st.ASM_LabelName, LabelLength(st)));
+    f.append(st.ASM_LabelName, LabelLength(st));
     f += " LABEL";
     switch (st.ConvertingType) {
       case TYPE_BYTE: f += " BYTE\r\n"; break;

@@ -1,7 +1,7 @@
 // Helpers shared by the listing tests: a simple, slow reference writer that
 // follows the listing's definition step by step (one formatted write per
-// value, one positioned read per row), options in one line, and a scratch
-// directory.
+// value, one positioned read per row, every line end CR LF), options in one
+// line, and a scratch directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -43,38 +43,38 @@ inline std::string ReferenceListing(const ProgramState& st, const std::string& i
   std::string o;
   char b[512];
   const std::string rule = ";" + std::string(77, '=');
-  o += rule + "\n";
-  std::snprintf(b, sizeof b, "; converted using Terevox, version %s\n", "Dec 15 1997");
+  o += rule + "\r\n";
+  std::snprintf(b, sizeof b, "; converted using Terevox, version %s\r\n", "Dec 15 1997");
   o += b;
   if (st.R_FileName == 1) {
     std::string upper = name;
     for (char& c : upper)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    o += "; \xFE inputfile.......: " + upper + "\n";
+    o += "; \xFE inputfile.......: " + upper + "\r\n";
   }
   if (st.R_FileSize == 1) {
-    std::snprintf(b, sizeof b, "; \xFE input-filesize..: %ld byte\n", static_cast<long>(in.size()));
+    std::snprintf(b, sizeof b, "; \xFE input-filesize..: %ld byte\r\n", static_cast<long>(in.size()));
     o += b;
   }
   if (st.R_Date == 1) {
-    std::snprintf(b, sizeof b, "; \xFE date............: %02d/%02d/%04d\n", d.month, d.day, d.year);
+    std::snprintf(b, sizeof b, "; \xFE date............: %02d/%02d/%04d\r\n", d.month, d.day, d.year);
     o += b;
   }
   const OptionsSettingsRecord& s = st.OptionsSettings;
   if (st.ConvertingMode == MODE_BLOCK && st.R_BlkInfo == 1) {
-    std::snprintf(b, sizeof b, "; \xFE blocksize[x/y]..: %04d/%04d\n", s.BlockSize_X, s.BlockSize_Y);
+    std::snprintf(b, sizeof b, "; \xFE blocksize[x/y]..: %04d/%04d\r\n", s.BlockSize_X, s.BlockSize_Y);
     o += b;
-    std::snprintf(b, sizeof b, "; \xFE blocknumber[x/y]: %04d/%04d\n", s.BlockNumber_X, s.BlockNumber_Y);
+    std::snprintf(b, sizeof b, "; \xFE blocknumber[x/y]: %04d/%04d\r\n", s.BlockNumber_X, s.BlockNumber_Y);
     o += b;
-    std::snprintf(b, sizeof b, "; \xFE blockspace......: %04d\n", s.BlockSpace);
+    std::snprintf(b, sizeof b, "; \xFE blockspace......: %04d\r\n", s.BlockSpace);
     o += b;
   }
-  o += rule + " \n\n";
+  o += rule + " \r\n\r\n";
   if (st.R_LabelName == 1) {
     o += std::string(st.ASM_LabelName, strnlen(st.ASM_LabelName, sizeof st.ASM_LabelName)) + " LABEL";
-    if (st.ConvertingType == TYPE_BYTE) o += " BYTE\n";
-    if (st.ConvertingType == TYPE_WORD) o += " WORD\n";
-    if (st.ConvertingType == TYPE_DWORD) o += " DWORD\n";
+    if (st.ConvertingType == TYPE_BYTE) o += " BYTE\r\n";
+    if (st.ConvertingType == TYPE_WORD) o += " WORD\r\n";
+    if (st.ConvertingType == TYPE_DWORD) o += " DWORD\r\n";
   }
   if (st.ConvertingMode == MODE_WHOLEFILE &&
       (st.ConvertingType == TYPE_BYTE || st.ConvertingType == TYPE_WORD || st.ConvertingType == TYPE_DWORD)) {
@@ -97,7 +97,7 @@ inline std::string ReferenceListing(const ProgramState& st, const std::string& i
         o += b;
         if (y + sz < items * sz) o += ",";
       }
-      o += "\n";
+      o += "\r\n";
     };
     for (int64_t i = 0; i < CHECK; ++i) line(n);
     if (REST >= 1) line(REST);
@@ -106,9 +106,9 @@ inline std::string ReferenceListing(const ProgramState& st, const std::string& i
     int64_t offset1 = 0, offset2 = 0;
     for (int64_t v = 0; v < s.BlockNumber_Y; ++v) {
       for (int64_t z = 0; z < s.BlockNumber_X; ++z) {
-        o += "\n;\xCD\xCD\xCD\xCD\xCD\xCD\x10";
+        o += "\r\n;\xCD\xCD\xCD\xCD\xCD\xCD\x10";
         for (int64_t y = 0; y < s.BlockSize_Y; ++y) {
-          o += "\n DB ";
+          o += "\r\n DB ";
           const std::vector<uint8_t> buf = ReferenceRead(in, offset1, s.BlockSize_X);
           for (int64_t i = 0; i < s.BlockSize_X; ++i) {
             std::snprintf(b, sizeof b, "%03x", buf[static_cast<size_t>(i)]);
@@ -123,8 +123,8 @@ inline std::string ReferenceListing(const ProgramState& st, const std::string& i
       offset1 = offset2;
     }
   }
-  o += "\n;" + std::string(31, '=') + "\xFA" "end" "\xFA" "of" "\xFA" "file" "\xFA" + std::string(33, '=');
-  return Crlf(o);
+  o += "\r\n;" + std::string(31, '=') + "\xFA" "end" "\xFA" "of" "\xFA" "file" "\xFA" + std::string(33, '=');
+  return o;
 }
 
 // Options in one line: every remark and the label switch off unless set.

@@ -94,8 +94,6 @@ TEST(ListingFrame, RemarkAndLabelLines) {
        "x", {"t LABEL DWORD"}, {}},
       {"only a-z are upper-cased in the name",
        with([](Options& o) { o.remarks = true; }), "d:\\data\\pic.raw \x84\x81z{", {"; \xFE inputfile.......: D:\\DATA\\PIC.RAW \x84\x81Z{"}, {}},
-      {"a line feed in the name is stored as CR LF, like every line end",
-       with([](Options& o) { o.remarks = true; }), "a\nb", {"; \xFE inputfile.......: A\r\nB"}, {"A\nB"}},
       {"remarks off: no remark lines", Options{}, "x", {}, {"\xFE"}},
   };
   for (const FrameCase& c : cases) {

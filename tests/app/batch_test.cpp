@@ -147,6 +147,8 @@ struct Outcome {
   std::string out, err;
 };
 
+constexpr int kCannotRunAsNobody = 125;
+
 class BatchBinary : public ::testing::Test {
  protected:
   ScratchDir dir;
@@ -170,6 +172,8 @@ class BatchBinary : public ::testing::Test {
       dup2(e, 2);
       if (as_nobody && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
         _exit(126);
+      // The build may lie where that user cannot reach it (under /root).
+      if (as_nobody && access(TEREVOX_BINARY, X_OK) != 0) _exit(kCannotRunAsNobody);
       std::vector<char*> argv{const_cast<char*>(TEREVOX_BINARY)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -365,6 +369,7 @@ TEST_F(BatchBinary, PermissionsOfTheUser) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     const Outcome r = Run(c.args, "", true);
+    if (r.status == kCannotRunAsNobody) GTEST_SKIP() << "the user nobody cannot run the built binary here";
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.message);
     EXPECT_FALSE(std::filesystem::exists(c.not_created));

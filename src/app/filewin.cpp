@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/line_editor.h"
 #include "app/terevox.h"
 #include "engine/paths.h"
 
@@ -24,6 +25,7 @@ constexpr int kFieldLeft = 11;
 constexpr int kFieldEnd = 69;  // the column after the 58th character
 constexpr int kTypedBack = 7;
 constexpr int kTypedFore = 11;
+constexpr EditField kNameField = {kFieldLeft, kFieldEnd, kFieldTop, kWindowPage, kTypedBack, kTypedFore};
 
 // What tells the two windows apart.
 struct WindowKind {
@@ -162,32 +164,7 @@ void Accept(Terevox& t, const WindowKind& kind, Editor ed, char (&target)[140], 
 // One key of a window's line editor; true when the name was accepted.
 bool EditStep(Terevox& t, const WindowKind& kind, Editor ed, char (&target)[140], char (&length_text)[30]) {
   Screen& scr = t.scr;
-  if (scr.KeyLowByte >= 32) {
-    if (ed.left >= kFieldEnd) {
-      // Full: the character is dropped, the cursor rests on the frame.
-      ed.left = kFieldEnd;
-      scr.CursorPos(kFieldEnd, kFieldTop, kWindowPage);
-    } else {
-      scr.PutC(ed.left, kFieldTop, scr.KeyLowByte, kTypedBack, kTypedFore, 1, kWindowPage);
-      ++ed.left;
-      scr.CursorPos(ed.left, kFieldTop, kWindowPage);
-      ed.buffer[ed.pos] = static_cast<char>(scr.KeyLowByte);
-      ++ed.pos;
-    }
-    return false;
-  }
-  if (scr.KeyWordSize == KEY_BACKSPACE) {
-    --ed.left;
-    --ed.pos;
-    if (ed.left <= kFieldLeft) {
-      ed.left = kFieldLeft;
-      ed.pos = 0;
-    }
-    scr.PutC(ed.left, kFieldTop, ' ', kTypedBack, kTypedFore, 1, kWindowPage);
-    ed.buffer[ed.pos] = '\0';
-    scr.CursorPos(ed.left, kFieldTop, kWindowPage);
-    return false;
-  }
+  if (EditFieldKey(scr, kNameField, ed.buffer, ed.left, ed.pos)) return false;
   if (scr.KeyWordSize != KEY_ENTER) return false;
 
   const std::string path = SystemPath(ed.buffer);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/line_editor.h"
 #include "app/terevox.h"
 
 namespace terevox {
@@ -139,6 +140,7 @@ constexpr int kLabelTop = 15;
 constexpr int kLabelLeft = 13;
 constexpr int kLabelEnd = 33;  // the cursor's column when the name is full
 constexpr int kLabelCells = kLabelEnd - kLabelLeft + 1;
+constexpr EditField kLabelField = {kLabelLeft, kLabelEnd, kLabelTop, kPanelPage, kPanelBack, kLightCyan};
 
 }  // namespace
 
@@ -260,30 +262,7 @@ void Terevox::GetLabelName() {
   scr.CursorArt(14, 15, 0);
   for (;;) {
     scr.ReadKey();
-    if (scr.KeyLowByte >= 32) {
-      if (st.OutPutLeft >= kLabelEnd) {
-        // Full: the character is dropped and the cursor rests after the name.
-        st.OutPutLeft = kLabelEnd;
-        scr.CursorPos(kLabelEnd, kLabelTop, kPanelPage);
-      } else {
-        scr.PutC(st.OutPutLeft, kLabelTop, scr.KeyLowByte, kPanelBack, kLightCyan, 1, kPanelPage);
-        ++st.OutPutLeft;
-        scr.CursorPos(st.OutPutLeft, kLabelTop, kPanelPage);
-        st.ASM_LabelName[st.ArrayPosition] = static_cast<char>(scr.KeyLowByte);
-        ++st.ArrayPosition;
-      }
-    }
-    if (scr.KeyWordSize == KEY_BACKSPACE) {
-      --st.OutPutLeft;
-      --st.ArrayPosition;
-      if (st.OutPutLeft <= kLabelLeft) {
-        st.OutPutLeft = kLabelLeft;
-        st.ArrayPosition = 0;
-      }
-      scr.PutC(st.OutPutLeft, kLabelTop, ' ', kPanelBack, kLightCyan, 1, kPanelPage);
-      st.ASM_LabelName[st.ArrayPosition] = '\0';
-      scr.CursorPos(st.OutPutLeft, kLabelTop, kPanelPage);
-    }
+    if (EditFieldKey(scr, kLabelField, st.ASM_LabelName, st.OutPutLeft, st.ArrayPosition)) continue;
     if (scr.KeyWordSize == KEY_ENTER) {
       scr.CursorArt(-1, -1, 0);
       return;

@@ -1,0 +1,54 @@
+// The one pattern of both line editors (the file windows' name field and the
+// label name field): a zero-ended buffer, an edit column and a buffer index
+// that move together, characters of code 32 or more typed at the column until
+// the field is full, Backspace taking the last one away.
+#pragma once
+
+#include "screen/screen.h"
+
+namespace terevox {
+
+struct EditField {
+  int first_column;  // where the first character goes
+  int end_column;    // the column after the last character that fits
+  int top;
+  int page;
+  int back;
+  int fore;
+};
+
+// Handles the key just read if it types or erases a character; false for any
+// other key. `left` and `pos` are the program state's column and index, of
+// whatever width it keeps them in.
+template <class Column, class Index>
+bool EditFieldKey(Screen& scr, const EditField& f, char* buffer, Column& left, Index& pos) {
+  if (scr.KeyLowByte >= 32) {
+    if (left >= f.end_column) {
+      // Full: the character is dropped, the cursor rests behind the field.
+      left = static_cast<Column>(f.end_column);
+      scr.CursorPos(f.end_column, f.top, f.page);
+    } else {
+      scr.PutC(left, f.top, scr.KeyLowByte, f.back, f.fore, 1, f.page);
+      ++left;
+      scr.CursorPos(left, f.top, f.page);
+      buffer[pos] = static_cast<char>(scr.KeyLowByte);
+      ++pos;
+    }
+    return true;
+  }
+  if (scr.KeyWordSize == KEY_BACKSPACE) {
+    --left;
+    --pos;
+    if (left <= f.first_column) {
+      left = static_cast<Column>(f.first_column);
+      pos = 0;
+    }
+    scr.PutC(left, f.top, ' ', f.back, f.fore, 1, f.page);
+    buffer[pos] = '\0';
+    scr.CursorPos(left, f.top, f.page);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace terevox

@@ -49,14 +49,14 @@ std::string ToCp437(std::string_view text) {
 enum class Opt { kMode, kType, kBlockSizeX, kBlockSizeY, kBlockSpace, kBlockNumberX, kBlockNumberY, kMaxSize,
                  kLabel, kNoBlkInfo, kNoFileSize, kNoDate, kNoFileName, kNoLabel, kHelp, kVersion };
 
-struct OptionSpec {
+struct OptionDef {
   const char* name;
   char short_name;
   bool takes_value;
   Opt opt;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDef kOptions[] = {
     {"mode", 'm', true, Opt::kMode},
     {"type", 't', true, Opt::kType},
     {"blocksize-x", 0, true, Opt::kBlockSizeX},
@@ -76,7 +76,7 @@ constexpr OptionSpec kOptions[] = {
 };
 
 // Applies one option; false with `error` set when its value is bad.
-bool Apply(const OptionSpec& spec, std::string_view value, std::string_view shown, ParsedCommandLine& r) {
+bool Apply(const OptionDef& def, std::string_view value, std::string_view shown, ParsedCommandLine& r) {
   ProgramState& st = r.st;
   auto number = [&](int16_t& field) {
     // Decimal digits only; leading zeros as in the panel's "00032" are fine.
@@ -95,7 +95,7 @@ bool Apply(const OptionSpec& spec, std::string_view value, std::string_view show
     return true;
   };
   OptionsSettingsRecord& o = st.OptionsSettings;
-  switch (spec.opt) {
+  switch (def.opt) {
     case Opt::kMode:
       if (value == "whole") st.ConvertingMode = MODE_WHOLEFILE;
       else if (value == "block") st.ConvertingMode = MODE_BLOCK;
@@ -176,13 +176,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       const std::string_view body = arg.substr(2);
       const size_t eq = body.find('=');
       const std::string_view name = body.substr(0, eq);
-      const OptionSpec* spec = nullptr;
-      for (const OptionSpec& s : kOptions)
-        if (name == s.name) spec = &s;
-      if (spec == nullptr) return Usage("unrecognized option '" + std::string(arg) + "'");
+      const OptionDef* def = nullptr;
+      for (const OptionDef& s : kOptions)
+        if (name == s.name) def = &s;
+      if (def == nullptr) return Usage("unrecognized option '" + std::string(arg) + "'");
       const std::string shown = "--" + std::string(name);
       std::string_view value;
-      if (spec->takes_value) {
+      if (def->takes_value) {
         if (eq != std::string_view::npos) {
           value = body.substr(eq + 1);
         } else if (k + 1 < args.size()) {
@@ -193,21 +193,21 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       } else if (eq != std::string_view::npos) {
         return Usage("option '" + shown + "' doesn't allow an argument");
       }
-      if (!Apply(*spec, value, shown, r)) return Usage(r.error);
+      if (!Apply(*def, value, shown, r)) return Usage(r.error);
       if (r.action != ParsedCommandLine::kConvert) return r;
       continue;
     }
     // A cluster of short options; one that takes a value takes the rest of
     // the argument, or the next argument.
     for (size_t c = 1; c < arg.size(); ++c) {
-      const OptionSpec* spec = nullptr;
-      for (const OptionSpec& s : kOptions)
-        if (s.short_name != 0 && s.short_name == arg[c]) spec = &s;
-      if (spec == nullptr) return Usage(std::string("invalid option -- '") + arg[c] + "'");
+      const OptionDef* def = nullptr;
+      for (const OptionDef& s : kOptions)
+        if (s.short_name != 0 && s.short_name == arg[c]) def = &s;
+      if (def == nullptr) return Usage(std::string("invalid option -- '") + arg[c] + "'");
       const std::string shown = std::string("-") + arg[c];
       std::string_view value;
       bool rest_taken = false;
-      if (spec->takes_value) {
+      if (def->takes_value) {
         if (c + 1 < arg.size()) {
           value = arg.substr(c + 1);
         } else if (k + 1 < args.size()) {
@@ -217,7 +217,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
         }
         rest_taken = true;
       }
-      if (!Apply(*spec, value, shown, r)) return Usage(r.error);
+      if (!Apply(*def, value, shown, r)) return Usage(r.error);
       if (r.action != ParsedCommandLine::kConvert) return r;
       if (rest_taken) break;
     }

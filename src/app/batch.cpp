@@ -46,6 +46,17 @@ std::string ToCp437(std::string_view text) {
   return std::string(text);
 }
 
+// The input's name for the input-name line. A control character there (a
+// line feed or carriage return in a file name, Ctrl+Z) would end the comment
+// and put the rest of the name into the listing as source text; the screen's
+// field never takes one. Each shows as "?".
+std::string NameForListing(std::string_view path) {
+  std::string name = ToCp437(path);
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 32) c = '?';
+  return name;
+}
+
 enum class Opt { kMode, kType, kBlockSizeX, kBlockSizeY, kBlockSpace, kBlockNumberX, kBlockNumberY, kMaxSize,
                  kLabel, kNoBlkInfo, kNoFileSize, kNoDate, kNoFileName, kNoLabel, kHelp, kVersion };
 
@@ -285,7 +296,7 @@ int RunBatch(int argc, char** argv) {
 
   FdInput input(in.fd);
   FdOutput output(out_fd);
-  r = WriteListing(cmd.st, input, in.length, output, ToCp437(cmd.input), TodayForListing());
+  r = WriteListing(cmd.st, input, in.length, output, NameForListing(cmd.input), TodayForListing());
   if (!to_stdout && close(out_fd) != 0 && r.ok()) r = {RunFailure::kWriteOutput, errno};
   close(in.fd);
   if (r.failure == RunFailure::kReadInput) return FileError("error reading " + in_name, r.error_number);

@@ -1,0 +1,546 @@
+// Bad files through both front ends, the command line and the screen (file
+// windows and F2): devices, links back to the input, long and odd names,
+// empty inputs, files that change after they were accepted. Each case gets
+// its clear error or its correct listing, and nothing in the scratch
+// directory but the named output ever changes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <map>
+#include <optional>
+#include <poll.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "app/batch.h"
+#include "app/terevox.h"
+#include "engine/listing_fixture.h"
+#include "platform/headless.h"
+
+namespace terevox {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+constexpr uid_t kNobody = 65534;
+constexpr int kCannotBecomeNobody = 125;
+
+// Every entry under `root` (links not followed) with what identifies its
+// state: type, mode, size, modification time and content.
+using Tree = std::map<std::string, std::string>;
+
+Tree Snapshot(const fs::path& root) {
+  Tree tree;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string path = it->path().string();
+    struct stat sb {};
+    if (lstat(path.c_str(), &sb) != 0) continue;
+    std::ostringstream s;
+    s << std::oct << (sb.st_mode & 07777) << std::dec << ' ';
+    if (S_ISREG(sb.st_mode))
+      s << "file " << sb.st_size << ' ' << sb.st_mtim.tv_sec << '.' << sb.st_mtim.tv_nsec << ' ' << ReadFile(path);
+    else if (S_ISLNK(sb.st_mode))
+      s << "link " << fs::read_symlink(it->path(), ec).string();
+    else if (S_ISDIR(sb.st_mode))
+      s << "dir";
+    else
+      s << "other " << (sb.st_mode & S_IFMT);
+    tree[it->path().lexically_relative(root).string()] = s.str();
+  }
+  return tree;
+}
+
+// Names of the entries that differ between two snapshots, apart from `named`.
+std::vector<std::string> Changed(const Tree& before, const Tree& after, const std::string& named = "") {
+  std::vector<std::string> changed;
+  for (const auto& [name, state] : before) {
+    auto it = after.find(name);
+    if (name != named && (it == after.end() || it->second != state)) changed.push_back(name);
+  }
+  for (const auto& [name, state] : after)
+    if (name != named && before.count(name) == 0) changed.push_back(name);
+  return changed;
+}
+
+// Hands `root` and everything in it to the user nobody, so that a child that
+// becomes that user owns the files as the test's own user would.
+void GiveToNobody(const fs::path& root) {
+  if (geteuid() != 0) return;
+  EXPECT_EQ(lchown(root.c_str(), kNobody, kNobody), 0);
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    EXPECT_EQ(lchown(e.path().c_str(), kNobody, kNobody), 0) << e.path();
+}
+
+bool BecomeNobody() {
+  return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0);
+}
+
+std::string ReadAll(int fd) {
+  std::string got;
+  char chunk[65536];
+  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) got.append(chunk, static_cast<size_t>(n));
+  return got;
+}
+
+// The default options, as both front ends start.
+ProgramState Defaults() {
+  Options o;
+  o.remarks = o.label = true;
+  return o.State();
+}
+
+// ---------------------------------------------------------------- batch --
+
+struct Outcome {
+  int status = -1;  // -1: killed after hanging, or no exit status
+  std::string err;
+};
+
+// Runs the built program with `args`, standard output on /dev/null.
+Outcome RunBinary(const std::vector<std::string>& args, const fs::path& logs) {
+  const std::string err_file = (logs / "stderr").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int o = open("/dev/null", O_WRONLY);
+    const int e = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(o, 1);
+    dup2(e, 2);
+    std::vector<char*> argv{const_cast<char*>(TEREVOX_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    setenv("SOURCE_DATE_EPOCH", "1709640000", 1);
+    execv(TEREVOX_BINARY, argv.data());
+    _exit(127);
+  }
+  Outcome r;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return r;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = ReadFile(err_file);
+  return r;
+}
+
+TEST(BadFilesBatch, EachCaseGetsItsErrorOrItsListingAndNothingElseChanges) {
+  ScratchDir scratch, logs;
+  const fs::path& d = scratch.path();
+  auto at = [&](const std::string& name) { return scratch / name; };
+  const std::string pic = at("pic.raw");
+  WriteFile(pic, Counting(50));
+  WriteFile(at("empty.bin"), "");
+  // Paths of exactly 58 characters (the screen's field) and of more than
+  // 139 bytes (the screen's name variables).
+  const size_t room = 58 - (d.string().size() + 1) - 4;
+  const std::string in58 = at(std::string(room, 'i') + ".raw"), out58 = at(std::string(room, 'o') + ".asm");
+  ASSERT_EQ(in58.size(), 58u);
+  WriteFile(in58, Counting(16));
+  fs::create_directory(at(std::string(100, 'd')));
+  const std::string in_long = at(std::string(100, 'd') + "/" + std::string(60, 'f') + ".raw");
+  const std::string out_long = at(std::string(100, 'd') + "/" + std::string(60, 'g') + ".asm");
+  ASSERT_GT(in_long.size(), 139u);
+  WriteFile(in_long, Counting(33));
+  const std::string too_long_in = at(std::string(300, 'x')), too_long_out = at(std::string(300, 'y') + ".asm");
+  WriteFile(at("a\nDB 1\r\x1a.raw"), Counting(3));
+  fs::create_symlink(pic, at("alias.raw"));
+  fs::create_symlink(at("alias.raw"), at("alias2.raw"));
+  fs::create_symlink(d, at("linkdir"));
+
+  struct Case {
+    std::string what;
+    std::string input, output;
+    std::string err;      // the whole of stderr; "" for a run that succeeds
+    std::string content;  // a successful run: the bytes its listing shows
+    std::vector<std::string> options = {};
+    std::string shown = "";  // the name line's name when not the input as given
+  };
+  const std::vector<Case> cases = {
+      {"input /dev/null", "/dev/null", at("a.asm"), "terevox: cannot read '/dev/null': not a regular file\n", ""},
+      {"input /dev/zero, endless", "/dev/zero", at("a.asm"),
+       "terevox: cannot read '/dev/zero': not a regular file\n", ""},
+      {"paths of 58 characters", in58, out58, "", Counting(16)},
+      {"paths longer than 139 bytes", in_long, out_long, "", Counting(33)},
+      {"input name longer than the file system takes", too_long_in, at("a.asm"),
+       "terevox: cannot open '" + too_long_in + "': File name too long\n", ""},
+      {"output name longer than the file system takes", pic, too_long_out,
+       "terevox: cannot create '" + too_long_out + "': File name too long\n", ""},
+      {"output with blanks, quotes and a dollar", pic, at("my out 'q' \"x\" $HOME.asm"), "", Counting(50)},
+      {"output with non-ASCII letters", pic, at("gr\xC3\xB6\xC3\x9F" "e.asm"), "", Counting(50)},
+      {"empty input in block mode", at("empty.bin"), at("a.asm"), "", "",
+       {"-m", "block", "--blocksize-x=3", "--blocksize-y=2", "--blocknumber-x=2", "--blocknumber-y=1"}},
+      // A line end in the name would end the comment line and put the rest
+      // of the name into the listing as source text.
+      {"input name with a line feed, a carriage return and Ctrl+Z", at("a\nDB 1\r\x1a.raw"), at("a.asm"), "",
+       Counting(3), {}, at("a?DB 1??.raw")},
+      {"input a link to the output", at("alias.raw"), pic,
+       "terevox: '" + at("alias.raw") + "' and '" + pic + "' are the same file\n", ""},
+      {"output a link to a link to the input", pic, at("alias2.raw"),
+       "terevox: '" + pic + "' and '" + at("alias2.raw") + "' are the same file\n", ""},
+      {"output the input through a linked directory", pic, at("linkdir/pic.raw"),
+       "terevox: '" + pic + "' and '" + at("linkdir/pic.raw") + "' are the same file\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.options;
+    args.push_back(c.input);
+    args.push_back(c.output);
+    const Tree before = Snapshot(d);
+    const Outcome r = RunBinary(args, logs.path());
+    const Tree after = Snapshot(d);
+    if (c.err.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      const ParsedCommandLine cmd = ParseCommandLine(std::vector<std::string_view>(args.begin(), args.end()));
+      EXPECT_EQ(ReadFile(c.output), Listing(cmd.st, c.content, c.shown.empty() ? c.input : c.shown, {3, 5, 2024}));
+      EXPECT_EQ(Changed(before, after, fs::path(c.output).lexically_relative(d).string()),
+                std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, c.err);
+      EXPECT_EQ(Changed(before, after), std::vector<std::string>{}) << "a failed run changes no file";
+    }
+  }
+}
+
+// Once the program has opened its input, deleting it or taking away the
+// permission to read it changes nothing: the listing is that of the file as
+// it was accepted. The output is a FIFO the test reads, so the change is made
+// while the program is known to be writing the listing.
+TEST(BadFilesBatch, InputDeletedOrMadeUnreadableWhileTheListingIsWritten) {
+  const std::string content = Counting(1 << 21);  // a listing far larger than any buffer on the way
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> change;
+  };
+  const Case cases[] = {
+      {"deleted", [](const std::string& in) { fs::remove(in); }},
+      {"made unreadable", [](const std::string& in) { chmod(in.c_str(), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir scratch, logs;
+    chmod(scratch.path().c_str(), 0755);
+    const std::string in = scratch / "pic.raw", fifo = scratch / "listing";
+    WriteFile(in, content);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    GiveToNobody(scratch.path());
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+
+    const std::string err_file = logs / "stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int o = open("/dev/null", O_WRONLY);
+      const int e = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      dup2(o, 1);
+      dup2(e, 2);
+      close(reader);
+      if (!BecomeNobody()) _exit(126);
+      if (access(TEREVOX_BINARY, X_OK) != 0) _exit(kCannotBecomeNobody);
+      setenv("SOURCE_DATE_EPOCH", "1709640000", 1);
+      execl(TEREVOX_BINARY, TEREVOX_BINARY, "--", in.c_str(), fifo.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The first bytes of the listing: both files are open now.
+    pollfd pf{reader, POLLIN, 0};
+    const int ready = poll(&pf, 1, 20000);
+    int status = 0;
+    if (ready != 1) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      close(reader);
+      if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotBecomeNobody)
+        GTEST_SKIP() << "the user nobody cannot run the built binary here";
+      FAIL() << "no listing arrived: " << ReadFile(err_file);
+    }
+    char first[16];
+    const ssize_t n = read(reader, first, sizeof first);
+    ASSERT_GT(n, 0);
+    c.change(in);
+    fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+    const std::string got = std::string(first, static_cast<size_t>(n)) + ReadAll(reader);
+    close(reader);
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(err_file);
+    EXPECT_EQ(ReadFile(err_file), "");
+    const std::string expected = Listing(Defaults(), content, in, {3, 5, 2024});
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "the listing differs from that of the accepted input";
+  }
+}
+
+// --------------------------------------------------------------- screen --
+
+uint16_t Typed(unsigned char c) { return static_cast<uint16_t>(0x1E00 | c); }
+
+// One session of the full-screen program: keys scripted from start-up to
+// F10, every error box recorded as "message extcode: ...".
+struct Session {
+  HeadlessPlatform p;
+  Screen scr{p};
+  Terevox t{scr};
+  std::vector<std::string> boxes;
+  std::function<void()> before_run;  // just before F2 is read
+  size_t f2_at = SIZE_MAX, keys = 0;
+
+  Session() {
+    p.before_key = [this](uint16_t) {
+      if (keys++ == f2_at && before_run) before_run();
+      if (scr.GetActivePage() == 0 || Shown(27, 13, 6) != "ERROR:") return;
+      std::string message = Shown(27, 13, 26);
+      message.erase(message.find_last_not_of(' ') + 1);
+      boxes.push_back(message + " " + Shown(27, 14, 26));
+    };
+  }
+  std::string Shown(int col, int row, int len) const {
+    std::string s;
+    for (int n = 0; n < len; ++n) s += static_cast<char>(p.shown[((row * 80) + col + n) * 2]);
+    return s;
+  }
+  std::string MainText(int col, int row, int len) const {
+    std::string s;
+    for (int n = 0; n < len; ++n) s += static_cast<char>(scr.video().Char(0, col + n, row));
+    return s;
+  }
+  // F3 or F4, the name, Enter; then Enter and Esc, which dismiss the error
+  // box and close the window of a refused name and do nothing otherwise.
+  void Choose(uint16_t window, const std::string& typed) {
+    p.Press(window);
+    for (unsigned char c : typed) p.Press(Typed(c));
+    p.Press({KEY_ENTER, KEY_ENTER, KEY_ESC});
+  }
+  // F2, and Enter for the box of a failed run.
+  void Convert() {
+    f2_at = p.script.size();
+    p.Press({KEY_F2, KEY_ENTER});
+  }
+  // Start-up, the keys so far, F10: the exit status, -1 when the keys ran out.
+  int Run() {
+    p.Press(KEY_F10);
+    try {
+      t.main();
+    } catch (const ProgramExit& e) {
+      return e.status;
+    } catch (const KeysExhausted&) {
+    }
+    return -1;
+  }
+};
+
+class BadFilesScreen : public ::testing::Test {
+ protected:
+  ScratchDir scratch;
+  void SetUp() override { setenv("SOURCE_DATE_EPOCH", "1709640000", 1); }
+  void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
+  std::string At(const std::string& name) const { return scratch / name; }
+};
+
+// Names typed into the windows, converted with F2.
+TEST_F(BadFilesScreen, NamesTypedIntoTheWindows) {
+  const fs::path& d = scratch.path();
+  WriteFile(At("empty.bin"), "");
+  WriteFile(At("my pic 'q' \"x\".raw"), Counting(30));
+  WriteFile(At("\xC3\xA4rger \xC3\xBC" "ber.raw"), Counting(20));  // typed in code page 437 below
+  const size_t room = 58 - (d.string().size() + 1) - 4;
+  const std::string in58 = At(std::string(room, 'i') + ".raw");
+  ASSERT_EQ(in58.size(), 58u);
+  WriteFile(in58, Counting(16));
+  // A home directory deep enough that "~/" names a path past 139 bytes.
+  const std::string home = At(std::string(90, 'h') + "/" + std::string(40, 'h'));
+  fs::create_directories(home);
+  WriteFile(home + "/data.raw", Counting(5));
+  WriteFile(At("target.asm"), "old listing");
+  fs::create_symlink(At("target.asm"), At("alias.raw"));
+
+  struct Case {
+    std::string what;
+    std::string input, output;  // as typed
+    std::string input_file, output_file;  // the files they name
+    std::vector<std::string> boxes;
+    std::string output_after;  // the output's content; "listing": the listing of the input
+    std::string input_size;    // row 6 of the main screen
+    bool output_first = false;
+    std::string home_dir = "";
+  };
+  const std::string listing = "listing";
+  const std::vector<Case> cases = {
+      {"empty input", At("empty.bin"), At("e.asm"), At("empty.bin"), At("e.asm"), {}, listing, "0 byte"},
+      {"blanks and quotes", At("my pic 'q' \"x\".raw"), At("my out 'q' \"x\".asm"), At("my pic 'q' \"x\".raw"),
+       At("my out 'q' \"x\".asm"), {}, listing, "30 byte"},
+      {"non-ASCII letters", At("\x84rger \x81" "ber.raw"), At("gr\x94\xE1" "e.asm"),
+       At("\xC3\xA4rger \xC3\xBC" "ber.raw"), At("gr\xC3\xB6\xC3\x9F" "e.asm"), {}, listing, "20 byte"},
+      {"58 characters", in58, At(std::string(room, 'o') + ".asm"), in58, At(std::string(room, 'o') + ".asm"), {},
+       listing, "16 byte"},
+      {"more than 58 typed: the field keeps 58", in58 + "zzz", At(std::string(room, 'p') + ".asmzzz"), in58,
+       At(std::string(room, 'p') + ".asm"), {}, listing, "16 byte"},
+      {"~/ names past 139 bytes", "~/data.raw", "~/list.asm", home + "/data.raw", home + "/list.asm", {}, listing,
+       "5 byte", false, home},
+      {"output chosen first, then an input that links to it", At("alias.raw"), At("target.asm"), At("alias.raw"),
+       At("target.asm"), {"ERROR: can't create file. extcode: 20h [0ah/02h/02h]"}, "", "0 byte", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string input_content = ReadFile(c.input_file);
+    const Tree before = Snapshot(d);
+    const char* old_home = std::getenv("HOME");
+    const std::string saved_home = old_home != nullptr ? old_home : "";
+    if (!c.home_dir.empty()) setenv("HOME", c.home_dir.c_str(), 1);
+
+    Session s;
+    if (c.output_first) s.Choose(KEY_F4, c.output);
+    s.Choose(KEY_F3, c.input);
+    if (!c.output_first) s.Choose(KEY_F4, c.output);
+    s.Convert();
+    const int status = s.Run();
+    if (!c.home_dir.empty()) old_home != nullptr ? setenv("HOME", saved_home.c_str(), 1) : unsetenv("HOME");
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(s.boxes, c.boxes);
+    const std::string typed_kept = c.input.substr(0, 58);
+    EXPECT_STREQ(s.t.st.Inputfile, typed_kept.c_str());
+    const std::string out = ReadFile(c.output_file);
+    if (c.output_after == listing) {
+      EXPECT_EQ(out, Listing(Defaults(), input_content, typed_kept, {3, 5, 2024}));
+      const std::string size = std::to_string(out.size()) + " byte";
+      EXPECT_EQ(s.MainText(15, 10, 19), size + std::string(19 - size.size(), ' '));
+    } else {
+      EXPECT_EQ(out, c.output_after);
+    }
+    EXPECT_EQ(s.MainText(15, 6, 19), c.input_size + std::string(19 - c.input_size.size(), ' '));
+    const std::string named = fs::path(c.output_file).lexically_relative(d).string();
+    EXPECT_EQ(Changed(before, Snapshot(d), named), std::vector<std::string>{});
+  }
+}
+
+// What a session run by the user nobody saw, sent back from its process.
+struct ChildReport {
+  bool ran = false;  // false: the process could not become that user
+  std::vector<std::string> lines;
+};
+
+ChildReport InChild(const std::function<std::vector<std::string>()>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    if (!BecomeNobody()) _exit(kCannotBecomeNobody);
+    std::string text;
+    try {
+      for (const std::string& line : body()) text += line + "\n";
+    } catch (...) {
+      text = "the session threw\n";
+    }
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  const std::string text = ReadAll(fds[0]);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ChildReport r;
+  r.ran = !(WIFEXITED(status) && WEXITSTATUS(status) == kCannotBecomeNobody);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) r.lines.push_back(line);
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) && r.ran) r.lines.push_back("the session died");
+  return r;
+}
+
+// Files that change or lose their permissions between the windows and F2,
+// and an output directory the user may not write to. The session runs as
+// the user nobody when the tests run as root, so that permissions apply.
+TEST_F(BadFilesScreen, FilesChangedAfterTheyWereAccepted) {
+  const fs::path& d = scratch.path();
+  const std::string in = At("pic.raw"), out = At("outdir/out.asm");
+  const std::string previous = "previous listing";
+  struct Case {
+    const char* what;
+    std::function<void()> change;  // made just before F2
+    std::vector<std::string> boxes;
+    std::string output_after;  // "" with `output_gone`, or the expected content
+    bool output_gone = false;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [] {}, {}, Listing(Defaults(), Counting(17), in, {3, 5, 2024})},
+      {"input made unreadable", [&] { chmod(in.c_str(), 0); },
+       {"ERROR: can't open file. extcode: 05h [03h/03h/02h]"}, previous},
+      {"input replaced by a FIFO", [&] { fs::remove(in), mkfifo(in.c_str(), 0600); },
+       {"ERROR: can't open file. extcode: 7bh [09h/03h/02h]"}, previous},
+      {"input replaced by a link to a device", [&] { fs::remove(in), fs::create_symlink("/dev/zero", in); },
+       {"ERROR: can't open file. extcode: 7bh [09h/03h/02h]"}, previous},
+      {"output made read-only", [&] { chmod(out.c_str(), 0444); },
+       {"ERROR: can't create file. extcode: 05h [03h/03h/02h]"}, previous},
+      {"output removed and its directory made read-only",
+       [&] { fs::remove(out), chmod(At("outdir").c_str(), 0555); },
+       {"ERROR: can't create file. extcode: 05h [03h/03h/02h]"}, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(in);
+    fs::remove_all(At("outdir"));
+    WriteFile(in, Counting(17));
+    fs::create_directory(At("outdir"));
+    WriteFile(At("other.txt"), "a bystander");
+    chmod(d.c_str(), 0755);
+    GiveToNobody(d);
+
+    const ChildReport r = InChild([&] {
+      std::vector<std::string> report;
+      Session s;
+      // Nothing but the output changes in the windows, and a failed run
+      // changes nothing at all.
+      const Tree start = Snapshot(d);
+      Tree before;
+      s.before_run = [&] {
+        for (const std::string& name : Changed(start, Snapshot(d), "outdir/out.asm"))
+          report.push_back("changed in the windows " + name);
+        WriteFile(out, previous);
+        c.change();
+        before = Snapshot(d);
+      };
+      s.Choose(KEY_F3, in);
+      s.Choose(KEY_F4, out);
+      s.Convert();
+      if (s.Run() != 0) report.push_back("no exit through F10");
+      for (const std::string& box : s.boxes) report.push_back("box " + box);
+      const Tree after = Snapshot(d);
+      for (const std::string& name : Changed(before, after, c.boxes.empty() ? "outdir/out.asm" : ""))
+        report.push_back("changed " + name);
+      return report;
+    });
+    if (!r.ran) GTEST_SKIP() << "cannot become the user nobody";
+    std::vector<std::string> expected;
+    for (const std::string& box : c.boxes) expected.push_back("box " + box);
+    EXPECT_EQ(r.lines, expected);
+    if (c.output_gone)
+      EXPECT_FALSE(fs::exists(out));
+    else
+      EXPECT_EQ(ReadFile(out), c.output_after);
+    EXPECT_EQ(ReadFile(At("other.txt")), "a bystander");
+  }
+}
+
+}  // namespace
+}  // namespace terevox

@@ -542,5 +542,52 @@ TEST_F(BadFilesScreen, FilesChangedAfterTheyWereAccepted) {
   }
 }
 
+// Names the windows refuse for want of permission, with the session run as
+// the user nobody when the tests run as root.
+TEST_F(BadFilesScreen, WindowsRefuseWhatTheUserMayNotReadOrWrite) {
+  const fs::path& d = scratch.path();
+  WriteFile(At("secret.bin"), "hidden");
+  chmod(At("secret.bin").c_str(), 0);
+  fs::create_directory(At("locked"));
+  WriteFile(At("locked/old.asm"), "kept");
+  WriteFile(At("readonly.asm"), "an old listing");
+  chmod(At("readonly.asm").c_str(), 0444);
+  chmod(d.c_str(), 0755);
+  GiveToNobody(d);
+  chmod(At("locked").c_str(), 0555);
+  struct Case {
+    std::string what;
+    uint16_t window;
+    std::string name;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"unreadable input", KEY_F3, At("secret.bin"), "ERROR: can't open file. extcode: 05h [03h/03h/02h]"},
+      {"output in a directory without write permission", KEY_F4, At("locked/new.asm"),
+       "ERROR: can't create file. extcode: 05h [03h/03h/02h]"},
+      {"output a file without write permission", KEY_F4, At("readonly.asm"),
+       "ERROR: can't create file. extcode: 05h [03h/03h/02h]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildReport r = InChild([&] {
+      std::vector<std::string> report;
+      const Tree before = Snapshot(d);
+      Session s;
+      s.Choose(c.window, c.name);
+      if (s.Run() != 0) report.push_back("no exit through F10");
+      for (const std::string& box : s.boxes) report.push_back("box " + box);
+      if (s.t.st.TESTDUMMY != 0 || s.t.st.Inputfile[0] != 0 || s.t.st.Outputfile[0] != 0)
+        report.push_back("a name was taken");
+      for (const std::string& name : Changed(before, Snapshot(d))) report.push_back("changed " + name);
+      return report;
+    });
+    if (!r.ran) GTEST_SKIP() << "cannot become the user nobody";
+    EXPECT_EQ(r.lines, std::vector<std::string>{"box " + c.box});
+  }
+  EXPECT_FALSE(fs::exists(At("locked/new.asm")));
+  EXPECT_EQ(ReadFile(At("readonly.asm")), "an old listing");
+}
+
 }  // namespace
 }  // namespace terevox

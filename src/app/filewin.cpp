@@ -13,6 +13,7 @@
 
 #include "app/line_editor.h"
 #include "app/terevox.h"
+#include "engine/listing.h"
 #include "engine/paths.h"
 
 namespace terevox {
@@ -61,12 +62,6 @@ void DrawWindow(Screen& scr, const WindowKind& kind) {
 
 // Identity of a file, to refuse the accepted input as the output.
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-int NotDataError(mode_t mode) {
-  if (S_ISDIR(mode)) return EISDIR;
-  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return ENXIO;
-  return ENODEV;
-}
 
 // The input test open: the file must exist, be readable and be data that a
 // run can read to its end (a regular file or a block device). Opened without

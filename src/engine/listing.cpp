@@ -582,6 +582,12 @@ void SetBlocking(int fd) {
 
 }  // namespace
 
+int NotDataError(unsigned mode) {
+  if (S_ISDIR(mode)) return EISDIR;
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return ENXIO;
+  return ENODEV;
+}
+
 RunResult OpenListingInput(const std::string& path, OpenedInput& in) {
   // Non-blocking, so that a FIFO without a writer cannot hang the open.
   const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -594,7 +600,7 @@ RunResult OpenListingInput(const std::string& path, OpenedInput& in) {
   }
   if (!S_ISREG(sb.st_mode) && !S_ISBLK(sb.st_mode)) {
     close(fd);
-    return Fail(RunFailure::kInputNotFile, S_ISDIR(sb.st_mode) ? EISDIR : EINVAL);
+    return Fail(RunFailure::kInputNotFile, NotDataError(sb.st_mode));
   }
   SetBlocking(fd);
   int64_t length = sb.st_size;

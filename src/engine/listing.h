@@ -118,6 +118,11 @@ struct OpenedInput {
 // Opens `path` for reading. Only regular files and block devices are taken;
 // directories, FIFOs, terminals and sockets are refused without blocking.
 RunResult OpenListingInput(const std::string& path, OpenedInput& in);
+
+// The error number that refuses a file of this type as data: EISDIR for a
+// directory, ENXIO for a FIFO or socket, ENODEV for any other device. The
+// file windows and the run use the same, so the error box reads alike.
+int NotDataError(unsigned mode);
 // Creates `path` for the listing, or cuts it to length 0, unless it is the
 // input (same device and inode), which is refused before anything is cut.
 RunResult CreateListingOutput(const std::string& path, const OpenedInput& in, int& fd);

@@ -54,7 +54,7 @@ TEST_F(FileRun, InputsThatAreNotFilesAreRefusedWithoutBlocking) {
     std::string path;
     int error_number;
   };
-  const Case cases[] = {{dir / "sub", EISDIR}, {fifo, EINVAL}, {"/dev/null", EINVAL}};
+  const Case cases[] = {{dir / "sub", EISDIR}, {fifo, ENXIO}, {"/dev/null", ENODEV}};
   alarm(10);  // a hang fails the test instead of stalling the suite
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -77,6 +77,11 @@ void Terevox::ShowStatus(int8_t ART) {
 
 void Terevox::ShowOutputFileSize() {
   scr.PutC(15, 10, ' ', 7, 12, 19, kMainPage);
+  // No output chosen yet (F2 before F4): no file, so no size to show.
+  if (st.Outputfile[0] == '\0') {
+    st.OutputfileLength[0] = '\0';
+    return;
+  }
   std::snprintf(st.OutputfileLength, sizeof st.OutputfileLength, "%ld byte", FileLength(SystemPath(st.Outputfile)));
   scr.PutString(15, 10, st.OutputfileLength, 7, 12, kMainPage);
 }

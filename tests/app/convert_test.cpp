@@ -142,7 +142,7 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
        },
        "-1 byte"},
       {"no output chosen yet", "ERROR: can't create file.", "extcode: 02h [08h/03h/02h]",
-       [](ConversionRun& r) { std::memset(r.t.st.Outputfile, 0, sizeof r.t.st.Outputfile); }, "-1 byte"},
+       [](ConversionRun& r) { std::memset(r.t.st.Outputfile, 0, sizeof r.t.st.Outputfile); }, ""},
       {"output is the input", "ERROR: can't create file.", "extcode: 20h [0ah/02h/02h]",
        [](ConversionRun& r) { Set(r.t.st.Outputfile, r.in); }, "17 byte",
        [](ConversionRun& r) { EXPECT_EQ(ReadFile(r.in), Counting(17)); }},

@@ -157,10 +157,18 @@ bool Apply(const OptionDef& def, std::string_view value, std::string_view shown,
   return true;
 }
 
+// A message on stderr is one line: a control character of a name or value
+// given on the command line (a line feed in a file name) shows as "?".
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 || c == '\x7f') c = '?';
+  return text;
+}
+
 ParsedCommandLine Usage(std::string error) {
   ParsedCommandLine r;
   r.action = ParsedCommandLine::kUsageError;
-  r.error = std::move(error);
+  r.error = OneLine(std::move(error));
   return r;
 }
 
@@ -268,9 +276,9 @@ int RunBatch(int argc, char** argv) {
     case ParsedCommandLine::kConvert: break;
   }
 
-  const std::string in_name = "'" + cmd.input + "'";
+  const std::string in_name = "'" + OneLine(cmd.input) + "'";
   const bool to_stdout = cmd.output == "-";
-  const std::string out_name = to_stdout ? std::string("standard output") : "'" + cmd.output + "'";
+  const std::string out_name = to_stdout ? std::string("standard output") : "'" + OneLine(cmd.output) + "'";
 
   // The input first: an input that cannot be read never creates or cuts the
   // output.

@@ -129,6 +129,10 @@ TEST(CommandLineParser, UsageErrorsNameTheProblem) {
       {{"a", "b", "--mode"}, "option '--mode' requires an argument"},
       {{"a", "b", "-m"}, "option requires an argument -- 'm'"},
       {{"--no-date=1", "a", "b"}, "option '--no-date' doesn't allow an argument"},
+      // A control character in what is quoted back keeps the message on one line.
+      {{"--label=abcdefghijklmnopqrstuvwxyz\nq", "a", "b"}, "label 'abcdefghijklmnopqrstuvwxyz?q' is longer"},
+      {{"--maxsize=1\n2", "a", "b"}, "invalid value '1?2' for --maxsize"},
+      {{"--bogus\r\x1b[2J", "a", "b"}, "unrecognized option '--bogus??[2J'"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -325,6 +329,10 @@ TEST_F(BatchBinary, FileErrorsExitOneNamingTheFileAndTheReason) {
       {{in, link}, "terevox: '" + in + "' and '" + link + "' are the same file\n"},
       {{in, sub}, "terevox: cannot create '" + sub + "': Is a directory\n"},
       {{in, dir / "no/dir.asm"}, "terevox: cannot create '" + dir / "no/dir.asm" + "': No such file or directory\n"},
+      // A line feed in a name shows as "?": the message stays one line.
+      {{dir / "new\nline.bin", out}, "terevox: cannot open '" + dir / "new?line.bin" + "': No such file or directory\n"},
+      {{in, dir / "no\ndir/x.asm"},
+       "terevox: cannot create '" + dir / "no?dir/x.asm" + "': No such file or directory\n"},
   };
   if (access("/dev/full", W_OK) == 0)
     cases.push_back({{in, "/dev/full"}, "terevox: error writing '/dev/full': No space left on device\n"});

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/cp437.h"
@@ -131,7 +132,13 @@ bool Apply(const OptionDef& def, std::string_view value, std::string_view shown,
     case Opt::kBlockNumberY: return number(o.BlockNumber_Y);
     case Opt::kMaxSize: return number(o.MaxSize);
     case Opt::kLabel: {
-      const std::string label = ToCp437(value);
+      // The listing is code page 437: a character without a byte there
+      // could only be written as foreign bytes.
+      std::string label;
+      if (!Utf8ToCp437(value, label)) {
+        r.error = "label '" + std::string(value) + "' has a character that code page 437 lacks";
+        return false;
+      }
       if (label.size() > 20) {
         r.error = "label '" + std::string(value) + "' is longer than 20 characters";
         return false;
@@ -285,6 +292,13 @@ int RunBatch(int argc, char** argv) {
   OpenedInput in;
   RunResult r = OpenListingInput(cmd.input, in);
   if (r.failure == RunFailure::kOpenInput) return FileError("cannot open " + in_name, r.error_number);
+  struct stat input_info {};
+  if (r.ok() && (fstat(in.fd, &input_info) != 0 || !S_ISREG(input_info.st_mode))) {
+    // Build scripts convert files; a device is refused here.
+    close(in.fd);
+    r.failure = RunFailure::kInputNotFile;
+    r.error_number = ENODEV;
+  }
   if (r.failure == RunFailure::kInputNotFile) {
     if (r.error_number == EISDIR) return FileError("cannot read " + in_name, r.error_number);
     std::fprintf(stderr, "terevox: cannot read %s: not a regular file\n", in_name.c_str());

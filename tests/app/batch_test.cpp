@@ -126,6 +126,8 @@ TEST(CommandLineParser, UsageErrorsNameTheProblem) {
       {{"--blocknumber-x=99999999999999999999", "a", "b"}, "invalid value '99999999999999999999'"},
       {{"--label=abcdefghijklmnopqrstu", "a", "b"}, "longer than 20 characters"},
       {{"--label=a\tb", "a", "b"}, "control character"},
+      {{"--label=\xE2\x82\xACuro", "a", "b"}, "has a character that code page 437 lacks"},
+      {{"--label=\xFF", "a", "b"}, "has a character that code page 437 lacks"},
       {{"a", "b", "--mode"}, "option '--mode' requires an argument"},
       {{"a", "b", "-m"}, "option requires an argument -- 'm'"},
       {{"--no-date=1", "a", "b"}, "option '--no-date' doesn't allow an argument"},
@@ -336,6 +338,15 @@ TEST_F(BatchBinary, FileErrorsExitOneNamingTheFileAndTheReason) {
   };
   if (access("/dev/full", W_OK) == 0)
     cases.push_back({{in, "/dev/full"}, "terevox: error writing '/dev/full': No space left on device\n"});
+  // A readable block device is data to the screen's window, but the command
+  // line takes regular files only.
+  for (const char* dev : {"/dev/loop0", "/dev/vda", "/dev/sda"}) {
+    struct stat sb {};
+    if (stat(dev, &sb) == 0 && S_ISBLK(sb.st_mode) && access(dev, R_OK) == 0) {
+      cases.push_back({{dev, out}, std::string("terevox: cannot read '") + dev + "': not a regular file\n"});
+      break;
+    }
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     WriteFile(out, "old listing");

@@ -5,29 +5,17 @@ listing that F2 writes compared byte for byte with the batch command line's.
     python3 e2e_mainscreen.py TEREVOX SCENARIO
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from scenarios import batch_listing as run_batch, check, run  # noqa: E402
 from tmux_harness import Tmux  # noqa: E402
 
 EPOCH = "1709632800"  # 5 March 2024: both listings carry the same date
 TIMEOUT = 60.0         # a loaded 2-core machine runs several of these at once
 MARK = "\u25a0"        # "■"
 ENV = {"SOURCE_DATE_EPOCH": EPOCH, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
-
-
-class Failure(Exception):
-    pass
-
-
-def check(cond, what, t=None):
-    if not cond:
-        screen = "\n".join(t.screen()) if t is not None else ""
-        raise Failure(what + ("\n--- screen ---\n" + screen if screen else ""))
 
 
 def at(t, col, row, length, screen=None):
@@ -168,12 +156,7 @@ def scenario_first_screen_24(terevox, workdir):
 
 
 def batch_listing(terevox, workdir, args):
-    out = os.path.join(workdir, "batch.asm")
-    r = subprocess.run([terevox, *args, out], cwd=workdir, env={**os.environ, **ENV},
-                       capture_output=True)
-    check(r.returncode == 0, f"batch {args} failed: {r.returncode} {r.stderr!r}")
-    with open(out, "rb") as f:
-        return f.read()
+    return run_batch(terevox, workdir, [*args, "batch.asm"], "batch.asm", ENV, TIMEOUT)
 
 
 def scenario_convert(terevox, workdir):
@@ -308,23 +291,7 @@ SCENARIOS = {
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in SCENARIOS:
-        print(f"usage: {sys.argv[0]} TEREVOX {'|'.join(SCENARIOS)}", file=sys.stderr)
-        return 2
-    if shutil.which("tmux") is None:
-        print("tmux not found: skipped", file=sys.stderr)
-        return 77
-    terevox = os.path.abspath(sys.argv[1])
-    workdir = tempfile.mkdtemp(prefix="tvx-e2e-main-")
-    try:
-        SCENARIOS[sys.argv[2]](terevox, workdir)
-    except Failure as e:
-        print(f"FAIL {sys.argv[2]}: {e}", file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
-    print(f"ok {sys.argv[2]}")
-    return 0
+    return run(SCENARIOS, "tvx-e2e-main-")
 
 
 if __name__ == "__main__":

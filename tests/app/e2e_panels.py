@@ -6,13 +6,11 @@ byte for byte with the batch command line's listing for the same options.
 """
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from scenarios import Failure, batch_listing as run_batch, check, run  # noqa: E402
 from tmux_harness import Tmux  # noqa: E402
 
 EPOCH = "1709632800"  # 5 March 2024, so both listings carry the same date
@@ -98,16 +96,6 @@ class Screen:
 
 # ----------------------------------------------------------------- sessions
 
-class Failure(Exception):
-    pass
-
-
-def check(cond, what, t=None):
-    if not cond:
-        screen = "\n".join(t.screen()) if t else ""
-        raise Failure(f"{what}\n{screen}")
-
-
 def wait_until(t, predicate, what, timeout=TIMEOUT):
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -135,13 +123,8 @@ def make_input(workdir):
 
 
 def batch_listing(terevox, workdir, options):
-    ref = os.path.join(workdir, "ref.asm")
-    env = dict(os.environ, SOURCE_DATE_EPOCH=EPOCH)
-    r = subprocess.run([terevox, *options, "pic.raw", "ref.asm"], cwd=workdir, env=env,
-                       capture_output=True, timeout=TIMEOUT)
-    check(r.returncode == 0, f"batch {options} failed: {r.returncode} {r.stderr!r}")
-    with open(ref, "rb") as f:
-        return f.read()
+    return run_batch(terevox, workdir, [*options, "pic.raw", "ref.asm"], "ref.asm",
+                     {"SOURCE_DATE_EPOCH": EPOCH}, TIMEOUT)
 
 
 def session(terevox, workdir, drive):
@@ -396,24 +379,7 @@ SCENARIOS = {
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in SCENARIOS:
-        print(f"usage: {sys.argv[0]} TEREVOX {'|'.join(SCENARIOS)}", file=sys.stderr)
-        return 2
-    if shutil.which("tmux") is None:
-        print("tmux is missing: skipped", file=sys.stderr)
-        return 77
-    terevox = os.path.abspath(sys.argv[1])
-    workdir = tempfile.mkdtemp(prefix="tvx-panels-")
-    try:
-        make_input(workdir)
-        SCENARIOS[sys.argv[2]](terevox, workdir)
-    except Failure as e:
-        print(f"FAIL {sys.argv[2]}: {e}", file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
-    print(f"ok {sys.argv[2]}")
-    return 0
+    return run(SCENARIOS, "tvx-panels-", setup=make_input)
 
 
 if __name__ == "__main__":

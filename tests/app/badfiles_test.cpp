@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "app/batch.h"
+#include "app/run_terevox.h"
 #include "app/terevox.h"
 #include "engine/listing_fixture.h"
 #include "platform/headless.h"
@@ -102,43 +103,6 @@ ProgramState Defaults() {
 
 // ---------------------------------------------------------------- batch --
 
-struct Outcome {
-  int status = -1;  // -1: killed after hanging, or no exit status
-  std::string err;
-};
-
-// Runs the built program with `args`, standard output on /dev/null.
-Outcome RunBinary(const std::vector<std::string>& args, const fs::path& logs) {
-  const std::string err_file = (logs / "stderr").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int o = open("/dev/null", O_WRONLY);
-    const int e = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(o, 1);
-    dup2(e, 2);
-    std::vector<char*> argv{const_cast<char*>(TEREVOX_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    setenv("SOURCE_DATE_EPOCH", "1709640000", 1);
-    execv(TEREVOX_BINARY, argv.data());
-    _exit(127);
-  }
-  Outcome r;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return r;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = ReadFile(err_file);
-  return r;
-}
-
 TEST(BadFilesBatch, EachCaseGetsItsErrorOrItsListingAndNothingElseChanges) {
   ScratchDir scratch, logs;
   const fs::path& d = scratch.path();
@@ -202,7 +166,7 @@ TEST(BadFilesBatch, EachCaseGetsItsErrorOrItsListingAndNothingElseChanges) {
     args.push_back(c.input);
     args.push_back(c.output);
     const Tree before = Snapshot(d);
-    const Outcome r = RunBinary(args, logs.path());
+    const Outcome r = RunTerevox(args, logs.path(), "/dev/null");
     const Tree after = Snapshot(d);
     if (c.err.empty()) {
       EXPECT_EQ(r.status, 0) << r.err;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/batch.h"
+#include "app/run_terevox.h"
 #include "engine/listing_fixture.h"
 
 namespace terevox {
@@ -148,13 +149,6 @@ TEST(CommandLineParser, UsageErrorsNameTheProblem) {
 }
 
 // The real program.
-struct Outcome {
-  int status = -1;  // exit status; -1 when it had to be killed
-  std::string out, err;
-};
-
-constexpr int kCannotRunAsNobody = 125;
-
 class BatchBinary : public ::testing::Test {
  protected:
   ScratchDir dir;
@@ -163,47 +157,8 @@ class BatchBinary : public ::testing::Test {
 
   void SetUp() override { WriteFile(in, Counting(50)); }
 
-  // Runs terevox with `args`; standard output goes to `stdout_path` when
-  // given (opened without truncation), else it is collected.
-  // `as_nobody`: when the tests run as root, the program runs as the user
-  // nobody, so that file permissions apply to it.
   Outcome Run(const std::vector<std::string>& args, const std::string& stdout_path = "", bool as_nobody = false) {
-    const std::string out_file = dir / ".stdout", err_file = dir / ".stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int o = stdout_path.empty() ? open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
-                                        : open(stdout_path.c_str(), O_WRONLY | O_APPEND);
-      const int e = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(o, 1);
-      dup2(e, 2);
-      if (as_nobody && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-        _exit(126);
-      // The build may lie where that user cannot reach it (under /root).
-      if (as_nobody && access(TEREVOX_BINARY, X_OK) != 0) _exit(kCannotRunAsNobody);
-      std::vector<char*> argv{const_cast<char*>(TEREVOX_BINARY)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      setenv("SOURCE_DATE_EPOCH", "1709640000", 1);
-      execv(TEREVOX_BINARY, argv.data());
-      _exit(127);
-    }
-    Outcome r;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return r;  // hung
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (stdout_path.empty()) r.out = ReadFile(out_file);
-    r.err = ReadFile(err_file);
-    std::filesystem::remove(out_file);
-    std::filesystem::remove(err_file);
-    return r;
+    return RunTerevox(args, dir.path(), stdout_path, as_nobody);
   }
   std::vector<std::string> Files() const {
     std::vector<std::string> names;

@@ -1,11 +1,9 @@
 // The conversion run started with F2: the status field, the run itself and
 // the output size field of the main screen.
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/terevox.h"
 #include "engine/listing.h"
@@ -28,25 +26,6 @@ const char* FailureText(RunFailure failure) {
     case RunFailure::kNone: break;
   }
   return nullptr;
-}
-
-// The size of an existing file, or -1 when it cannot be opened: the value
-// the size query gives for a failed open.
-long FileLength(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  long length = -1;
-  struct stat sb {};
-  if (fstat(fd, &sb) == 0) {
-    if (S_ISREG(sb.st_mode)) {
-      length = static_cast<long>(sb.st_size);
-    } else {
-      const off_t end = lseek(fd, 0, SEEK_END);
-      length = end < 0 ? -1 : static_cast<long>(end);
-    }
-  }
-  close(fd);
-  return length;
 }
 
 }  // namespace
@@ -82,7 +61,9 @@ void Terevox::ShowOutputFileSize() {
     st.OutputfileLength[0] = '\0';
     return;
   }
-  std::snprintf(st.OutputfileLength, sizeof st.OutputfileLength, "%ld byte", FileLength(SystemPath(st.Outputfile)));
+  // Read-only: a listing the user made read-only still shows its size.
+  std::snprintf(st.OutputfileLength, sizeof st.OutputfileLength, "%" PRId64 " byte",
+                FileLength(SystemPath(st.Outputfile), false));
   scr.PutString(15, 10, st.OutputfileLength, 7, 12, kMainPage);
 }
 

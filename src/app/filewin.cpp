@@ -68,16 +68,11 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // blocking, so a FIFO or a terminal never stops the program. Returns 0 or the
 // error number.
 int TestOpenInput(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat info;
-  int error = 0;
-  if (fstat(fd, &info) != 0)
-    error = errno;
-  else if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode))
-    error = NotDataError(info.st_mode);
-  close(fd);
-  return error;
+  OpenedInput in;
+  const RunResult r = OpenListingInput(path, in);
+  if (!r.ok()) return r.error_number;
+  close(in.fd);
+  return 0;
 }
 
 // The output test open, with the semantics of mode "w+" (read and write,
@@ -104,16 +99,6 @@ int TestOpenOutput(const std::string& path, const ProgramState& st) {
   return error;
 }
 
-// The file's length through a handle of its own, or -1 when it cannot be
-// opened; positions are 64-bit, so files past 2 GiB show their real size.
-int64_t FileLength(const char* name, bool read_write) {
-  const int fd = open(SystemPath(name).c_str(), (read_write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  const off_t length = lseek(fd, 0, SEEK_END);
-  close(fd);
-  return length < 0 ? -1 : static_cast<int64_t>(length);
-}
-
 void OpenWindow(Terevox& t, const WindowKind& kind, Editor ed, bool (Terevox::*step)()) {
   Screen& scr = t.scr;
   ed.left = kFieldLeft;
@@ -135,8 +120,9 @@ void OpenWindow(Terevox& t, const WindowKind& kind, Editor ed, bool (Terevox::*s
 }
 
 // Takes the accepted name into `target` and writes its name, extension and
-// size into the file box.
-void Accept(Terevox& t, const WindowKind& kind, Editor ed, char (&target)[140], char (&length_text)[30]) {
+// size (of `path`, the name as opened) into the file box.
+void Accept(Terevox& t, const WindowKind& kind, Editor ed, const std::string& path, char (&target)[140],
+            char (&length_text)[30]) {
   Screen& scr = t.scr;
   ProgramState& st = t.st;
   if (!kind.output) st.TESTDUMMY = 1;
@@ -150,7 +136,7 @@ void Accept(Terevox& t, const WindowKind& kind, Editor ed, char (&target)[140], 
   if (st.flags & SPLIT_FILENAME) scr.PutString(15, kind.name_row, st.file, 7, 12, kMainPage);
   if (st.flags & SPLIT_EXTENSION) scr.PutString(23, kind.name_row, st.ext, 7, 12, kMainPage);
 
-  std::snprintf(length_text, sizeof length_text, "%" PRId64 " byte", FileLength(target, kind.output));
+  std::snprintf(length_text, sizeof length_text, "%" PRId64 " byte", FileLength(path, kind.output));
   scr.PutC(15, kind.name_row + 1, ' ', 7, 7, 19, kMainPage);
   scr.PutString(15, kind.name_row + 1, length_text, 7, 12, kMainPage);
   scr.SetActivePage(kMainPage);
@@ -170,7 +156,7 @@ bool EditStep(Terevox& t, const WindowKind& kind, Editor ed, char (&target)[140]
     CursorForTyping(scr);
     return false;
   }
-  Accept(t, kind, ed, target, length_text);
+  Accept(t, kind, ed, path, target, length_text);
   return true;
 }
 

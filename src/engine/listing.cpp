@@ -582,6 +582,14 @@ void SetBlocking(int fd) {
 
 }  // namespace
 
+int64_t FileLength(const std::string& path, bool read_write) {
+  const int fd = open(path.c_str(), (read_write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const off_t length = lseek(fd, 0, SEEK_END);
+  close(fd);
+  return length < 0 ? -1 : static_cast<int64_t>(length);
+}
+
 int NotDataError(unsigned mode) {
   if (S_ISDIR(mode)) return EISDIR;
   if (S_ISFIFO(mode) || S_ISSOCK(mode)) return ENXIO;

@@ -123,6 +123,12 @@ RunResult OpenListingInput(const std::string& path, OpenedInput& in);
 // directory, ENXIO for a FIFO or socket, ENODEV for any other device. The
 // file windows and the run use the same, so the error box reads alike.
 int NotDataError(unsigned mode);
+
+// The length of the file `path` through a handle of its own (read-only, or
+// for reading and writing), or -1 when it cannot be opened. Opened without
+// blocking, so a FIFO cannot stop the caller; 64-bit, so files past 2 GiB
+// show their real size.
+int64_t FileLength(const std::string& path, bool read_write);
 // Creates `path` for the listing, or cuts it to length 0, unless it is the
 // input (same device and inode), which is refused before anything is cut.
 RunResult CreateListingOutput(const std::string& path, const OpenedInput& in, int& fd);

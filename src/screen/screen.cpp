@@ -74,34 +74,36 @@ void Screen::Shadow(int left, int top, int right, int bottom, int Page) {
 }
 
 void Screen::DrawFrame(int left, int top, int right, int bottom, int winstile, const uint8_t colours[8],
-                       int Back, int Page) {
+                       int Back, int InteriorFore, int Page) {
   const uint8_t* c = StyleChars(winstile);
   if (c == nullptr) return;
   const int inner = right - left - 1;
-  auto fore = [&](int cell) { return colours[cell]; };
-  PutC(left, top, c[0], Back, fore(kTopLeft), 1, Page);
-  PutC(left + 1, top, c[4], Back, fore(kTop), inner, Page);
-  PutC(right, top, c[1], Back, fore(kTopRight), 1, Page);
+  PutC(left, top, c[0], Back, colours[kTopLeft], 1, Page);
+  PutC(left + 1, top, c[4], Back, colours[kTop], inner, Page);
+  PutC(right, top, c[1], Back, colours[kTopRight], 1, Page);
   for (int row = top + 1; row <= bottom - 1; ++row) {
-    PutC(left, row, c[5], Back, fore(kLeft), 1, Page);
-    PutC(left + 1, row, ' ', 7, 0, inner, Page);
+    PutC(left, row, c[5], Back, colours[kLeft], 1, Page);
+    PutC(left + 1, row, ' ', Back, InteriorFore, inner, Page);
   }
-  for (int row = top + 1; row <= bottom - 1; ++row) PutC(right, row, c[5], Back, fore(kRight), 1, Page);
-  PutC(left, bottom, c[2], Back, fore(kBottomLeft), 1, Page);
-  PutC(left + 1, bottom, c[4], Back, fore(kBottom), inner, Page);
-  PutC(right, bottom, c[3], Back, fore(kBottomRight), 1, Page);
+  for (int row = top + 1; row <= bottom - 1; ++row) PutC(right, row, c[5], Back, colours[kRight], 1, Page);
+  PutC(left, bottom, c[2], Back, colours[kBottomLeft], 1, Page);
+  PutC(left + 1, bottom, c[4], Back, colours[kBottom], inner, Page);
+  PutC(right, bottom, c[3], Back, colours[kBottomRight], 1, Page);
+}
+
+void Screen::WindowShadow(int left, int top, int right, int bottom, int Page) {
+  // The row under the window and the column right of it, each moved by one.
+  Shadow(left + 1, bottom + 1, right + 1, bottom + 1, Page);
+  Shadow(right + 1, top + 1, right + 1, bottom + 1, Page);
 }
 
 void Screen::DrawWin3D_UP(int left, int top, int right, int bottom, int winstile, int da_shadow, int Page) {
-  if (da_shadow == 1) {
-    Shadow(left + 1, bottom + 1, right + 1, bottom + 1, Page);
-    Shadow(right + 1, top + 1, right + 1, bottom + 1, Page);
-  }
-  DrawFrame(left, top, right, bottom, winstile, kRaised, 7, Page);
+  if (da_shadow == 1) WindowShadow(left, top, right, bottom, Page);
+  DrawFrame(left, top, right, bottom, winstile, kRaised, 7, 0, Page);
 }
 
 void Screen::DrawWin3D_DOWN(int left, int top, int right, int bottom, int winstile, int Page) {
-  DrawFrame(left, top, right, bottom, winstile, kSunken, 7, Page);
+  DrawFrame(left, top, right, bottom, winstile, kSunken, 7, 0, Page);
 }
 
 void Screen::DrawWin3D_BOTH(int left, int top, int right, int bottom, int winstile, int da_shadow, int Page) {
@@ -111,42 +113,32 @@ void Screen::DrawWin3D_BOTH(int left, int top, int right, int bottom, int winsti
 
 void Screen::DrawWin(int left, int top, int right, int bottom, int Back, int Fore, int winstile, int da_shadow,
                      int Page) {
-  if (da_shadow == 1) {
-    Shadow(left + 1, bottom + 1, right + 1, bottom + 1, Page);
-    Shadow(right + 1, top + 1, right + 1, bottom + 1, Page);
-  }
-  const uint8_t* c = StyleChars(winstile);
-  if (c == nullptr) return;
-  const int inner = right - left - 1;
-  PutC(left, top, c[0], Back, Fore, 1, Page);
-  PutC(left + 1, top, c[4], Back, Fore, inner, Page);
-  PutC(right, top, c[1], Back, Fore, 1, Page);
-  for (int row = top + 1; row <= bottom - 1; ++row) {
-    PutC(left, row, c[5], Back, Fore, 1, Page);
-    PutC(left + 1, row, ' ', Back, Fore, inner, Page);
-  }
-  for (int row = top + 1; row <= bottom - 1; ++row) PutC(right, row, c[5], Back, Fore, 1, Page);
-  PutC(left, bottom, c[2], Back, Fore, 1, Page);
-  PutC(left + 1, bottom, c[4], Back, Fore, inner, Page);
-  PutC(right, bottom, c[3], Back, Fore, 1, Page);
+  if (da_shadow == 1) WindowShadow(left, top, right, bottom, Page);
+  const uint8_t f = static_cast<uint8_t>(Fore);
+  const uint8_t flat[8] = {f, f, f, f, f, f, f, f};
+  DrawFrame(left, top, right, bottom, winstile, flat, Back, Fore, Page);
+}
+
+void Screen::ButtonText(int left, int top, const char* StringX, int Fore, int LightFore, int CharNumber,
+                        int Page) {
+  const int n = static_cast<int>(std::strlen(StringX));
+  PutString(left + 1, top + 1, StringX, 7, Fore, Page);
+  if (CharNumber >= 1 && CharNumber <= n)
+    PutC(left + CharNumber, top + 1, static_cast<uint8_t>(StringX[CharNumber - 1]), 7, LightFore, 1, Page);
 }
 
 void Screen::DrawButton_UP(int left, int top, const char* StringX, int Fore, int LightFore, int CharNumber,
                            int Page) {
   const int n = static_cast<int>(std::strlen(StringX));
   DrawWin3D_UP(left, top, left + n + 1, top + 2, SingleBar, 0, Page);
-  PutString(left + 1, top + 1, StringX, 7, Fore, Page);
-  if (CharNumber >= 1 && CharNumber <= n)
-    PutC(left + CharNumber, top + 1, static_cast<uint8_t>(StringX[CharNumber - 1]), 7, LightFore, 1, Page);
+  ButtonText(left, top, StringX, Fore, LightFore, CharNumber, Page);
 }
 
 void Screen::DrawButton_DOWN(int left, int top, const char* StringX, int Fore, int LightFore, int CharNumber,
                              int Page) {
   const int n = static_cast<int>(std::strlen(StringX));
   DrawWin3D_DOWN(left, top, left + n + 1, top + 2, SingleBar, Page);
-  PutString(left + 1, top + 1, StringX, 7, Fore, Page);
-  if (CharNumber >= 1 && CharNumber <= n)
-    PutC(left + CharNumber, top + 1, static_cast<uint8_t>(StringX[CharNumber - 1]), 7, LightFore, 1, Page);
+  ButtonText(left, top, StringX, Fore, LightFore, CharNumber, Page);
 }
 
 void Screen::PutS_CLight(int left, int top, const char* StringX, int Back, int Fore, int LightFore,

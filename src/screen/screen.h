@@ -110,7 +110,10 @@ class Screen {
 
  private:
   void DrawFrame(int left, int top, int right, int bottom, int winstile, const uint8_t colours[8], int Back,
-                 int Page);
+                 int InteriorFore, int Page);
+  void WindowShadow(int left, int top, int right, int bottom, int Page);
+  // A button's text and its hot character inside the frame at (left, top).
+  void ButtonText(int left, int top, const char* StringX, int Fore, int LightFore, int CharNumber, int Page);
 
   Platform& platform_;
   Video video_;

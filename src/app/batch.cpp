@@ -39,20 +39,15 @@ const char kBatchHelp[] =
 
 namespace {
 
-// Text given on the command line (UTF-8) as the code page 437 bytes the
-// screen program would have stored; raw bytes when it has no such form.
-std::string ToCp437(std::string_view text) {
-  std::string out;
-  if (Utf8ToCp437(text, out)) return out;
-  return std::string(text);
-}
-
-// The input's name for the input-name line. A control character there (a
-// line feed or carriage return in a file name, Ctrl+Z) would end the comment
-// and put the rest of the name into the listing as source text; the screen's
-// field never takes one. Each shows as "?".
+// The input's name for the input-name line: the code page 437 bytes the
+// screen program would have stored for it (raw bytes when it has no such
+// form). A control character there (a line feed or carriage return in a
+// file name, Ctrl+Z) would end the comment and put the rest of the name into
+// the listing as source text; the screen's field never takes one. Each shows
+// as "?".
 std::string NameForListing(std::string_view path) {
-  std::string name = ToCp437(path);
+  std::string name;
+  if (!Utf8ToCp437(path, name)) name = std::string(path);
   for (char& c : name)
     if (static_cast<unsigned char>(c) < 32) c = '?';
   return name;

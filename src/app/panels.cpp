@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/line_editor.h"
+#include "app/panel_lines.h"
 #include "app/terevox.h"
 
 namespace terevox {
@@ -93,16 +94,6 @@ const RemarkLine* FindRemark(int8_t code) {
   return nullptr;
 }
 
-// All five remark lines with the texts of their switches; the line of
-// `highlight` in white, every other one in black (no line matches 0).
-void DrawRemarkLines(Screen& scr, const ProgramState& st, int8_t highlight) {
-  for (const RemarkLine& line : kRemarkLines) {
-    const char* text = st.*line.remark_switch == 1 ? line.on_text : line.off_text;
-    scr.PutString(kRemarkLeft, line.top, text, kPanelBack, line.code == highlight ? kWhite : kBlack,
-                  kPanelPage);
-  }
-}
-
 struct SettingLine {
   int8_t code;
   int top;
@@ -143,6 +134,21 @@ constexpr int kLabelCells = kLabelEnd - kLabelLeft + 1;
 constexpr EditField kLabelField = {kLabelLeft, kLabelEnd, kLabelTop, kPanelPage, kPanelBack, kLightCyan};
 
 }  // namespace
+
+void DrawRemarkLines(Screen& scr, const ProgramState& st, int8_t highlight) {
+  for (const RemarkLine& line : kRemarkLines) {
+    const char* text = st.*line.remark_switch == 1 ? line.on_text : line.off_text;
+    scr.PutString(kRemarkLeft, line.top, text, kPanelBack, line.code == highlight ? kWhite : kBlack,
+                  kPanelPage);
+  }
+}
+
+void DrawSettingValue(Screen& scr, ProgramState& st, int8_t setting) {
+  const SettingLine* line = FindSetting(setting);
+  if (line == nullptr) return;
+  st.FormatOptionInfo(setting);
+  scr.PutString(kSettingValueLeft, line->top, st.OptionsInfo.Field(setting), kPanelBack, kLightRed, kPanelPage);
+}
 
 void Terevox::ModeShow(int8_t Mode) { ShowRadioBox(scr, kModeLines, Mode); }
 
@@ -211,9 +217,8 @@ void Terevox::SettingShow(int8_t Setting) {
 }
 
 void Terevox::SetSettings(int8_t ART, int16_t HowMuch) {
-  const SettingLine* line = FindSetting(st.ConvertingSetting);
   int16_t* value = st.OptionsSettings.Field(st.ConvertingSetting);
-  if (line == nullptr || value == nullptr) return;
+  if (value == nullptr) return;  // not one of the six options
   // The upper test is on the value before the step, so a step of 10 may end
   // anywhere from 9990 to 9999 and never beyond.
   constexpr int kLastValueToRaise = 9989;
@@ -223,9 +228,7 @@ void Terevox::SetSettings(int8_t ART, int16_t HowMuch) {
     if (*value - HowMuch >= 0) *value = static_cast<int16_t>(*value - HowMuch);
   }
   // Redrawn even when the step was refused, so the field always shows the value.
-  st.FormatOptionInfo(st.ConvertingSetting);
-  scr.PutString(kSettingValueLeft, line->top, st.OptionsInfo.Field(st.ConvertingSetting), kPanelBack, kLightRed,
-                kPanelPage);
+  DrawSettingValue(scr, st, st.ConvertingSetting);
 }
 
 void Terevox::SettingControl() {

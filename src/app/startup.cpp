@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/panel_lines.h"
 #include "app/terevox.h"
 #include "engine/cp437.h"
 
@@ -11,21 +12,6 @@ namespace {
 
 constexpr int kMainPage = 0;
 constexpr uint8_t kMark = 254;  // "■"
-
-// The remark check boxes as start-up draws them, in the order of their rows.
-struct RemarkBox {
-  int top;
-  int8_t ProgramState::*remark_switch;
-  const char* ticked;
-  const char* unticked;
-};
-constexpr RemarkBox kRemarkBoxes[] = {
-    {13, &ProgramState::R_BlkInfo, "[X] blkinfo", "[ ] blkinfo"},
-    {14, &ProgramState::R_FileSize, "[X] filesiz", "[ ] filesiz"},
-    {15, &ProgramState::R_Date, "[X] date", "[ ] date"},
-    {16, &ProgramState::R_FileName, "[X] filenam", "[ ] filenam"},
-    {17, &ProgramState::R_LabelName, "[X] label", "[ ] label"},
-};
 
 // The main key loop's table, compared from the top with the whole key word.
 struct MainKey {
@@ -70,14 +56,9 @@ void Terevox::StartScreen() {
   scr.PutC(38, 6, kMark, 7, 0, 1, kMainPage);
   scr.PutC(68, 6, kMark, 7, 0, 1, kMainPage);
 
-  int top = 13;
-  for (int8_t setting = SETTING_BLOCKSIZE_X; setting <= SETTING_MAXSIZE; ++setting, ++top) {
-    st.FormatOptionInfo(setting);
-    scr.PutString(54, top, st.OptionsInfo.Field(setting), 7, 12, kMainPage);
-  }
-
-  for (const RemarkBox& box : kRemarkBoxes)
-    scr.PutString(67, box.top, st.*box.remark_switch == 1 ? box.ticked : box.unticked, 7, 0, kMainPage);
+  for (int8_t setting = SETTING_BLOCKSIZE_X; setting <= SETTING_MAXSIZE; ++setting)
+    DrawSettingValue(scr, st, setting);
+  DrawRemarkLines(scr, st, 0);  // all black: no panel has the focus
 
   ShowStatus(STATUS_READY);
   scr.SetActivePage(kMainPage);

@@ -61,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Decode(bytes, linux_console, cut_seed) != whole) Fail("cutting the bytes changes the key words", bytes);
 
   // Every key and modifier combination has a word or 0, never a stray read.
-  (void)KeyDecoder::Word(static_cast<int8_t>(data[0]) * 8 + data[1], data[1] >> 5);
+  (void)terevox::pc::KeyWord(static_cast<int8_t>(data[0]) * 8 + data[1], data[1] >> 5);
   return 0;
 }

@@ -10,31 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/keywords.h"
+
 namespace terevox {
 
 class KeyDecoder {
  public:
-  // Physical keys that have a row of key words (plain, Shift, Ctrl, Alt).
-  // Characters of the main block are named by their unshifted ASCII code.
-  enum Key : int {
-    kNone = 0,
-    // 1..127: the main-block key whose unshifted character is that code.
-    kEnter = 0x100, kBackspace, kTab, kEsc,
-    kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-    kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel,
-    // Keypad with NumLock off (cursor functions) ...
-    kPadUp, kPadDown, kPadLeft, kPadRight, kPadHome, kPadEnd, kPadPgUp, kPadPgDn, kPadIns, kPadDel,
-    kPadBegin,
-    // ... and with NumLock on (digits), then the operator keys.
-    kPad0, kPad1, kPad2, kPad3, kPad4, kPad5, kPad6, kPad7, kPad8, kPad9, kPadDot,
-    kPadPlus, kPadMinus, kPadStar, kPadSlash, kPadEnter,
-    kKeyLimit
-  };
-  enum Modifier : unsigned { kShift = 1, kAlt = 2, kCtrl = 4 };
-
-  // The key word of a key with modifiers, or 0 when the keyboard BIOS
-  // reports nothing for that combination.
-  static uint16_t Word(int key, unsigned modifiers);
+  // The keys and modifiers of the keyboard's table, as KeyDecoder::kF1 etc.
+  using enum pc::Key;
+  using enum pc::Modifier;
 
   KeyDecoder();
 

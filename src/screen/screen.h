@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "screen/keywords.h"
 #include "screen/platform.h"
 #include "screen/video.h"
 
@@ -25,28 +26,28 @@ struct DOSERROR {
 // The one table from errno to the extended error code, class, action, locus.
 DOSERROR DosErrorFromErrno(int error_number);
 
-// Key words the program tests.
+// Key words the program tests, from the keyboard's table.
 enum : uint16_t {
-  KEY_F2 = 0x3C00,
-  KEY_F3 = 0x3D00,
-  KEY_F4 = 0x3E00,
-  KEY_F10 = 0x4400,
-  KEY_ALT_M = 0x3200,
-  KEY_ALT_T = 0x1400,
-  KEY_ALT_R = 0x1300,
-  KEY_ALT_O = 0x1800,
-  KEY_ALT_L = 0x2600,
-  KEY_UP = 0x48E0,
-  KEY_DOWN = 0x50E0,
-  KEY_ENTER = 0x1C0D,
-  KEY_SPACE = 0x3920,
-  KEY_PAD_PLUS = 0x4E2B,
-  KEY_PAD_MINUS = 0x4A2D,
-  KEY_ALT_PAD_PLUS = 0x4E00,
-  KEY_ALT_PAD_MINUS = 0x4A00,
-  KEY_BACKSPACE = 0x0E08,
-  KEY_ESC = 0x011B,
-  SCAN_K = 0x25,
+  KEY_F2 = pc::KeyWord(pc::kF2),
+  KEY_F3 = pc::KeyWord(pc::kF3),
+  KEY_F4 = pc::KeyWord(pc::kF4),
+  KEY_F10 = pc::KeyWord(pc::kF10),
+  KEY_ALT_M = pc::KeyWord('m', pc::kAlt),
+  KEY_ALT_T = pc::KeyWord('t', pc::kAlt),
+  KEY_ALT_R = pc::KeyWord('r', pc::kAlt),
+  KEY_ALT_O = pc::KeyWord('o', pc::kAlt),
+  KEY_ALT_L = pc::KeyWord('l', pc::kAlt),
+  KEY_UP = pc::KeyWord(pc::kUp),
+  KEY_DOWN = pc::KeyWord(pc::kDown),
+  KEY_ENTER = pc::KeyWord(pc::kEnter),
+  KEY_SPACE = pc::KeyWord(' '),
+  KEY_PAD_PLUS = pc::KeyWord(pc::kPadPlus),
+  KEY_PAD_MINUS = pc::KeyWord(pc::kPadMinus),
+  KEY_ALT_PAD_PLUS = pc::KeyWord(pc::kPadPlus, pc::kAlt),
+  KEY_ALT_PAD_MINUS = pc::KeyWord(pc::kPadMinus, pc::kAlt),
+  KEY_BACKSPACE = pc::KeyWord(pc::kBackspace),
+  KEY_ESC = pc::KeyWord(pc::kEsc),
+  SCAN_K = pc::ScanCode('k'),
 };
 
 // The bytes that Font8x8 writes when the 80 x 50 screen cannot be shown.

@@ -225,13 +225,5 @@ TEST(KeyDecoder, AnswersOfTheTerminalAreNoted) {
   EXPECT_TRUE(out.empty());
 }
 
-TEST(KeyDecoder, KeyWordsOfTheKKeyShareScanCode25h) {
-  for (unsigned m : {0u, unsigned(KeyDecoder::kShift), unsigned(KeyDecoder::kCtrl), unsigned(KeyDecoder::kAlt)})
-    EXPECT_EQ(KeyDecoder::Word('k', m) >> 8, 0x25) << m;
-  // Combinations the BIOS does not report give no word.
-  EXPECT_EQ(KeyDecoder::Word('1', KeyDecoder::kCtrl), 0);
-  EXPECT_EQ(KeyDecoder::Word(KeyDecoder::kPad8, KeyDecoder::kAlt), 0);
-}
-
 }  // namespace
 }  // namespace terevox

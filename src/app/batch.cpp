@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "engine/cp437.h"
+#include "build_version.h"
 #include "engine/listing.h"
 
 namespace terevox {
@@ -270,7 +271,7 @@ int RunBatch(int argc, char** argv) {
       std::fputs(kBatchHelp, stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     case ParsedCommandLine::kVersion:
-      std::printf("terevox (Terevox, version %s)\n", kVersionText);
+      std::fputs(kBuildVersionText, stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     case ParsedCommandLine::kUsageError:
       std::fprintf(stderr, "terevox: %s\nTry 'terevox --help'.\n", cmd.error.c_str());

@@ -233,7 +233,7 @@ TEST_F(BatchBinary, HelpAndVersion) {
   for (const char* flag : {"-V", "--version"}) {
     const Outcome r = Run({flag});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("Dec 15 1997"), std::string::npos);
+    EXPECT_EQ(r.out.rfind("terevox ", 0), 0u) << r.out;
   }
 }
 

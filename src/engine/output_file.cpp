@@ -1,0 +1,232 @@
+#include "engine/output_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <iterator>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/random.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace terevox {
+
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The file that `path` names once every symbolic link on its last component
+// is followed, as open() would; a dangling link gives the name it points to,
+// which is then created. Loops end where open() would fail with ELOOP.
+std::string FollowLinks(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat sb {};
+    if (lstat(target.c_str(), &sb) != 0 || !S_ISLNK(sb.st_mode)) break;
+    char buf[PATH_MAX];
+    const ssize_t n = readlink(target.c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) break;
+    const std::string link(buf, static_cast<size_t>(n));
+    target = link[0] == '/' ? link : DirectoryOf(target) + "/" + link;
+  }
+  return target;
+}
+
+bool SameFile(const struct stat& sb, dev_t dev, ino_t ino) { return sb.st_dev == dev && sb.st_ino == ino; }
+
+OutputOpenResult Opened() { return {OutputOpenResult::kOpened, 0, 0, 0}; }
+OutputOpenResult Failed(int error_number) { return {OutputOpenResult::kFailed, error_number, 0, 0}; }
+OutputOpenResult SameAsInput() { return {OutputOpenResult::kSameFile, EBUSY, 0, 0}; }
+
+void SetBlocking(int fd) {
+  const int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+}
+
+// A new, empty file with a name of its own in `dir`; created with 0666 so
+// that the umask and a default ACL apply as to any new file.
+int CreateTemporary(const std::string& dir, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    uint64_t r = 0;
+    if (getrandom(&r, sizeof r, GRND_NONBLOCK) != sizeof r)
+      r = static_cast<uint64_t>(getpid()) * 1000003u ^ static_cast<uint64_t>(clock()) ^ attempt * 7919u;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "%012llx", static_cast<unsigned long long>(r & 0xFFFFFFFFFFFFull));
+    name = dir + "/.terevox-" + suffix + ".tmp";
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+uint64_t FreeSpace(const std::string& dir) {
+  struct statvfs vfs {};
+  if (statvfs(dir.c_str(), &vfs) != 0) return UINT64_MAX;
+  const uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  if (unit != 0 && vfs.f_bavail > UINT64_MAX / unit) return UINT64_MAX;
+  return static_cast<uint64_t>(vfs.f_bavail) * unit;
+}
+
+std::string SizeText(uint64_t bytes) {
+  static constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+  char text[32];
+  if (bytes < 1024) {
+    std::snprintf(text, sizeof text, "%llu B", static_cast<unsigned long long>(bytes));
+    return text;
+  }
+  double value = static_cast<double>(bytes) / 1024;
+  int unit = 0;
+  while (value >= 1024 && unit + 1 < static_cast<int>(std::size(kUnits))) {
+    value /= 1024;
+    ++unit;
+  }
+  std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
+  return text;
+}
+
+OutputOpenResult OutputFile::Open(const std::string& path, dev_t input_dev, ino_t input_ino, uint64_t size,
+                                  const Options& options) {
+  Discard();
+  if (path.empty()) return Failed(ENOENT);
+  const std::string target = FollowLinks(path);
+  struct stat old {};
+  const bool exists = stat(target.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) return Failed(errno);
+  if (exists && SameFile(old, input_dev, input_ino)) return SameAsInput();
+
+  if (exists && !S_ISREG(old.st_mode)) {
+    // Not a file that can be replaced: written directly, as `cat > name`.
+    const int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (options.wait_for_reader ? 0 : O_NONBLOCK));
+    if (fd < 0) return Failed(errno);
+    SetBlocking(fd);
+    fd_ = fd;
+    owned_ = true;
+    return Opened();
+  }
+
+  const std::string dir = DirectoryOf(target);
+  // The old file keeps its room until the rename, so the listing needs all
+  // of its own.
+  const uint64_t available = FreeSpace(dir);
+  if (size > available) return {OutputOpenResult::kNoSpace, ENOSPC, size, available};
+
+  std::string temp;
+  const int fd = CreateTemporary(dir, temp);
+  if (fd < 0) {
+    const int e = errno;
+    // A writable file in a directory one may not write into can only be
+    // written in place, as before.
+    if (exists && (e == EACCES || e == EPERM)) {
+      const int direct = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (direct < 0) return Failed(errno);
+      if (ftruncate(direct, 0) != 0) {
+        const int te = errno;
+        close(direct);
+        return Failed(te);
+      }
+      fd_ = direct;
+      owned_ = true;
+      return Opened();
+    }
+    return Failed(e);
+  }
+  if (exists) {
+    // The listing takes the old file's place with its owner and permissions
+    // (an owner change is only possible for root, and not needed otherwise).
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) (void)!fchown(fd, old.st_uid, old.st_gid);
+    fchmod(fd, old.st_mode & 07777);
+  }
+  fd_ = fd;
+  owned_ = true;
+  temp_path_ = temp;
+  target_ = target;
+  return Opened();
+}
+
+OutputOpenResult OutputFile::Adopt(int fd, dev_t input_dev, ino_t input_ino) {
+  Discard();
+  struct stat sb {};
+  if (fstat(fd, &sb) != 0) return Failed(errno);
+  if (S_ISREG(sb.st_mode) && SameFile(sb, input_dev, input_ino)) return SameAsInput();
+  fd_ = fd;
+  owned_ = false;
+  return Opened();
+}
+
+int OutputFile::Commit() {
+  int error = 0;
+  if (owned_ && fd_ >= 0 && close(fd_) != 0) error = errno;
+  fd_ = -1;
+  owned_ = false;
+  if (!temp_path_.empty()) {
+    if (error == 0 && rename(temp_path_.c_str(), target_.c_str()) != 0) error = errno;
+    if (error != 0) unlink(temp_path_.c_str());
+    temp_path_.clear();
+  }
+  return error;
+}
+
+void OutputFile::Discard() {
+  if (owned_ && fd_ >= 0) close(fd_);
+  fd_ = -1;
+  owned_ = false;
+  if (!temp_path_.empty()) unlink(temp_path_.c_str());
+  temp_path_.clear();
+}
+
+namespace {
+
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&set, s);
+  return set;
+}
+
+}  // namespace
+
+EndingSignalHold::EndingSignalHold() {
+  const sigset_t set = EndingSignals();
+  pthread_sigmask(SIG_BLOCK, &set, &old_);
+  fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  active_ = true;
+}
+
+EndingSignalHold::~EndingSignalHold() { Resend(); }
+
+int EndingSignalHold::Arrived() {
+  while (taken_ == 0 && fd_ >= 0) {
+    signalfd_siginfo info {};
+    if (read(fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) break;
+    // A blocked signal is kept even when it is ignored (nohup's SIGHUP):
+    // only one that would end the program stops the run.
+    struct sigaction action {};
+    sigaction(static_cast<int>(info.ssi_signo), nullptr, &action);
+    if (action.sa_handler != SIG_IGN) taken_ = static_cast<int>(info.ssi_signo);
+  }
+  return taken_;
+}
+
+void EndingSignalHold::Resend() {
+  if (!active_) return;
+  active_ = false;
+  Arrived();
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  if (taken_ != 0) raise(taken_);
+}
+
+}  // namespace terevox

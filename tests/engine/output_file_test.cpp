@@ -1,0 +1,216 @@
+// The output of a run: a regular file is replaced only by a committed
+// listing, with its mode; links are followed; other files are written
+// directly; nothing is created when the room is lacking.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/listing_fixture.h"
+#include "engine/output_file.h"
+
+namespace terevox {
+namespace {
+
+using namespace testing_support;
+
+std::set<std::string> Names(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+unsigned ModeOf(const std::string& path) {
+  struct stat sb {};
+  stat(path.c_str(), &sb);
+  return sb.st_mode & 07777;
+}
+
+void WriteAll(int fd, const std::string& text) { ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size())); }
+
+class Output : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  std::string in = dir / "in.bin";
+  std::string out = dir / "out.asm";
+  struct stat input {};
+  void SetUp() override {
+    WriteFile(in, "input");
+    stat(in.c_str(), &input);
+  }
+  OutputOpenResult Open(OutputFile& f, const std::string& path, uint64_t size = 10) {
+    return f.Open(path, input.st_dev, input.st_ino, size, {});
+  }
+};
+
+TEST_F(Output, TheOldFileStaysUntilTheCommitAndOnlyTheListingIsLeft) {
+  WriteFile(out, "old listing");
+  chmod(out.c_str(), 0640);
+  OutputFile f;
+  ASSERT_TRUE(Open(f, out).ok());
+  EXPECT_TRUE(f.positional());
+  WriteAll(f.fd(), "new");
+  EXPECT_EQ(ReadFile(out), "old listing");
+  EXPECT_EQ(f.Commit(), 0);
+  EXPECT_EQ(ReadFile(out), "new");
+  EXPECT_EQ(ModeOf(out), 0640u);
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"in.bin", "out.asm"}));
+}
+
+TEST_F(Output, ADiscardedListingLeavesNoTraceAndTheOldFileIntact) {
+  for (bool existed : {true, false}) {
+    SCOPED_TRACE(existed);
+    std::filesystem::remove(out);
+    if (existed) WriteFile(out, "old listing");
+    {
+      OutputFile f;
+      ASSERT_TRUE(Open(f, out).ok());
+      WriteAll(f.fd(), "half a listing");
+      if (existed) f.Discard();  // and the destructor discards the other one
+    }
+    EXPECT_EQ(std::filesystem::exists(out), existed);
+    if (existed) {
+      EXPECT_EQ(ReadFile(out), "old listing");
+    }
+    EXPECT_EQ(Names(dir.path()).size(), existed ? 2u : 1u);
+  }
+}
+
+TEST_F(Output, ANewFileGetsTheUmaskMode) {
+  const mode_t old = umask(027);
+  OutputFile f;
+  ASSERT_TRUE(Open(f, out).ok());
+  EXPECT_EQ(f.Commit(), 0);
+  umask(old);
+  EXPECT_EQ(ModeOf(out), 0640u);
+}
+
+TEST_F(Output, ALinkIsFollowedAndStaysALink) {
+  std::filesystem::create_directory(dir / "real");
+  const std::string real = dir / "real/listing.asm";
+  WriteFile(real, "old");
+  struct Case {
+    const char* name;
+    std::string points_to;
+  };
+  const Case cases[] = {{"absolute", real}, {"relative", "real/listing.asm"}, {"dangling", "real/new.asm"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string link = dir / c.name;
+    std::filesystem::create_symlink(c.points_to, link);
+    OutputFile f;
+    ASSERT_TRUE(Open(f, link).ok());
+    WriteAll(f.fd(), c.name);
+    EXPECT_EQ(f.Commit(), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(link), c.name);
+  }
+  EXPECT_EQ(Names(dir / "real"), (std::set<std::string>{"listing.asm", "new.asm"}));
+}
+
+TEST_F(Output, TheInputIsRefusedUnderAnyName) {
+  std::filesystem::create_symlink(in, dir / "link");
+  std::filesystem::create_hard_link(in, dir / "hard");
+  for (const std::string& path : {in, dir / "link", dir / "hard"}) {
+    SCOPED_TRACE(path);
+    OutputFile f;
+    EXPECT_EQ(Open(f, path).status, OutputOpenResult::kSameFile);
+    EXPECT_EQ(ReadFile(in), "input");
+  }
+  EXPECT_EQ(Names(dir.path()).size(), 3u);
+}
+
+TEST_F(Output, LackingRoomRefusesBeforeAnythingIsCreated) {
+  WriteFile(out, "old listing");
+  const uint64_t huge = uint64_t{40} << 50;
+  for (const std::string& path : {out, dir / "new.asm"}) {
+    OutputFile f;
+    const OutputOpenResult r = Open(f, path, huge);
+    EXPECT_EQ(r.status, OutputOpenResult::kNoSpace);
+    EXPECT_EQ(r.needed, huge);
+    EXPECT_LT(r.available, huge);
+  }
+  EXPECT_EQ(ReadFile(out), "old listing");
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"in.bin", "out.asm"}));
+}
+
+TEST_F(Output, FilesThatAreNotRegularAreWrittenDirectlyOrRefused) {
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "sub");
+  struct Case {
+    std::string path;
+    int error_number;  // 0: opened for direct writing
+  };
+  const Case cases[] = {{"/dev/null", 0}, {fifo, ENXIO}, {dir / "sub", EISDIR}, {dir / "no/such.asm", ENOENT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    OutputFile f;
+    const OutputOpenResult r = Open(f, c.path);
+    EXPECT_EQ(r.error_number, c.error_number);
+    if (r.ok()) {
+      EXPECT_FALSE(f.positional());
+      EXPECT_EQ(f.Commit(), 0);
+    }
+  }
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"fifo", "in.bin", "sub"}));
+}
+
+TEST_F(Output, AClosedDescriptorIsReportedAsSuch) {
+  OutputFile f;
+  const int fd = open(out.c_str(), O_WRONLY | O_CREAT, 0600);
+  close(fd);
+  EXPECT_EQ(f.Adopt(fd, input.st_dev, input.st_ino).error_number, EBADF);
+  const int same = open(in.c_str(), O_WRONLY);
+  EXPECT_EQ(f.Adopt(same, input.st_dev, input.st_ino).status, OutputOpenResult::kSameFile);
+  close(same);
+}
+
+// In a child: the signal is held while the run cleans up, then ends the
+// process; an ignored one (nohup's SIGHUP) never stops the run.
+TEST(EndingSignalHold, HoldsTheSignalUntilResentAndPassesIgnoredOnes) {
+  struct Case {
+    int sig;
+    bool ignored;
+  };
+  for (const Case c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGHUP, true}}) {
+    SCOPED_TRACE(c.sig);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      signal(c.sig, c.ignored ? SIG_IGN : SIG_DFL);
+      EndingSignalHold hold;
+      kill(getpid(), c.sig);
+      if (hold.Arrived() != (c.ignored ? 0 : c.sig)) _exit(3);
+      hold.Resend();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (c.ignored) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
+    }
+  }
+}
+
+TEST(SizeText, PicksTheLargestUnit) {
+  struct Case {
+    uint64_t bytes;
+    const char* text;
+  };
+  const Case cases[] = {{0, "0 B"},
+                        {1023, "1023 B"},
+                        {1024, "1.0 KiB"},
+                        {uint64_t{12} << 30, "12.0 GiB"},
+                        {40000000000000000ull, "35.5 PiB"},
+                        {UINT64_MAX, "16.0 EiB"}};
+  for (const Case& c : cases) EXPECT_EQ(SizeText(c.bytes), c.text) << c.bytes;
+}
+
+}  // namespace
+}  // namespace terevox

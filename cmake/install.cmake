@@ -19,3 +19,4 @@ if(NOT DEFINED TEREVOX_TESTS OR TEREVOX_TESTS)
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/install/check_install.py
                    ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

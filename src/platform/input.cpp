@@ -1,0 +1,96 @@
+#include "platform/input.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "platform/signals.h"
+
+namespace terevox {
+
+TerminalInput::TerminalInput() {
+  if (const char* wait = std::getenv("ESCDELAY")) {
+    const int ms = std::atoi(wait);
+    if (ms > 0 && ms < 2000) escape_wait_ms_ = ms;
+  }
+}
+
+void TerminalInput::AddKeys(const TerminalDescription& description) {
+  for (const auto& k : description.keys) decoder_.AddSequence(k.bytes, k.key, k.modifiers);
+  if (description.linux_console) decoder_.SetLinuxConsole(true);
+}
+
+void TerminalInput::Decode(const char* bytes, long length) {
+  std::vector<uint16_t> out;
+  decoder_.Feed(std::string_view(bytes, static_cast<size_t>(length)), out);
+  keys_.insert(keys_.end(), out.begin(), out.end());
+}
+
+void TerminalInput::QueryKeyboardProtocol() {
+  // Ask for the keyboard protocol flags, then for the device attributes,
+  // which every terminal answers: once that answer is in, a missing answer
+  // to the first query means no protocol.
+  WriteAll(kTerminalFd, "\x1b[?u\x1b[c");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (!decoder_.attributes_answered()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) break;
+    Decode(buffer, n);
+  }
+}
+
+TerminalInput::Read TerminalInput::Wait(int wake_fd) {
+  struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+  const int n = poll(p, 2, decoder_.Pending() ? escape_wait_ms_ : -1);
+  if (n < 0) return Read::kDone;  // a signal: the caller looks at it
+  if (n == 0) {
+    std::vector<uint16_t> out;
+    decoder_.Timeout(out);
+    keys_.insert(keys_.end(), out.begin(), out.end());
+    return Read::kDone;
+  }
+  if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buffer[512];
+    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) return Read::kHungUp;
+    if (got > 0) Decode(buffer, got);
+  }
+  return Read::kDone;
+}
+
+bool TerminalInput::Next(uint16_t& key) {
+  if (keys_.empty()) return false;
+  key = keys_.front();
+  keys_.pop_front();
+  return true;
+}
+
+void TerminalInput::Clear() {
+  keys_.clear();
+  decoder_.Clear();
+}
+
+void TerminalInput::Flush() {
+  Clear();
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  for (;;) {
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
+    char buffer[256];
+    if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;
+  }
+}
+
+}  // namespace terevox

@@ -1,0 +1,44 @@
+// Reading the terminal's input: bytes from standard input through the key
+// decoder into a queue of key words, the wait for the rest of an escape
+// sequence, and the keyboard protocol query.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "platform/keydecoder.h"
+#include "platform/terminfo.h"
+
+namespace terevox {
+
+class TerminalInput {
+ public:
+  TerminalInput();
+
+  // The sequences of the terminal's description.
+  void AddKeys(const TerminalDescription& description);
+  const KeyDecoder& decoder() const { return decoder_; }
+
+  // Asks the terminal for its keyboard protocol and waits a while for the
+  // answer; keys typed meanwhile are kept.
+  void QueryKeyboardProtocol();
+
+  enum class Read { kDone, kHungUp };
+  // Waits for input (or the wake descriptor, or the end of an escape
+  // sequence's wait) and decodes what came.
+  Read Wait(int wake_fd);
+  bool Next(uint16_t& key);
+  // Drops the queue and anything half decoded.
+  void Clear();
+  // Also drops what the terminal has not yet handed over. Never waits.
+  void Flush();
+
+ private:
+  void Decode(const char* bytes, long length);
+
+  KeyDecoder decoder_;
+  std::deque<uint16_t> keys_;
+  int escape_wait_ms_ = 50;
+};
+
+}  // namespace terevox

@@ -1,0 +1,147 @@
+#include "platform/render.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+
+#include "engine/cp437.h"
+#include "platform/signals.h"
+
+// ncurses last: its headers define short names (lines, columns, ...).
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <ncursesw/curses.h>
+
+namespace terevox {
+
+namespace {
+
+// Curses colour of a VGA colour 0-7 (VGA has blue in bit 0, curses red).
+short CursesColour(int vga) { return static_cast<short>(((vga & 1) << 2) | (vga & 2) | ((vga & 4) >> 2)); }
+
+// Short, so that even a narrow window shows it whole.
+constexpr char kTooSmall[] = "Please make the window at least 80 x 24.";
+
+}  // namespace
+
+void TerminalRenderer::SetUpColours() {
+  colours_ = Colours::kNone;
+  if (!has_colors() || start_color() != OK) return;
+  if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+    colours_ = Colours::k16;
+    for (int back = 0; back < 8; ++back)
+      for (int fore = 0; fore < 16; ++fore)
+        init_pair(static_cast<short>(1 + back * 16 + fore),
+                  static_cast<short>(CursesColour(fore & 7) + (fore & 8)), CursesColour(back));
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    colours_ = Colours::k8;
+    // 64 pairs, pair 0 fixed to the terminal's default colours: black on
+    // black, which shows nothing anyway, is drawn as a blank in pair 0.
+    for (int back = 0; back < 8; ++back)
+      for (int fore = 0; fore < 8; ++fore)
+        if (back * 8 + fore != 0)
+          init_pair(static_cast<short>(back * 8 + fore), CursesColour(fore), CursesColour(back));
+  }
+}
+
+void TerminalRenderer::Forget() {
+  shown_valid_ = false;
+  shown_cursor_ = kCursorUnknown;
+}
+
+void TerminalRenderer::ShowCursor(const Video& video, bool force) {
+  int where = kCursorHidden;
+  if (video.CursorVisible()) {
+    const CursorPosition c = video.cursor[Video::ValidPage(video.active_page) ? video.active_page : 0];
+    if (c.left >= 0 && c.left < kColumns && c.left < COLS && c.top >= 0 && c.top < kRows && c.top < LINES)
+      where = c.top * kColumns + c.left;
+  }
+  if (where >= 0) wmove(stdscr, where / kColumns, where % kColumns);
+  if (!force && where == shown_cursor_) return;
+  if ((where < 0) != (shown_cursor_ < 0) || force || shown_cursor_ == kCursorUnknown) {
+    if (where < 0) {
+      curs_set(0);
+    } else {
+      // curs_set only sends what it thinks has changed; after a stop the
+      // terminal's state is unknown.
+      if (force) curs_set(0);
+      curs_set(1);
+      if (!cursor_style_.empty()) {
+        wnoutrefresh(stdscr);
+        doupdate();
+        WriteAll(kTerminalFd, cursor_style_);
+      }
+    }
+  }
+  shown_cursor_ = where;
+}
+
+void TerminalRenderer::Draw(const Video& video, bool full) {
+  const int page_number = Video::ValidPage(video.active_page) ? video.active_page : 0;
+  const uint8_t* page = video.Page(page_number);
+  const int rows = std::min(LINES, kRows);
+  const int cols = std::min(COLS, kColumns);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const int at = (r * kColumns + c) * 2;
+      if (!full && shown_valid_ && shown_[at] == page[at] && shown_[at + 1] == page[at + 1]) continue;
+      const uint8_t ch = page[at];
+      const uint8_t attribute = page[at + 1];
+      wchar_t text[2] = {L' ', 0};
+      if (ch != 0) {
+        const wchar_t w = static_cast<wchar_t>(Cp437ToUnicode(ch));
+        text[0] = wcwidth(w) == 1 ? w : L'?';
+      }
+      const int fore = attribute & 15, back = (attribute >> 4) & 7;
+      attr_t attrs = (attribute & 0x80) ? A_BLINK : A_NORMAL;
+      short pair = 0;
+      switch (colours_) {
+        case Colours::k16:
+          pair = static_cast<short>(1 + back * 16 + fore);
+          break;
+        case Colours::k8:
+          pair = static_cast<short>(back * 8 + (fore & 7));
+          if (pair == 0) text[0] = L' ';
+          if (fore & 8) attrs |= A_BOLD;
+          break;
+        case Colours::kNone:
+          if (fore & 8) attrs |= A_BOLD;
+          if (back != 0) attrs |= A_REVERSE;
+          break;
+      }
+      cchar_t cell;
+      setcchar(&cell, text, attrs, pair, nullptr);
+      mvwadd_wch(stdscr, r, c, &cell);
+    }
+  }
+  std::memcpy(shown_.data(), page, kPageBytes);
+  shown_valid_ = true;
+  ShowCursor(video, full);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalRenderer::Redraw(const Video& video) {
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  shown_valid_ = false;
+  Draw(video, true);
+}
+
+bool TerminalRenderer::Resize(int rows, int cols) {
+  resize_term(rows, cols);
+  shown_valid_ = false;
+  return cols >= kColumns && rows >= kMinimumRows;
+}
+
+void TerminalRenderer::ShowTooSmall() {
+  werase(stdscr);
+  mvwaddnstr(stdscr, 0, 0, kTooSmall, std::min(COLS, static_cast<int>(sizeof kTooSmall - 1)));
+  curs_set(0);
+  shown_cursor_ = kCursorHidden;
+  clearok(curscr, TRUE);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+}  // namespace terevox

@@ -1,0 +1,29 @@
+// What the terminal's description (terminfo) says, read once before anything
+// is sent to the terminal: the strings that take and give back the screen,
+// the cursor shapes and the sequences its keys send.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace terevox {
+
+struct TerminalDescription {
+  std::string smcup, rmcup, smkx, rmkx, cnorm, civis, sgr0, cup;
+  std::string cursor_style;  // the text field's underline, when the shape can be chosen
+  std::string cursor_reset;  // the shape given back on leaving
+
+  struct KeySequence {
+    std::string bytes;
+    int key;  // pc::Key
+    unsigned modifiers;
+  };
+  std::vector<KeySequence> keys;
+  bool linux_console = false;  // its keypad and F1-F5 need their own forms
+};
+
+// Reads the description of $TERM for the terminal on fd. False when there
+// is none.
+bool ReadTerminalDescription(int fd, TerminalDescription& out);
+
+}  // namespace terevox

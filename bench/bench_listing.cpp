@@ -1,27 +1,34 @@
-// Conversion speed and peak memory of the real terevox binary on a 64 MiB
-// random input, in whole-file byte, word and dword mode and in block mode,
-// against `xxd -i` on the same input and `cat` copying a file of the
-// listing's size, all on this machine in one run.
+// Conversion speed and peak memory of the real terevox binary, in one run:
+// whole-file byte, word and dword mode and block mode (64 x 64 and 8 x 8
+// blocks) on a 64 MiB random input (and on 1 GiB with --large), with one
+// worker and with all of them, against `cat` copying the byte listing and
+// `xxd -i` on the same input. Runs are interleaved (every case once per
+// round) and each figure is the median of its rounds; ratios are ratios of
+// medians. Outputs are written to a fresh file each run, and for the byte
+// mode and cat also over an existing listing.
 //
-//   bench_listing [DIR]   (scratch files go to DIR, default $TMPDIR or /tmp)
+//   bench_listing [--large] [--rounds=N] [DIR]
+//
+// Scratch files go to DIR, default /dev/shm when it exists (a RAM-backed
+// file system, so that the disk does not set the pace), else $TMPDIR or /tmp.
+// TEREVOX_BENCH_LARGE=1 is the same as --large.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
-
-constexpr long long kInputBytes = 64ll << 20;
-constexpr int kRepeats = 3;
 
 struct Timing {
   double seconds = 0;
@@ -53,21 +60,17 @@ Timing RunChild(const std::vector<std::string>& args, const std::string& stdout_
   return t;
 }
 
-// Best of kRepeats; the output file is removed before each run.
-Timing Best(const std::vector<std::string>& args, const std::string& output, const std::string& stdout_path = "") {
-  Timing best;
-  for (int k = 0; k < kRepeats; ++k) {
-    unlink(output.c_str());
-    const Timing t = RunChild(args, stdout_path);
-    if (t.status != 0) {
-      std::fprintf(stderr, "bench: %s failed with status %d\n", args[0].c_str(), t.status);
-      std::exit(1);
-    }
-    if (k == 0 || t.seconds < best.seconds) best.seconds = t.seconds;
-    if (t.max_rss_kib > best.max_rss_kib) best.max_rss_kib = t.max_rss_kib;
+std::string Capture(const std::vector<std::string>& args, const std::string& scratch) {
+  RunChild(args, scratch);
+  std::string text;
+  if (FILE* f = std::fopen(scratch.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
   }
-  best.status = 0;
-  return best;
+  unlink(scratch.c_str());
+  return text;
 }
 
 long long FileSize(const std::string& path) {
@@ -77,87 +80,219 @@ long long FileSize(const std::string& path) {
 
 double MB(long long bytes) { return static_cast<double>(bytes) / 1e6; }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+bool WriteInput(const std::string& path, long long bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  std::mt19937_64 rng(1997);
+  std::vector<uint64_t> chunk(1 << 17);
+  for (long long done = 0; done < bytes;) {
+    for (uint64_t& w : chunk) w = rng();
+    const size_t n = static_cast<size_t>(std::min<long long>(bytes - done, chunk.size() * 8));
+    if (std::fwrite(chunk.data(), 1, n, f) != n) {
+      std::fclose(f);
+      return false;
+    }
+    done += static_cast<long long>(n);
+  }
+  return std::fclose(f) == 0;
+}
+
+enum class Tool { kTerevox, kCat, kXxd };
+
+struct Case {
+  std::string name;
+  Tool tool;
+  std::vector<std::string> options;  // terevox only
+  bool existing;                     // written over an existing output
+  std::string output;
+  std::vector<double> seconds;
+  long peak_kib = 0;
+  long long output_bytes = 0;
+  double median = 0;
+};
+
+// Block options whose grid covers the input in rows of 8192 bytes, as far as
+// the options' limit of 9999 bands allows.
+std::vector<std::string> BlockOptions(int side, long long input_bytes) {
+  const long long rows = input_bytes / 8192;
+  const long long bands = std::min<long long>(9999, rows / side);
+  return {"--mode=block", "--blocksize-x=" + std::to_string(side), "--blocksize-y=" + std::to_string(side),
+          "--blockspace=0", "--blocknumber-x=" + std::to_string(8192 / side),
+          "--blocknumber-y=" + std::to_string(bands), "--maxsize=8192"};
+}
+
+const Case* Find(const std::vector<Case>& cases, const std::string& name) {
+  for (const Case& c : cases)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+void Verdict(const char* what, double value, const char* unit, const char* target, bool met) {
+  std::printf("  %-44s %8.2f%s  (target %s)  %s\n", what, value, unit, target, met ? "met" : "MISSED");
+}
+
+// Runs every case once per round and prints the medians and the targets.
+bool BenchSize(const std::string& dir, long long input_bytes, int rounds, int all_jobs, bool have_jobs,
+               bool existing_cases) {
+  const std::string input = dir + "/input.bin", cat_source = dir + "/cat-source.asm";
+  if (!WriteInput(input, input_bytes)) {
+    std::perror("bench: writing the input");
+    return false;
+  }
+  std::vector<std::string> job_options = {""};
+  if (have_jobs) job_options = {"--jobs=1", "--jobs=" + std::to_string(all_jobs)};
+
+  std::vector<Case> cases;
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+  } modes[] = {
+      {"whole byte", {"--type=byte"}},
+      {"whole word", {"--type=word"}},
+      {"whole dword", {"--type=dword"}},
+      {"block 64x64", BlockOptions(64, input_bytes)},
+      {"block 8x8", BlockOptions(8, input_bytes)},
+  };
+  for (const auto& m : modes) {
+    for (const std::string& jobs : job_options) {
+      const std::string suffix = jobs.empty() ? "" : " N=" + jobs.substr(7);
+      std::vector<std::string> options = m.options;
+      if (!jobs.empty()) options.push_back(jobs);
+      cases.push_back({m.name + suffix, Tool::kTerevox, options, false, "", {}, 0, 0, 0});
+      if (existing_cases && m.name == std::string("whole byte"))
+        cases.push_back({m.name + suffix + " over", Tool::kTerevox, options, true, "", {}, 0, 0, 0});
+    }
+  }
+  cases.push_back({"cat", Tool::kCat, {}, false, "", {}, 0, 0, 0});
+  if (existing_cases) cases.push_back({"cat over", Tool::kCat, {}, true, "", {}, 0, 0, 0});
+  cases.push_back({"xxd -i", Tool::kXxd, {}, false, "", {}, 0, 0, 0});
+  for (size_t k = 0; k < cases.size(); ++k) cases[k].output = dir + "/out" + std::to_string(k) + ".asm";
+
+  auto args_of = [&](const Case& c) {
+    std::vector<std::string> args;
+    if (c.tool == Tool::kTerevox) {
+      args = {TEREVOX_BINARY};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      args.push_back(input);
+      args.push_back(c.output);
+    } else if (c.tool == Tool::kCat) {
+      args = {"cat", cat_source};
+    } else {
+      args = {"xxd", "-i", input};
+    }
+    return args;
+  };
+  auto run = [&](Case& c) {
+    const std::string to_stdout = c.tool == Tool::kTerevox ? "" : c.output;
+    const Timing t = RunChild(args_of(c), to_stdout);
+    if (t.status != 0) {
+      std::fprintf(stderr, "bench: %s failed with status %d\n", c.name.c_str(), t.status);
+      std::exit(1);
+    }
+    return t;
+  };
+
+  // The listing that cat copies, and the existing outputs (untimed).
+  {
+    Case first = cases[0];
+    first.output = cat_source;
+    run(first);
+  }
+  for (Case& c : cases)
+    if (c.existing) run(c);
+
+  for (int round = 0; round < rounds; ++round) {
+    for (Case& c : cases) {
+      if (!c.existing) unlink(c.output.c_str());
+      const Timing t = run(c);
+      c.seconds.push_back(t.seconds);
+      c.peak_kib = std::max(c.peak_kib, t.max_rss_kib);
+      c.output_bytes = FileSize(c.output);
+      if (!c.existing) unlink(c.output.c_str());  // keeps the RAM-backed scratch small
+    }
+  }
+  for (Case& c : cases) c.median = Median(c.seconds);
+
+  const Case& cat = *Find(cases, "cat");
+  const double cat_per_byte = cat.median / static_cast<double>(cat.output_bytes);
+  std::printf("\ninput: %.1f MB random bytes; medians of %d interleaved rounds\n", MB(input_bytes), rounds);
+  std::printf("%-28s %9s %10s %11s %10s %9s\n", "run", "seconds", "output MB", "output MB/s", "x cat/byte",
+              "peak MiB");
+  for (const Case& c : cases) {
+    const double per_byte = c.median / static_cast<double>(c.output_bytes);
+    std::printf("%-28s %9.3f %10.1f %11.1f %10.2f %9.1f\n", c.name.c_str(), c.median, MB(c.output_bytes),
+                MB(c.output_bytes) / c.median, per_byte / cat_per_byte, c.peak_kib / 1024.0);
+  }
+
+  const std::string all = have_jobs ? " N=" + std::to_string(all_jobs) : "";
+  const Case* byte = Find(cases, "whole byte" + all);
+  const Case* xxd = Find(cases, "xxd -i");
+  std::printf("\ntargets at %.0f MiB:\n", input_bytes / 1048576.0);
+  Verdict(("whole byte" + all + " / cat").c_str(), byte->median / cat.median, "x", "<= 0.60x",
+          byte->median / cat.median <= 0.6);
+  if (const Case* over = Find(cases, "whole byte" + all + " over"); over != nullptr) {
+    const Case& cat_over = *Find(cases, "cat over");
+    Verdict(("whole byte" + all + " over / cat over").c_str(), over->median / cat_over.median, "x", "<= 0.60x",
+            over->median / cat_over.median <= 0.6);
+  }
+  Verdict("xxd -i / whole byte (times faster)", xxd->median / byte->median, "x", ">= 40x",
+          xxd->median / byte->median >= 40);
+  const double byte_per_byte = byte->median / static_cast<double>(byte->output_bytes);
+  for (const char* block : {"block 64x64", "block 8x8"}) {
+    const Case* b = Find(cases, block + all);
+    const double ratio = (b->median / static_cast<double>(b->output_bytes)) / byte_per_byte;
+    Verdict((std::string(block) + all + " / whole byte, per listing byte").c_str(), ratio, "x", "<= 1.10x",
+            ratio <= 1.1);
+  }
+  long peak = 0;
+  for (const Case& c : cases)
+    if (c.tool == Tool::kTerevox) peak = std::max(peak, c.peak_kib);
+  Verdict("peak memory of terevox", peak / 1024.0, " MiB", "< 32 MiB", peak < 32 * 1024);
+
+  for (const Case& c : cases) unlink(c.output.c_str());
+  unlink(input.c_str());
+  unlink(cat_source.c_str());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string base = argc > 1 ? argv[1] : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+  bool large = std::getenv("TEREVOX_BENCH_LARGE") != nullptr && std::string(std::getenv("TEREVOX_BENCH_LARGE")) == "1";
+  int rounds = 5;
+  std::string base;
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    if (a == "--large") large = true;
+    else if (a.rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(a.c_str() + 9));
+    else base = a;
+  }
+  if (base.empty()) {
+    struct stat sb {};
+    if (stat("/dev/shm", &sb) == 0 && S_ISDIR(sb.st_mode) && access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+    else base = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+  }
   std::string dir = base + "/terevox-bench-XXXXXX";
   if (mkdtemp(dir.data()) == nullptr) {
     std::perror("bench: mkdtemp");
     return 1;
   }
-  const std::string input = dir + "/input.bin", listing = dir + "/listing.asm";
-  const std::string copy_src = dir + "/cat-source", copy_dst = dir + "/cat-copy", xxd_out = dir + "/xxd.out";
 
-  {
-    std::vector<uint64_t> data(kInputBytes / 8);
-    std::mt19937_64 rng(1997);
-    for (uint64_t& w : data) w = rng();
-    FILE* f = std::fopen(input.c_str(), "wb");
-    if (f == nullptr || std::fwrite(data.data(), 1, kInputBytes, f) != static_cast<size_t>(kInputBytes)) {
-      std::perror("bench: writing the input");
-      return 1;
-    }
-    std::fclose(f);
-  }
+  const bool have_jobs = Capture({TEREVOX_BINARY, "--help"}, dir + "/help.txt").find("--jobs") != std::string::npos;
+  const int all_jobs = static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
+  std::printf("scratch: %s; %s\n", base.c_str(),
+              have_jobs ? ("workers: N=1 and N=" + std::to_string(all_jobs)).c_str() : "no --jobs in this build");
 
-  struct Mode {
-    const char* name;
-    std::vector<std::string> options;
-  };
-  // The block grid covers the input: 128 x 128 blocks of 64 x 64 bytes in
-  // picture lines of 8192 bytes.
-  const Mode modes[] = {
-      {"whole byte", {"--type=byte"}},
-      {"whole word", {"--type=word"}},
-      {"whole dword", {"--type=dword"}},
-      {"block 64x64 x 128x128", {"--mode=block", "--blocksize-x=64", "--blocksize-y=64", "--blockspace=0",
-                                 "--blocknumber-x=128", "--blocknumber-y=128", "--maxsize=8192"}},
-  };
-
-  std::printf("input: %.1f MB random bytes, best of %d runs each\n\n", MB(kInputBytes), kRepeats);
-  std::printf("%-24s %9s %12s %10s %11s %9s\n", "run", "seconds", "output MB", "input MB/s", "output MB/s",
-              "peak MiB");
-  double byte_seconds = 0;
-  long long byte_listing = 0;
-  long peak_kib = 0;
-  for (const Mode& m : modes) {
-    std::vector<std::string> args = {TEREVOX_BINARY};
-    args.insert(args.end(), m.options.begin(), m.options.end());
-    args.push_back(input);
-    args.push_back(listing);
-    const Timing t = Best(args, listing);
-    const long long out = FileSize(listing);
-    std::printf("%-24s %9.3f %12.1f %10.1f %11.1f %9.1f\n", m.name, t.seconds, MB(out), MB(kInputBytes) / t.seconds,
-                MB(out) / t.seconds, t.max_rss_kib / 1024.0);
-    if (t.max_rss_kib > peak_kib) peak_kib = t.max_rss_kib;
-    if (byte_seconds == 0) {
-      byte_seconds = t.seconds;
-      byte_listing = out;
-      if (std::rename(listing.c_str(), copy_src.c_str()) != 0) {
-        std::perror("bench: keeping the byte listing");
-        return 1;
-      }
-    }
-  }
-
-  const Timing xxd = Best({"xxd", "-i", input}, xxd_out, xxd_out);
-  std::printf("%-24s %9.3f %12.1f %10.1f %11.1f %9.1f\n", "xxd -i", xxd.seconds, MB(FileSize(xxd_out)),
-              MB(kInputBytes) / xxd.seconds, MB(FileSize(xxd_out)) / xxd.seconds, xxd.max_rss_kib / 1024.0);
-  const Timing cat = Best({"cat", copy_src}, copy_dst, copy_dst);
-  std::printf("%-24s %9.3f %12.1f %10s %11.1f %9.1f\n", "cat (byte listing size)", cat.seconds, MB(byte_listing),
-              "-", MB(byte_listing) / cat.seconds, cat.max_rss_kib / 1024.0);
-
-  const double vs_xxd = xxd.seconds / byte_seconds;
-  const double vs_cat = byte_seconds / cat.seconds;
-  std::printf("\nwhole byte vs xxd -i : %.1fx faster (target at least 20x)  %s\n", vs_xxd,
-              vs_xxd >= 20 ? "met" : "MISSED");
-  std::printf("whole byte vs cat    : %.2fx the time of cat (target at most 2x)  %s\n", vs_cat,
-              vs_cat <= 2 ? "met" : "MISSED");
-  std::printf("peak memory          : %.1f MiB (target below 16 MiB)  %s\n", peak_kib / 1024.0,
-              peak_kib < 16 * 1024 ? "met" : "MISSED");
-
-  for (const std::string& f : {input, listing, copy_src, copy_dst, xxd_out}) unlink(f.c_str());
+  bool ok = BenchSize(dir, 64ll << 20, rounds, all_jobs, have_jobs, true);
+  // 1 GiB: the listings take several GB of the RAM-backed scratch, so only
+  // fresh files there (an over-write holds the old and the new listing).
+  if (ok && large) ok = BenchSize(dir, 1ll << 30, std::max(3, rounds / 2), all_jobs, have_jobs, false);
   rmdir(dir.c_str());
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/batch.h"
-#include "engine/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ using namespace terevox;
 }
 
 void CheckAllowed(const ParsedCommandLine& r, const std::vector<std::string_view>& args) {
-  const ProgramState& st = r.st;
+  const ListingOptions& st = r.options;
   if (st.ConvertingMode != MODE_WHOLEFILE && st.ConvertingMode != MODE_BLOCK) Fail("mode", args);
   if (st.ConvertingType < TYPE_BYTE || st.ConvertingType > TYPE_DWORD) Fail("type", args);
   for (int8_t s : {st.R_BlkInfo, st.R_FileSize, st.R_Date, st.R_FileName, st.R_LabelName})
@@ -43,7 +43,7 @@ void CheckAllowed(const ParsedCommandLine& r, const std::vector<std::string_view
     if (st.ASM_LabelName[i] != 0) Fail("bytes after the label", args);
 }
 
-bool SameSettings(const ProgramState& a, const ProgramState& b) {
+bool SameSettings(const ListingOptions& a, const ListingOptions& b) {
   const OptionsSettingsRecord &x = a.OptionsSettings, &y = b.OptionsSettings;
   return a.ConvertingMode == b.ConvertingMode && a.ConvertingType == b.ConvertingType &&
          a.R_BlkInfo == b.R_BlkInfo && a.R_FileSize == b.R_FileSize && a.R_Date == b.R_Date &&
@@ -55,7 +55,7 @@ bool SameSettings(const ProgramState& a, const ProgramState& b) {
 
 // The accepted settings as a command line of long options.
 std::vector<std::string> Canonical(const ParsedCommandLine& r) {
-  const ProgramState& st = r.st;
+  const ListingOptions& st = r.options;
   const OptionsSettingsRecord& o = st.OptionsSettings;
   std::vector<std::string> out = {
       st.ConvertingMode == MODE_BLOCK ? "--mode=block" : "--mode=whole",
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string_view> again_args(canonical.begin(), canonical.end());
   const ParsedCommandLine again = ParseCommandLine(again_args);
   if (again.action != ParsedCommandLine::kConvert) Fail("the canonical form of an accepted line is refused", args);
-  if (!SameSettings(r.st, again.st) || again.input != r.input || again.output != r.output)
+  if (!SameSettings(r.options, again.options) || again.input != r.input || again.output != r.output)
     Fail("the canonical form parses to other settings", args);
   return 0;
 }

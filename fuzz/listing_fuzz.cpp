@@ -87,7 +87,7 @@ class FullOutput : public ListingOutput {
   size_t room_;
 };
 
-[[noreturn]] void Fail(const char* what, const ProgramState& st, int64_t length, const std::string& got,
+[[noreturn]] void Fail(const char* what, const ListingOptions& st, int64_t length, const std::string& got,
                        const std::string& want) {
   const OptionsSettingsRecord& o = st.OptionsSettings;
   size_t at = 0;
@@ -105,7 +105,7 @@ class FullOutput : public ListingOutput {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in(data, size);
-  ProgramState st;
+  ListingOptions st;
   const uint8_t flags = in.Byte();
   st.ConvertingMode = (flags & 1) ? MODE_BLOCK : MODE_WHOLEFILE;
   st.ConvertingType = static_cast<int8_t>(TYPE_BYTE + (flags >> 1) % 3);
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string got;
   StringOutput out(got);
-  RunResult result;
+  FileResult result;
   if (small_pieces) {
     PieceInput source(bytes, piece);
     result = WriteListing(st, source, length, out, name, date);
@@ -168,8 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!want.empty()) {
     FullOutput full(piece * 97 % want.size());
     MemoryInput source(bytes);
-    const RunResult r = WriteListing(st, source, length, full, name, date);
-    if (r.ok() || r.failure != RunFailure::kWriteOutput) Fail("a failed write was not reported", st, length, got, want);
+    const FileResult r = WriteListing(st, source, length, full, name, date);
+    if (r.ok() || r.failure != FileFailure::kWriteOutput) Fail("a failed write was not reported", st, length, got, want);
     if (want.compare(0, full.text.size(), full.text) != 0) Fail("wrong bytes before a failed write", st, length, got, want);
   }
   return 0;

@@ -25,7 +25,7 @@ inline unsigned ByteAt(const std::vector<uint8_t>& input, int64_t position) {
   return position >= 0 && position < static_cast<int64_t>(input.size()) ? input[static_cast<size_t>(position)] : 0;
 }
 
-inline void WholeFileBody(const ProgramState& st, const std::vector<uint8_t>& input, int64_t length,
+inline void WholeFileBody(const ListingOptions& st, const std::vector<uint8_t>& input, int64_t length,
                           std::string& out) {
   const int s = st.ConvertingType == TYPE_BYTE ? 1 : st.ConvertingType == TYPE_WORD ? 2 : 4;
   const int n = s == 1 ? 14 : s == 2 ? 10 : 6;
@@ -45,7 +45,7 @@ inline void WholeFileBody(const ProgramState& st, const std::vector<uint8_t>& in
   }
 }
 
-inline void BlockBody(const ProgramState& st, const std::vector<uint8_t>& input, std::string& out) {
+inline void BlockBody(const ListingOptions& st, const std::vector<uint8_t>& input, std::string& out) {
   const OptionsSettingsRecord& o = st.OptionsSettings;
   for (int64_t v = 0; v < o.BlockNumber_Y; ++v)
     for (int64_t z = 0; z < o.BlockNumber_X; ++z) {
@@ -65,7 +65,7 @@ inline void BlockBody(const ProgramState& st, const std::vector<uint8_t>& input,
 // The listing of an input of `length` bytes whose first bytes are `input`
 // (the rest read as 0). `shown_name` is the input-name line's text as it is
 // to appear; `month`, `day`, `year` the date.
-inline std::string Listing(const ProgramState& st, const std::vector<uint8_t>& input, int64_t length,
+inline std::string Listing(const ListingOptions& st, const std::vector<uint8_t>& input, int64_t length,
                            const std::string& shown_name, int month, int day, int year) {
   std::string out = Rule() + "\r\n";
   Add(out, "; converted using Terevox, version %s\r\n", kVersionText);

@@ -64,7 +64,7 @@ void EmptyWorkdir() {
                "invariant broken: %s\n  InPutFileLeft %d InPutFileArrayPos %d OutPutFileLeft %d OutPutFileArrayPos %d\n"
                "  OutPutLeft %d ArrayPosition %d label length %zu\n",
                what, st.InPutFileLeft, st.InPutFileArrayPos, st.OutPutFileLeft, st.OutPutFileArrayPos, st.OutPutLeft,
-               st.ArrayPosition, strnlen(st.ASM_LabelName, sizeof st.ASM_LabelName));
+               st.ArrayPosition, strnlen(st.options.ASM_LabelName, sizeof st.options.ASM_LabelName));
   abort();
 }
 
@@ -82,19 +82,19 @@ void CheckInvariants(const Terevox& t) {
 
   if (st.ArrayPosition < 0 || st.ArrayPosition > 20) Fail("label index", st);
   if (st.OutPutLeft != 13 + st.ArrayPosition) Fail("label column", st);
-  for (size_t i = static_cast<size_t>(st.ArrayPosition); i < sizeof st.ASM_LabelName; ++i)
-    if (st.ASM_LabelName[i] != 0) Fail("label bytes after the index", st);
-  if (strnlen(st.ASM_LabelName, sizeof st.ASM_LabelName) > 20) Fail("label length", st);
+  for (size_t i = static_cast<size_t>(st.ArrayPosition); i < sizeof st.options.ASM_LabelName; ++i)
+    if (st.options.ASM_LabelName[i] != 0) Fail("label bytes after the index", st);
+  if (strnlen(st.options.ASM_LabelName, sizeof st.options.ASM_LabelName) > 20) Fail("label length", st);
 
-  const OptionsSettingsRecord& o = st.OptionsSettings;
+  const OptionsSettingsRecord& o = st.options.OptionsSettings;
   for (int16_t v : {o.BlockSize_X, o.BlockSize_Y, o.BlockSpace, o.BlockNumber_X, o.BlockNumber_Y, o.MaxSize})
     if (v < 0 || v > kOptionMax) Fail("block option out of 0-9999", st);
   if (st.ConvertingSetting < SETTING_BLOCKSIZE_X || st.ConvertingSetting > SETTING_MAXSIZE)
     Fail("chosen block option", st);
   if (st.ConvertingRemark < REMARK_BLKINFO || st.ConvertingRemark > REMARK_LABEL) Fail("chosen remark", st);
-  if (st.ConvertingMode != MODE_WHOLEFILE && st.ConvertingMode != MODE_BLOCK) Fail("mode", st);
-  if (st.ConvertingType < TYPE_BYTE || st.ConvertingType > TYPE_DWORD) Fail("type", st);
-  for (int8_t r : {st.R_BlkInfo, st.R_FileSize, st.R_Date, st.R_FileName, st.R_LabelName})
+  if (st.options.ConvertingMode != MODE_WHOLEFILE && st.options.ConvertingMode != MODE_BLOCK) Fail("mode", st);
+  if (st.options.ConvertingType < TYPE_BYTE || st.options.ConvertingType > TYPE_DWORD) Fail("type", st);
+  for (int8_t r : {st.options.R_BlkInfo, st.options.R_FileSize, st.options.R_Date, st.options.R_FileName, st.options.R_LabelName})
     if (r != 0 && r != 1) Fail("remark switch", st);
   if (t.scr.GetActivePage() < 0 || t.scr.GetActivePage() > 2) Fail("visible page", st);
 }

@@ -3,10 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "engine/cp437.h"
+#include "base/cp437.h"
 #include "build_version.h"
 #include "engine/listing.h"
 
@@ -85,7 +83,7 @@ constexpr OptionDef kOptions[] = {
 
 // Applies one option; false with `error` set when its value is bad.
 bool Apply(const OptionDef& def, std::string_view value, std::string_view shown, ParsedCommandLine& r) {
-  ProgramState& st = r.st;
+  ListingOptions& st = r.options;
   auto number = [&](int16_t& field) {
     // Decimal digits only; leading zeros as in the panel's "00032" are fine.
     bool ok = !value.empty();
@@ -180,7 +178,7 @@ ParsedCommandLine Usage(std::string error) {
 ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   ParsedCommandLine r;
   r.action = ParsedCommandLine::kConvert;
-  r.st.SetDefaultOptions();
+  r.options.SetDefaultOptions();
   std::vector<std::string_view> operands;
   bool options_end = false;
 
@@ -283,43 +281,29 @@ int RunBatch(int argc, char** argv) {
   const bool to_stdout = cmd.output == "-";
   const std::string out_name = to_stdout ? std::string("standard output") : "'" + OneLine(cmd.output) + "'";
 
-  // The input first: an input that cannot be read never creates or cuts the
-  // output.
-  OpenedInput in;
-  RunResult r = OpenListingInput(cmd.input, in);
-  if (r.failure == RunFailure::kOpenInput) return FileError("cannot open " + in_name, r.error_number);
-  struct stat input_info {};
-  if (r.ok() && (fstat(in.fd, &input_info) != 0 || !S_ISREG(input_info.st_mode))) {
-    // Build scripts convert files; a device is refused here.
-    close(in.fd);
-    r.failure = RunFailure::kInputNotFile;
-    r.error_number = ENODEV;
-  }
-  if (r.failure == RunFailure::kInputNotFile) {
-    if (r.error_number == EISDIR) return FileError("cannot read " + in_name, r.error_number);
-    std::fprintf(stderr, "terevox: cannot read %s: not a regular file\n", in_name.c_str());
-    return 1;
-  }
-
-  int out_fd = STDOUT_FILENO;
-  r = to_stdout ? CheckNotSameFile(out_fd, in) : CreateListingOutput(cmd.output, in, out_fd);
-  if (!r.ok()) {
-    close(in.fd);
-    if (r.failure == RunFailure::kSameFile) {
+  ListingFiles files;
+  files.input_path = cmd.input;
+  files.output_path = cmd.output;
+  files.to_standard_output = to_stdout;
+  // Build scripts convert files; a device is refused here.
+  files.input_rule = InputRule::kRegularFile;
+  const FileResult r = ConvertFile(cmd.options, files, NameForListing(cmd.input), TodayForListing());
+  switch (r.failure) {
+    case FileFailure::kNone: return 0;
+    case FileFailure::kOpenInput: return FileError("cannot open " + in_name, r.error_number);
+    case FileFailure::kInputNotFile:
+      if (r.error_number == EISDIR) return FileError("cannot read " + in_name, r.error_number);
+      std::fprintf(stderr, "terevox: cannot read %s: not a regular file\n", in_name.c_str());
+      return 1;
+    case FileFailure::kSameFile:
       std::fprintf(stderr, "terevox: %s and %s are the same file\n", in_name.c_str(), out_name.c_str());
       return 1;
-    }
-    return FileError("cannot create " + out_name, r.error_number);
+    case FileFailure::kCreateOutput:
+    case FileFailure::kLength: return FileError("cannot create " + out_name, r.error_number);
+    case FileFailure::kReadInput: return FileError("error reading " + in_name, r.error_number);
+    case FileFailure::kWriteOutput: return FileError("error writing " + out_name, r.error_number);
   }
-
-  FdInput input(in.fd);
-  FdOutput output(out_fd);
-  r = WriteListing(cmd.st, input, in.length, output, NameForListing(cmd.input), TodayForListing());
-  if (!to_stdout && close(out_fd) != 0 && r.ok()) r = {RunFailure::kWriteOutput, errno};
-  close(in.fd);
-  if (r.failure == RunFailure::kReadInput) return FileError("error reading " + in_name, r.error_number);
-  if (r.failure == RunFailure::kWriteOutput) return FileError("error writing " + out_name, r.error_number);
-  return 0;
+  return 1;
 }
 
 }  // namespace terevox

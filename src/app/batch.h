@@ -14,7 +14,7 @@ struct ParsedCommandLine {
   Action action = kUsageError;
   // kConvert: the options (the screen's defaults where not given) and the two
   // operands as given; OUTPUT "-" is standard output.
-  ProgramState st;
+  ListingOptions options;
   std::string input;
   std::string output;
   // kUsageError: the problem, one line without the program name.

@@ -1,13 +1,12 @@
 // The conversion run started with F2: the status field, the run itself and
 // the output size field of the main screen.
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <string>
 
 #include "app/terevox.h"
+#include "base/paths.h"
 #include "engine/listing.h"
-#include "engine/paths.h"
 
 namespace terevox {
 
@@ -15,15 +14,16 @@ namespace {
 
 constexpr int kMainPage = 0;
 
-const char* FailureText(RunFailure failure) {
+const char* FailureText(FileFailure failure) {
   switch (failure) {
-    case RunFailure::kOpenInput:
-    case RunFailure::kInputNotFile:
-    case RunFailure::kReadInput: return "ERROR: can't open file.";
-    case RunFailure::kSameFile:
-    case RunFailure::kCreateOutput: return "ERROR: can't create file.";
-    case RunFailure::kWriteOutput: return "ERROR: can't write file.";
-    case RunFailure::kNone: break;
+    case FileFailure::kOpenInput:
+    case FileFailure::kInputNotFile:
+    case FileFailure::kReadInput: return "ERROR: can't open file.";
+    case FileFailure::kSameFile:
+    case FileFailure::kCreateOutput: return "ERROR: can't create file.";
+    case FileFailure::kWriteOutput: return "ERROR: can't write file.";
+    case FileFailure::kLength: return "ERROR: can't open file.";
+    case FileFailure::kNone: break;
   }
   return nullptr;
 }
@@ -37,12 +37,11 @@ void Terevox::StartConverting() {
 
   // Line 3 shows the name upper-cased on a copy: on this case-sensitive file
   // system Inputfile must keep the path as typed for the next run.
-  const RunResult result =
-      ConvertFile(st, SystemPath(st.Inputfile), SystemPath(st.Outputfile), st.Inputfile, TodayForListing());
-  if (!result.ok()) {
-    scr.platform().RecordError(result.error_number);
-    scr.DrawMsgBox(FailureText(result.failure), MSGBOX_ERROR);
-  }
+  ListingFiles files;
+  files.input_path = SystemPath(st.Inputfile);
+  files.output_path = SystemPath(st.Outputfile);
+  const FileResult result = ConvertFile(st.options, files, st.Inputfile, TodayForListing());
+  if (!result.ok()) scr.DrawMsgBox(FailureText(result.failure), MSGBOX_ERROR, result.error_number);
 
   ShowOutputFileSize();
   ShowStatus(STATUS_READY);
@@ -56,14 +55,14 @@ void Terevox::ShowStatus(int8_t ART) {
 
 void Terevox::ShowOutputFileSize() {
   scr.PutC(15, 10, ' ', 7, 12, 19, kMainPage);
-  // No output chosen yet (F2 before F4): no file, so no size to show.
-  if (st.Outputfile[0] == '\0') {
+  // No output chosen yet (F2 before F4), or none there after a failed run:
+  // no file, so no size to show.
+  int64_t length = 0;
+  if (st.Outputfile[0] == '\0' || !FileLength(SystemPath(st.Outputfile), length).ok()) {
     st.OutputfileLength[0] = '\0';
     return;
   }
-  // Read-only: a listing the user made read-only still shows its size.
-  std::snprintf(st.OutputfileLength, sizeof st.OutputfileLength, "%" PRId64 " byte",
-                FileLength(SystemPath(st.Outputfile), false));
+  std::snprintf(st.OutputfileLength, sizeof st.OutputfileLength, "%" PRId64 " byte", length);
   scr.PutString(15, 10, st.OutputfileLength, 7, 12, kMainPage);
 }
 

@@ -2,19 +2,15 @@
 // the input or the output file's name, a test open on Enter, and the name and
 // size fields of the main screen.
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/line_editor.h"
 #include "app/terevox.h"
-#include "engine/listing.h"
-#include "engine/paths.h"
+#include "base/paths.h"
+#include "engine/files.h"
 
 namespace terevox {
 namespace {
@@ -60,43 +56,12 @@ void DrawWindow(Screen& scr, const WindowKind& kind) {
   scr.DrawWin3D_DOWN(10, 10, 69, 12, SingleBar, kWindowPage);
 }
 
-// Identity of a file, to refuse the accepted input as the output.
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// The input test open: the file must exist, be readable and be data that a
-// run can read to its end (a regular file or a block device). Opened without
-// blocking, so a FIFO or a terminal never stops the program. Returns 0 or the
-// error number.
-int TestOpenInput(const std::string& path) {
+// The test open on Enter: the input must be data that a run can read to its
+// end; the output must take a listing whole and not be the accepted input.
+FileResult TestOpen(const WindowKind& kind, const std::string& path, const ProgramState& st) {
+  if (kind.output) return AcceptOutput(path, st.TESTDUMMY == 1 ? SystemPath(st.Inputfile) : std::string());
   OpenedInput in;
-  const RunResult r = OpenListingInput(path, in);
-  if (!r.ok()) return r.error_number;
-  close(in.fd);
-  return 0;
-}
-
-// The output test open, with the semantics of mode "w+" (read and write,
-// created, cut to length 0), but checked before anything is cut: never the
-// accepted input file, never something a listing cannot be written into
-// whole (a directory, FIFO, socket or terminal).
-int TestOpenOutput(const std::string& path, const ProgramState& st) {
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  struct stat info;
-  int error = 0;
-  if (fstat(fd, &info) != 0) {
-    error = errno;
-  } else if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || isatty(fd)) {
-    error = NotDataError(info.st_mode);
-  } else {
-    struct stat input;
-    if (st.TESTDUMMY == 1 && stat(SystemPath(st.Inputfile).c_str(), &input) == 0 && SameFile(info, input))
-      error = EBUSY;  // the input file is in use
-    else if (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)
-      error = errno;
-  }
-  close(fd);
-  return error;
+  return OpenInput(path, InputRule::kFileOrDevice, in);
 }
 
 void OpenWindow(Terevox& t, const WindowKind& kind, Editor ed, bool (Terevox::*step)()) {
@@ -136,7 +101,11 @@ void Accept(Terevox& t, const WindowKind& kind, Editor ed, const std::string& pa
   if (st.flags & SPLIT_FILENAME) scr.PutString(15, kind.name_row, st.file, 7, 12, kMainPage);
   if (st.flags & SPLIT_EXTENSION) scr.PutString(23, kind.name_row, st.ext, 7, 12, kMainPage);
 
-  std::snprintf(length_text, sizeof length_text, "%" PRId64 " byte", FileLength(path, kind.output));
+  // A file whose length cannot be taken (gone since the test open) shows no
+  // size.
+  int64_t length = 0;
+  length_text[0] = '\0';
+  if (FileLength(path, length).ok()) std::snprintf(length_text, sizeof length_text, "%" PRId64 " byte", length);
   scr.PutC(15, kind.name_row + 1, ' ', 7, 7, 19, kMainPage);
   scr.PutString(15, kind.name_row + 1, length_text, 7, 12, kMainPage);
   scr.SetActivePage(kMainPage);
@@ -149,10 +118,9 @@ bool EditStep(Terevox& t, const WindowKind& kind, Editor ed, char (&target)[140]
   if (scr.KeyWordSize != KEY_ENTER) return false;
 
   const std::string path = SystemPath(ed.buffer);
-  const int error = kind.output ? TestOpenOutput(path, t.st) : TestOpenInput(path);
-  if (error != 0) {
-    scr.platform().RecordError(error);
-    scr.DrawMsgBox(kind.error_text, MSGBOX_ERROR);
+  const FileResult opened = TestOpen(kind, path, t.st);
+  if (!opened.ok()) {
+    scr.DrawMsgBox(kind.error_text, MSGBOX_ERROR, opened.error_number);
     CursorForTyping(scr);
     return false;
   }

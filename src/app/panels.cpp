@@ -74,18 +74,18 @@ void DrawChosenLine(Screen& scr, const RadioLine (&lines)[N], int8_t chosen, int
 struct RemarkLine {
   int8_t code;
   int top;
-  int8_t ProgramState::*remark_switch;
+  int8_t ListingOptions::*remark_switch;
   const char* on_text;
   const char* off_text;
 };
 
 constexpr int kRemarkLeft = 67;
 constexpr RemarkLine kRemarkLines[] = {
-    {REMARK_BLKINFO, 13, &ProgramState::R_BlkInfo, "[X] blkinfo", "[ ] blkinfo"},
-    {REMARK_FILESIZ, 14, &ProgramState::R_FileSize, "[X] filesiz", "[ ] filesiz"},
-    {REMARK_DATE, 15, &ProgramState::R_Date, "[X] date", "[ ] date"},
-    {REMARK_FILENAM, 16, &ProgramState::R_FileName, "[X] filenam", "[ ] filenam"},
-    {REMARK_LABEL, 17, &ProgramState::R_LabelName, "[X] label", "[ ] label"},
+    {REMARK_BLKINFO, 13, &ListingOptions::R_BlkInfo, "[X] blkinfo", "[ ] blkinfo"},
+    {REMARK_FILESIZ, 14, &ListingOptions::R_FileSize, "[X] filesiz", "[ ] filesiz"},
+    {REMARK_DATE, 15, &ListingOptions::R_Date, "[X] date", "[ ] date"},
+    {REMARK_FILENAM, 16, &ListingOptions::R_FileName, "[X] filenam", "[ ] filenam"},
+    {REMARK_LABEL, 17, &ListingOptions::R_LabelName, "[X] label", "[ ] label"},
 };
 
 const RemarkLine* FindRemark(int8_t code) {
@@ -137,7 +137,7 @@ constexpr EditField kLabelField = {kLabelLeft, kLabelEnd, kLabelTop, kPanelPage,
 
 void DrawRemarkLines(Screen& scr, const ProgramState& st, int8_t highlight) {
   for (const RemarkLine& line : kRemarkLines) {
-    const char* text = st.*line.remark_switch == 1 ? line.on_text : line.off_text;
+    const char* text = st.options.*line.remark_switch == 1 ? line.on_text : line.off_text;
     scr.PutString(kRemarkLeft, line.top, text, kPanelBack, line.code == highlight ? kWhite : kBlack,
                   kPanelPage);
   }
@@ -153,16 +153,16 @@ void DrawSettingValue(Screen& scr, ProgramState& st, int8_t setting) {
 void Terevox::ModeShow(int8_t Mode) { ShowRadioBox(scr, kModeLines, Mode); }
 
 void Terevox::ModeControl() {
-  DrawChosenLine(scr, kModeLines, st.ConvertingMode, kWhite);
+  DrawChosenLine(scr, kModeLines, st.options.ConvertingMode, kWhite);
   for (;;) {
     scr.ReadKey();
     const uint16_t key = scr.KeyWordSize;
     if (key == KEY_UP || key == KEY_DOWN) {
       // Two modes: either key switches to the other one.
-      st.ConvertingMode = st.ConvertingMode == MODE_WHOLEFILE ? MODE_BLOCK : MODE_WHOLEFILE;
-      ModeShow(st.ConvertingMode);
+      st.options.ConvertingMode = st.options.ConvertingMode == MODE_WHOLEFILE ? MODE_BLOCK : MODE_WHOLEFILE;
+      ModeShow(st.options.ConvertingMode);
     } else if (key == KEY_ENTER) {
-      DrawChosenLine(scr, kModeLines, st.ConvertingMode, kBlack);
+      DrawChosenLine(scr, kModeLines, st.options.ConvertingMode, kBlack);
       return;
     }
   }
@@ -171,15 +171,15 @@ void Terevox::ModeControl() {
 void Terevox::TypeShow(int8_t Type) { ShowRadioBox(scr, kTypeLines, Type); }
 
 void Terevox::TypeControl() {
-  DrawChosenLine(scr, kTypeLines, st.ConvertingType, kWhite);
+  DrawChosenLine(scr, kTypeLines, st.options.ConvertingType, kWhite);
   for (;;) {
     scr.ReadKey();
     const uint16_t key = scr.KeyWordSize;
     if (key == KEY_UP || key == KEY_DOWN) {
-      st.ConvertingType = StepCode(st.ConvertingType, TYPE_BYTE, TYPE_DWORD, key == KEY_UP ? -1 : 1);
-      TypeShow(st.ConvertingType);
+      st.options.ConvertingType = StepCode(st.options.ConvertingType, TYPE_BYTE, TYPE_DWORD, key == KEY_UP ? -1 : 1);
+      TypeShow(st.options.ConvertingType);
     } else if (key == KEY_ENTER) {
-      DrawChosenLine(scr, kTypeLines, st.ConvertingType, kBlack);
+      DrawChosenLine(scr, kTypeLines, st.options.ConvertingType, kBlack);
       return;
     }
   }
@@ -200,7 +200,7 @@ void Terevox::RemarksControl() {
       RemarkShow(st.ConvertingRemark);
     } else if (key == KEY_SPACE) {
       if (const RemarkLine* line = FindRemark(st.ConvertingRemark)) {
-        int8_t& remark_switch = st.*line->remark_switch;
+        int8_t& remark_switch = st.options.*line->remark_switch;
         remark_switch = remark_switch == 1 ? 0 : 1;
       }
       RemarkShow(st.ConvertingRemark);
@@ -217,7 +217,7 @@ void Terevox::SettingShow(int8_t Setting) {
 }
 
 void Terevox::SetSettings(int8_t ART, int16_t HowMuch) {
-  int16_t* value = st.OptionsSettings.Field(st.ConvertingSetting);
+  int16_t* value = st.options.OptionsSettings.Field(st.ConvertingSetting);
   if (value == nullptr) return;  // not one of the six options
   // The upper test is on the value before the step, so a step of 10 may end
   // anywhere from 9990 to 9999 and never beyond.
@@ -259,13 +259,13 @@ void Terevox::GetLabelName() {
   // Every entry starts a new name.
   st.OutPutLeft = kLabelLeft;
   st.ArrayPosition = 0;
-  std::memset(st.ASM_LabelName, 0, sizeof st.ASM_LabelName);
+  std::memset(st.options.ASM_LabelName, 0, sizeof st.options.ASM_LabelName);
   scr.PutC(kLabelLeft, kLabelTop, ' ', kPanelBack, kLightCyan, kLabelCells, kPanelPage);
   scr.CursorPos(kLabelLeft, kLabelTop, kPanelPage);
   scr.CursorArt(14, 15, 0);
   for (;;) {
     scr.ReadKey();
-    if (EditFieldKey(scr, kLabelField, st.ASM_LabelName, st.OutPutLeft, st.ArrayPosition)) continue;
+    if (EditFieldKey(scr, kLabelField, st.options.ASM_LabelName, st.OutPutLeft, st.ArrayPosition)) continue;
     if (scr.KeyWordSize == KEY_ENTER) {
       scr.CursorArt(-1, -1, 0);
       return;

@@ -5,7 +5,8 @@
 
 #include "app/panel_lines.h"
 #include "app/terevox.h"
-#include "engine/cp437.h"
+#include "base/cp437.h"
+#include "base/paths.h"
 
 namespace terevox {
 namespace {

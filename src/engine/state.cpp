@@ -33,7 +33,7 @@ char* OptionsInfoRecord::Field(int8_t setting) {
   }
 }
 
-void ProgramState::SetDefaultOptions() {
+void ListingOptions::SetDefaultOptions() {
   OptionsSettings.BlockSize_X = 32;
   OptionsSettings.BlockSize_Y = 32;
   OptionsSettings.BlockSpace = 1;
@@ -43,7 +43,7 @@ void ProgramState::SetDefaultOptions() {
 }
 
 void ProgramState::FormatOptionInfo(int8_t setting) {
-  const int16_t* value = OptionsSettings.Field(setting);
+  const int16_t* value = options.OptionsSettings.Field(setting);
   char* text = OptionsInfo.Field(setting);
   if (value == nullptr || text == nullptr) return;
   // Values stay within 0..9999, so five digits always fit the 6-byte field.
@@ -51,33 +51,6 @@ void ProgramState::FormatOptionInfo(int8_t setting) {
   std::snprintf(digits, sizeof digits, "%05d", static_cast<int>(*value));
   std::memcpy(text, digits, 5);
   text[5] = '\0';
-}
-
-void SplitPath(const char* path, char (&file)[9], char (&ext)[5], int16_t& flags) {
-  std::memset(file, 0, sizeof file);
-  std::memset(ext, 0, sizeof ext);
-  flags = 0;
-  const char* name = std::strrchr(path, '/');
-  if (name != nullptr) {
-    flags |= SPLIT_DIRECTORY;
-    ++name;
-  } else {
-    name = path;
-  }
-  // The extension starts at the last point of the name part; a name that is
-  // only a point ("." or "..") has none.
-  const char* dot = std::strrchr(name, '.');
-  if (dot == name && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) dot = nullptr;
-  size_t name_len = dot != nullptr ? static_cast<size_t>(dot - name) : std::strlen(name);
-  if (name_len > 0) {
-    flags |= SPLIT_FILENAME;
-    std::memcpy(file, name, name_len < 8 ? name_len : 8);
-  }
-  if (dot != nullptr) {
-    flags |= SPLIT_EXTENSION;
-    size_t ext_len = std::strlen(dot);
-    std::memcpy(ext, dot, ext_len < 4 ? ext_len : 4);
-  }
 }
 
 }  // namespace terevox

@@ -65,8 +65,9 @@ struct OptionsInfoRecord {
   char* Field(int8_t setting);
 };
 
-struct ProgramState {
-  // Options: edited by the panels, read by the conversion run.
+// What a listing is made of: the options the panels edit and the command
+// line sets. The engine's entry takes this record, never the screen state.
+struct ListingOptions {
   int8_t ConvertingMode = MODE_WHOLEFILE;
   int8_t ConvertingType = TYPE_BYTE;
   int8_t R_BlkInfo = 1;
@@ -76,6 +77,14 @@ struct ProgramState {
   int8_t R_LabelName = 1;
   OptionsSettingsRecord OptionsSettings;  // all 0 until start-up
   char ASM_LabelName[30] = {};
+
+  // Start values of the six block options.
+  void SetDefaultOptions();
+};
+
+struct ProgramState {
+  // Options: edited by the panels, read by the conversion run.
+  ListingOptions options;
 
   // Panel positions and text forms.
   int8_t ConvertingRemark = REMARK_BLKINFO;
@@ -102,20 +111,9 @@ struct ProgramState {
   char WinHeader[50] = {};
 
   // Start values of the six block options (the first step of start-up).
-  void SetDefaultOptions();
+  void SetDefaultOptions() { options.SetDefaultOptions(); }
   // "%05d" text form of one option into its OptionsInfo field.
   void FormatOptionInfo(int8_t setting);
 };
-
-// Path splitting: which parts a split found.
-enum : int16_t {
-  SPLIT_EXTENSION = 2,
-  SPLIT_FILENAME = 4,
-  SPLIT_DIRECTORY = 8,
-};
-
-// Splits a path at its last "/" into the name part (cut to 8 characters) and
-// the extension with its point (cut to 4), as the file box shows them.
-void SplitPath(const char* path, char (&file)[9], char (&ext)[5], int16_t& flags);
 
 }  // namespace terevox

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "engine/cp437.h"
+#include "base/cp437.h"
 #include "platform/signals.h"
 
 // ncurses last: its headers define short names (lines, columns, ...).

@@ -31,13 +31,6 @@ class Platform {
   // Console output (standard output) and process end.
   virtual void WriteConsole(std::string_view bytes) = 0;
   [[noreturn]] virtual void Exit(int status) = 0;
-
-  // The error of the last failed system call, as errno.
-  void RecordError(int error_number) { last_error_ = error_number; }
-  int LastError() const { return last_error_; }
-
- private:
-  int last_error_ = 0;
 };
 
 }  // namespace terevox

@@ -168,7 +168,7 @@ void Screen::MakeStatusBar(float AktStatus, float Status100, int Color, int Page
   PutC(4, 42, 0xB0, Color, 7, n, Page);
 }
 
-void Screen::DrawMsgBox(const char* Message, int ArtOfBox) {
+void Screen::DrawMsgBox(const char* Message, int ArtOfBox, int error_number) {
   const int AktPage = GetActivePage();
   // There is no page after page 3; the box then takes page 2, the page it
   // uses in practice, rather than waiting for a key behind an unseen box.
@@ -180,7 +180,7 @@ void Screen::DrawMsgBox(const char* Message, int ArtOfBox) {
   PutC(26, 11, 0xC4, 7, 8, 28, box);
   PutString(27, 13, Message, 7, 0, box);
   if (ArtOfBox == MSGBOX_ERROR) {
-    const DOSERROR ErrorInfo = DosErrorFromErrno(platform_.LastError());
+    const DOSERROR ErrorInfo = DosErrorFromErrno(error_number);
     char line[64];
     std::snprintf(line, sizeof line, "extcode: %02xh [%02xh/%02xh/%02xh]",
                   static_cast<unsigned>(static_cast<uint16_t>(ErrorInfo.de_exterror)),

@@ -87,8 +87,9 @@ class Screen {
   void ClearStatusBar(int Page);
   void MakeStatusBar(float AktStatus, float Status100, int Color, int Page);
 
-  // Message box.
-  void DrawMsgBox(const char* Message, int ArtOfBox);
+  // Message box. An error box shows `error_number` (errno of the failed
+  // call) as its extended error code.
+  void DrawMsgBox(const char* Message, int ArtOfBox, int error_number = 0);
 
   // Pages, cursor, keyboard.
   void ClearKeyBuffer();

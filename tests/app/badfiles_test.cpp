@@ -95,10 +95,10 @@ std::string ReadAll(int fd) {
 }
 
 // The default options, as both front ends start.
-ProgramState Defaults() {
+ListingOptions Defaults() {
   Options o;
   o.remarks = o.label = true;
-  return o.State();
+  return o.Record();
 }
 
 // ---------------------------------------------------------------- batch --
@@ -172,7 +172,7 @@ TEST(BadFilesBatch, EachCaseGetsItsErrorOrItsListingAndNothingElseChanges) {
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.err, "");
       const ParsedCommandLine cmd = ParseCommandLine(std::vector<std::string_view>(args.begin(), args.end()));
-      EXPECT_EQ(ReadFile(c.output), Listing(cmd.st, c.content, c.shown.empty() ? c.input : c.shown, {3, 5, 2024}));
+      EXPECT_EQ(ReadFile(c.output), Listing(cmd.options, c.content, c.shown.empty() ? c.input : c.shown, {3, 5, 2024}));
       EXPECT_EQ(Changed(before, after, fs::path(c.output).lexically_relative(d).string()),
                 std::vector<std::string>{});
     } else {

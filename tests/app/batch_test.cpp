@@ -35,62 +35,62 @@ TEST(CommandLineParser, OptionsAndOperands) {
   const std::vector<Case> cases = {
       {{"in", "out"},
        [](const ParsedCommandLine& r) {
-         EXPECT_EQ(r.st.ConvertingMode, MODE_WHOLEFILE);
-         EXPECT_EQ(r.st.ConvertingType, TYPE_BYTE);
-         const OptionsSettingsRecord& o = r.st.OptionsSettings;
+         EXPECT_EQ(r.options.ConvertingMode, MODE_WHOLEFILE);
+         EXPECT_EQ(r.options.ConvertingType, TYPE_BYTE);
+         const OptionsSettingsRecord& o = r.options.OptionsSettings;
          EXPECT_EQ(std::vector<int>({o.BlockSize_X, o.BlockSize_Y, o.BlockSpace, o.BlockNumber_X, o.BlockNumber_Y,
                                      o.MaxSize}),
                    std::vector<int>({32, 32, 1, 5, 5, 320}));
-         EXPECT_EQ(std::vector<int>({r.st.R_BlkInfo, r.st.R_FileSize, r.st.R_Date, r.st.R_FileName,
-                                     r.st.R_LabelName}),
+         EXPECT_EQ(std::vector<int>({r.options.R_BlkInfo, r.options.R_FileSize, r.options.R_Date, r.options.R_FileName,
+                                     r.options.R_LabelName}),
                    std::vector<int>({1, 1, 1, 1, 1}));
-         EXPECT_STREQ(r.st.ASM_LabelName, "");
+         EXPECT_STREQ(r.options.ASM_LabelName, "");
          EXPECT_EQ(r.input, "in");
          EXPECT_EQ(r.output, "out");
        }},
       {{"-m", "block", "-t", "word", "in", "-"},
        [](const ParsedCommandLine& r) {
-         EXPECT_EQ(r.st.ConvertingMode, MODE_BLOCK);
-         EXPECT_EQ(r.st.ConvertingType, TYPE_WORD);
+         EXPECT_EQ(r.options.ConvertingMode, MODE_BLOCK);
+         EXPECT_EQ(r.options.ConvertingType, TYPE_WORD);
          EXPECT_EQ(r.output, "-");
        }},
       {{"-mblock", "--type=dword", "in", "out"},
        [](const ParsedCommandLine& r) {
-         EXPECT_EQ(r.st.ConvertingMode, MODE_BLOCK);
-         EXPECT_EQ(r.st.ConvertingType, TYPE_DWORD);
+         EXPECT_EQ(r.options.ConvertingMode, MODE_BLOCK);
+         EXPECT_EQ(r.options.ConvertingType, TYPE_DWORD);
        }},
       {{"--mode", "whole", "-t", "byte", "in", "out"},
-       [](const ParsedCommandLine& r) { EXPECT_EQ(r.st.ConvertingMode, MODE_WHOLEFILE); }},
+       [](const ParsedCommandLine& r) { EXPECT_EQ(r.options.ConvertingMode, MODE_WHOLEFILE); }},
       {{"--blocksize-x=320", "--blocksize-y", "0", "--blockspace=9999", "--blocknumber-x=00007",
         "--blocknumber-y=1", "--maxsize=640", "in", "out"},
        [](const ParsedCommandLine& r) {
-         const OptionsSettingsRecord& o = r.st.OptionsSettings;
+         const OptionsSettingsRecord& o = r.options.OptionsSettings;
          EXPECT_EQ(std::vector<int>({o.BlockSize_X, o.BlockSize_Y, o.BlockSpace, o.BlockNumber_X, o.BlockNumber_Y,
                                      o.MaxSize}),
                    std::vector<int>({320, 0, 9999, 7, 1, 640}));
        }},
       {{"--no-blkinfo", "--no-filesize", "--no-date", "--no-filename", "--no-label", "in", "out"},
        [](const ParsedCommandLine& r) {
-         EXPECT_EQ(std::vector<int>({r.st.R_BlkInfo, r.st.R_FileSize, r.st.R_Date, r.st.R_FileName,
-                                     r.st.R_LabelName}),
+         EXPECT_EQ(std::vector<int>({r.options.R_BlkInfo, r.options.R_FileSize, r.options.R_Date, r.options.R_FileName,
+                                     r.options.R_LabelName}),
                    std::vector<int>({0, 0, 0, 0, 0}));
        }},
-      {{"-l", "logo", "in", "out"}, [](const ParsedCommandLine& r) { EXPECT_STREQ(r.st.ASM_LabelName, "logo"); }},
-      {{"--label=", "in", "out"}, [](const ParsedCommandLine& r) { EXPECT_STREQ(r.st.ASM_LabelName, ""); }},
+      {{"-l", "logo", "in", "out"}, [](const ParsedCommandLine& r) { EXPECT_STREQ(r.options.ASM_LabelName, "logo"); }},
+      {{"--label=", "in", "out"}, [](const ParsedCommandLine& r) { EXPECT_STREQ(r.options.ASM_LabelName, ""); }},
       {{"-lTwenty_characters_", "in", "out"},
-       [](const ParsedCommandLine& r) { EXPECT_STREQ(r.st.ASM_LabelName, "Twenty_characters_"); }},
+       [](const ParsedCommandLine& r) { EXPECT_STREQ(r.options.ASM_LabelName, "Twenty_characters_"); }},
       // A UTF-8 label becomes the code page 437 bytes the label field stores;
       // 20 characters fit although they are 40 UTF-8 bytes.
       {{"--label=\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
         "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4",
         "in", "out"},
-       [](const ParsedCommandLine& r) { EXPECT_EQ(std::string(r.st.ASM_LabelName), std::string(20, '\x84')); }},
+       [](const ParsedCommandLine& r) { EXPECT_EQ(std::string(r.options.ASM_LabelName), std::string(20, '\x84')); }},
       {{"--", "-in", "-"},
        [](const ParsedCommandLine& r) {
          EXPECT_EQ(r.input, "-in");
          EXPECT_EQ(r.output, "-");
        }},
-      {{"in", "--no-date", "out"}, [](const ParsedCommandLine& r) { EXPECT_EQ(r.st.R_Date, 0); }},
+      {{"in", "--no-date", "out"}, [](const ParsedCommandLine& r) { EXPECT_EQ(r.options.R_Date, 0); }},
       {{"-h"}, none, ParsedCommandLine::kHelp},
       {{"in", "out", "--help"}, none, ParsedCommandLine::kHelp},
       {{"-V"}, none, ParsedCommandLine::kVersion},
@@ -179,7 +179,7 @@ TEST_F(BatchBinary, WritesTheSameListingAsTheScreenProgram) {
   ParsedCommandLine expected_options = ParseCommandLine(std::vector<std::string_view>(args.begin(), args.end()));
   ASSERT_EQ(expected_options.action, ParsedCommandLine::kConvert);
   const std::string typed = dir / "b\x84r pic.raw";
-  const std::string expected = Listing(expected_options.st, Counting(200), typed, {3, 5, 2024});
+  const std::string expected = Listing(expected_options.options, Counting(200), typed, {3, 5, 2024});
   ASSERT_NE(expected.find("PIC.RAW"), std::string::npos);
   ASSERT_NE(expected.find("\x84pfel LABEL WORD"), std::string::npos);
 
@@ -219,7 +219,7 @@ TEST_F(BatchBinary, AwkwardNamesAndAnEmptyInput) {
     o.type = TYPE_WORD;
     o.remarks = true;
     o.label = true;
-    EXPECT_EQ(ReadFile(out), Listing(o.State(), c.content, c.shown, {3, 5, 2024}));
+    EXPECT_EQ(ReadFile(out), Listing(o.Record(), c.content, c.shown, {3, 5, 2024}));
   }
 }
 
@@ -381,7 +381,7 @@ TEST_F(BatchBinary, StandardOutputFailures) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     Options o;
     o.remarks = o.label = true;
-    EXPECT_EQ(got, Listing(o.State(), Counting(100000), in, {3, 5, 2024}));
+    EXPECT_EQ(got, Listing(o.Record(), Counting(100000), in, {3, 5, 2024}));
     WriteFile(in, Counting(50));
   }
   // Standard output opened on the input itself.

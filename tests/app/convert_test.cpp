@@ -53,8 +53,8 @@ class ConversionRun : public ::testing::Test {
 };
 
 TEST_F(ConversionRun, WritesTheListingShowsWorkingThenReadyAndTheSize) {
-  t.st.OptionsSettings.MaxSize = 7;
-  std::strcpy(t.st.ASM_LabelName, "logo");
+  t.st.options.OptionsSettings.MaxSize = 7;
+  std::strcpy(t.st.options.ASM_LabelName, "logo");
   const std::string typed = t.st.Inputfile;
   const int presents = p.presents;
 
@@ -69,7 +69,7 @@ TEST_F(ConversionRun, WritesTheListingShowsWorkingThenReadyAndTheSize) {
   EXPECT_EQ(p.shown[(22 * 80 + 69) * 2 + 1], 0x94);
 
   const std::string listing = ReadFile(out);
-  EXPECT_EQ(listing, Listing(t.st, Counting(17), typed, {3, 5, 2024}));
+  EXPECT_EQ(listing, Listing(t.st.options, Counting(17), typed, {3, 5, 2024}));
   std::string upper = typed;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_NE(listing.find("inputfile.......: " + upper + "\r\n"), std::string::npos);
@@ -140,7 +140,7 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
          std::filesystem::remove(r.in);
          std::filesystem::create_directory(r.in);
        },
-       "-1 byte"},
+       ""},  // no output was made: no size, never "-1 byte"
       {"no output chosen yet", "ERROR: can't create file.", "extcode: 02h [08h/03h/02h]",
        [](ConversionRun& r) { std::memset(r.t.st.Outputfile, 0, sizeof r.t.st.Outputfile); }, ""},
       {"output is the input", "ERROR: can't create file.", "extcode: 20h [0ah/02h/02h]",

@@ -127,7 +127,7 @@ struct RadioCase {
 
 void RunRadioCase(Panels& t, const RadioCase& c, bool mode) {
   const auto& lines = mode ? kModeLines : kTypeLines;
-  int8_t& var = mode ? t.app.st.ConvertingMode : t.app.st.ConvertingType;
+  int8_t& var = mode ? t.app.st.options.ConvertingMode : t.app.st.options.ConvertingType;
   var = c.start;
   // Back to the unfocused picture that a panel starts from.
   for (const RadioLine& line : lines)
@@ -140,7 +140,7 @@ void RunRadioCase(Panels& t, const RadioCase& c, bool mode) {
   ExpectRadioBox(t.frames[0].video, lines, c.start, true, std::string(c.name) + " on entry");
   for (size_t k = 0; k < c.keys.size(); ++k) {
     const std::string where = std::string(c.name) + " after key " + std::to_string(k + 1);
-    const int8_t got = mode ? t.frames[k + 1].st.ConvertingMode : t.frames[k + 1].st.ConvertingType;
+    const int8_t got = mode ? t.frames[k + 1].st.options.ConvertingMode : t.frames[k + 1].st.options.ConvertingType;
     EXPECT_EQ(got, c.after[k]) << where;
     ExpectRadioBox(t.frames[k + 1].video, lines, c.after[k], true, where);
   }
@@ -202,7 +202,7 @@ const char* const kRemarkTexts[] = {"blkinfo", "filesiz", "date", "filenam", "la
 
 // Each line's text follows its switch; only `highlight` (0: none) is white.
 void ExpectRemarks(const Frame& f, int8_t highlight, const std::string& where) {
-  const int8_t switches[] = {f.st.R_BlkInfo, f.st.R_FileSize, f.st.R_Date, f.st.R_FileName, f.st.R_LabelName};
+  const int8_t switches[] = {f.st.options.R_BlkInfo, f.st.options.R_FileSize, f.st.options.R_Date, f.st.options.R_FileName, f.st.options.R_LabelName};
   for (int n = 0; n < 5; ++n) {
     const std::string text = std::string(switches[n] ? "[X] " : "[ ] ") + kRemarkTexts[n];
     const int len = static_cast<int>(text.size());
@@ -239,13 +239,13 @@ TEST_F(Panels, RemarksPanelMovesWrapsAndToggles) {
     const Frame& f = frames[k];
     const std::string where = "after key " + std::to_string(k);
     EXPECT_EQ(f.st.ConvertingRemark, steps[k].highlight) << where;
-    const int8_t got[] = {f.st.R_BlkInfo, f.st.R_FileSize, f.st.R_Date, f.st.R_FileName, f.st.R_LabelName};
+    const int8_t got[] = {f.st.options.R_BlkInfo, f.st.options.R_FileSize, f.st.options.R_Date, f.st.options.R_FileName, f.st.options.R_LabelName};
     EXPECT_EQ(std::vector<int8_t>(got, got + 5), std::vector<int8_t>(steps[k].switches, steps[k].switches + 5))
         << where;
     ExpectRemarks(f, steps[k].highlight, where);
   }
   ExpectRemarks(frames.back(), 0, "after Enter");
-  EXPECT_EQ(app.st.R_LabelName, 0);
+  EXPECT_EQ(app.st.options.R_LabelName, 0);
   EXPECT_EQ(Text(scr.video(), 67, 17, 9), "[ ] label");
 }
 
@@ -257,7 +257,7 @@ TEST_F(Panels, RemarksPanelKeepsItsLineAndIgnoresOtherKeys) {
   for (const Frame& f : frames) EXPECT_EQ(f.st.ConvertingRemark, REMARK_DATE);
   ExpectRemarks(frames[0], REMARK_DATE, "on re-entry");
   ExpectRemarks(frames[frames.size() - 2], REMARK_DATE, "after ignored keys");
-  EXPECT_EQ(app.st.R_Date, 1);
+  EXPECT_EQ(app.st.options.R_Date, 1);
 }
 
 // ------------------------------------------------------------ block options
@@ -308,7 +308,7 @@ TEST_F(Panels, SetSettingsStepsWithinItsBounds) {
   for (const Case& c : cases) {
     SetUp();
     app.st.ConvertingSetting = c.setting;
-    *app.st.OptionsSettings.Field(c.setting) = c.start;
+    *app.st.options.OptionsSettings.Field(c.setting) = c.start;
     // Garbage in the value cells shows that the text is redrawn every time,
     // also when the value stays.
     const int row = 13 + c.setting - SETTING_BLOCKSIZE_X;
@@ -320,12 +320,12 @@ TEST_F(Panels, SetSettingsStepsWithinItsBounds) {
     std::snprintf(expected, sizeof expected, "%05d", c.expected);
     const std::string where = std::to_string(c.start) + " art " + std::to_string(c.art) + " by " +
                               std::to_string(c.how_much);
-    EXPECT_EQ(*app.st.OptionsSettings.Field(c.setting), c.expected) << where;
+    EXPECT_EQ(*app.st.options.OptionsSettings.Field(c.setting), c.expected) << where;
     ExpectValue(scr.video(), app.st, c.setting, expected, where);
     // No other option, text or cell changed.
     for (int8_t other = SETTING_BLOCKSIZE_X; other <= SETTING_MAXSIZE; ++other) {
       if (other == c.setting) continue;
-      EXPECT_EQ(*app.st.OptionsSettings.Field(other), *st_before.OptionsSettings.Field(other)) << where;
+      EXPECT_EQ(*app.st.options.OptionsSettings.Field(other), *st_before.options.OptionsSettings.Field(other)) << where;
       EXPECT_STREQ(app.st.OptionsInfo.Field(other), st_before.OptionsInfo.Field(other)) << where;
     }
     for (int cell = 0; cell < kPageCells; ++cell) {
@@ -348,22 +348,22 @@ TEST_F(Panels, SteppingByTenStopsWhereItsStepsCrossTheBound) {
   for (const Case c : {Case{32, STEP_UP, 9992}, Case{9989, STEP_UP, 9999}, Case{32, STEP_DOWN, 2},
                        Case{9999, STEP_DOWN, 9}}) {
     app.st.ConvertingSetting = SETTING_BLOCKSIZE_Y;
-    app.st.OptionsSettings.BlockSize_Y = c.start;
+    app.st.options.OptionsSettings.BlockSize_Y = c.start;
     for (int n = 0; n < 1100; ++n) app.SetSettings(c.art, 10);
-    EXPECT_EQ(app.st.OptionsSettings.BlockSize_Y, c.end) << c.start;
+    EXPECT_EQ(app.st.options.OptionsSettings.BlockSize_Y, c.end) << c.start;
   }
 }
 
 TEST_F(Panels, SetSettingsWithAForeignChosenCodeDoesNothing) {
   const Video before = scr.video();
-  const OptionsSettingsRecord values = app.st.OptionsSettings;
+  const OptionsSettingsRecord values = app.st.options.OptionsSettings;
   for (int8_t code : {29, 36, 0}) {
     app.st.ConvertingSetting = code;
     app.SetSettings(STEP_UP, 1);
     app.SetSettings(STEP_DOWN, 10);
   }
   EXPECT_EQ(scr.video().memory, before.memory);
-  EXPECT_EQ(std::memcmp(&values, &app.st.OptionsSettings, sizeof values), 0);
+  EXPECT_EQ(std::memcmp(&values, &app.st.options.OptionsSettings, sizeof values), 0);
 }
 
 TEST_F(Panels, BlockOptionsPanelChoosesStepsAndLeaves) {
@@ -398,7 +398,7 @@ TEST_F(Panels, BlockOptionsPanelChoosesStepsAndLeaves) {
     ExpectSettingLabels(f.video, steps[k].chosen, where);
     for (int n = 0; n < 6; ++n) {
       const int8_t code = static_cast<int8_t>(SETTING_BLOCKSIZE_X + n);
-      EXPECT_EQ(*f.st.OptionsSettings.Field(code), steps[k].values[n]) << where;
+      EXPECT_EQ(*f.st.options.OptionsSettings.Field(code), steps[k].values[n]) << where;
       char text[8];
       std::snprintf(text, sizeof text, "%05d", steps[k].values[n]);
       ExpectValue(f.video, f.st, code, text, where);
@@ -414,7 +414,7 @@ TEST_F(Panels, BlockOptionsPanelIgnoresMainKeyboardSignsAndKeepsItsLine) {
       &Terevox::SettingControl);
   for (const Frame& f : frames) {
     EXPECT_EQ(f.st.ConvertingSetting, SETTING_BLOCKNUMBER_Y);
-    EXPECT_EQ(f.st.OptionsSettings.BlockNumber_Y, 5);
+    EXPECT_EQ(f.st.options.OptionsSettings.BlockNumber_Y, 5);
   }
   ExpectSettingLabels(frames[frames.size() - 2].video, SETTING_BLOCKNUMBER_Y, "after ignored keys");
 }
@@ -461,10 +461,10 @@ struct LabelField : Panels {
     const std::string cells = name + std::string(21 - name.size(), ' ');
     EXPECT_EQ(Text(f.video, 13, 15, 21), cells) << where;
     EXPECT_EQ(LineAttr(f.video, 13, 15, 21), kCyanOnGrey) << where;
-    EXPECT_STREQ(f.st.ASM_LabelName, name.c_str()) << where;
+    EXPECT_STREQ(f.st.options.ASM_LabelName, name.c_str()) << where;
     // Everything after the name is zero bytes.
-    for (size_t n = name.size(); n < sizeof f.st.ASM_LabelName; ++n)
-      EXPECT_EQ(f.st.ASM_LabelName[n], 0) << where << " byte " << n;
+    for (size_t n = name.size(); n < sizeof f.st.options.ASM_LabelName; ++n)
+      EXPECT_EQ(f.st.options.ASM_LabelName[n], 0) << where << " byte " << n;
     EXPECT_EQ(f.st.ArrayPosition, static_cast<int>(name.size())) << where;
     EXPECT_EQ(f.st.OutPutLeft, 13 + static_cast<int>(name.size())) << where;
     EXPECT_EQ(f.video.cursor[0].top, 15) << where;
@@ -514,9 +514,9 @@ TEST_F(LabelField, BackspaceOnAnEmptyFieldStaysAtTheLeftEnd) {
 
 TEST_F(LabelField, EachEntryStartsANewName) {
   Run({Key('o'), Key('l'), Key('d'), KEY_ENTER}, &Terevox::GetLabelName);
-  EXPECT_STREQ(app.st.ASM_LabelName, "old");
+  EXPECT_STREQ(app.st.options.ASM_LabelName, "old");
   // Stale bytes behind the terminator go as well.
-  std::memset(app.st.ASM_LabelName + 4, 'x', 10);
+  std::memset(app.st.options.ASM_LabelName + 4, 'x', 10);
   Run({KEY_ENTER}, &Terevox::GetLabelName);
   ExpectField(frames[0], "", "second entry");
   EXPECT_FALSE(scr.video().CursorVisible());

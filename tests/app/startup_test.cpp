@@ -210,8 +210,8 @@ TEST(StartUp, FirstScreen) {
   // Page 1 was blanked for the start.
   for (int i = 0; i < 8000; ++i) ASSERT_EQ(look.scr.video().Page(1)[i], 0) << i;
   // The block options have their start values.
-  EXPECT_EQ(look.t.st.OptionsSettings.BlockSize_X, 32);
-  EXPECT_EQ(look.t.st.OptionsSettings.MaxSize, 320);
+  EXPECT_EQ(look.t.st.options.OptionsSettings.BlockSize_X, 32);
+  EXPECT_EQ(look.t.st.options.OptionsSettings.MaxSize, 320);
 }
 
 // Records every frame presented, not only the last.

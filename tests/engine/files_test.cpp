@@ -19,13 +19,13 @@ using namespace testing_support;
 class FileRun : public ::testing::Test {
  protected:
   ScratchDir dir;
-  ProgramState st = Options{}.State();
+  ListingOptions st = Options{}.Record();
   std::string in = dir / "in.bin";
   std::string out = dir / "out.asm";
 
   void SetUp() override { WriteFile(in, Counting(40)); }
-  RunResult Run(const std::string& input, const std::string& output) {
-    return ConvertFile(st, input, output, "in.bin", {3, 5, 2024});
+  FileResult Run(const std::string& input, const std::string& output) {
+    return ConvertFile(st, {input, output}, "in.bin", {3, 5, 2024});
   }
 };
 
@@ -36,13 +36,13 @@ TEST_F(FileRun, WritesTheListingOverALongerFile) {
 }
 
 TEST_F(FileRun, MissingInputNeverCreatesOrCutsTheOutput) {
-  RunResult r = Run(dir / "missing.bin", out);
-  EXPECT_EQ(r.failure, RunFailure::kOpenInput);
+  FileResult r = Run(dir / "missing.bin", out);
+  EXPECT_EQ(r.failure, FileFailure::kOpenInput);
   EXPECT_EQ(r.error_number, ENOENT);
   EXPECT_FALSE(std::filesystem::exists(out));
   WriteFile(out, "keep me");
   r = Run(dir / "missing.bin", out);
-  EXPECT_EQ(r.failure, RunFailure::kOpenInput);
+  EXPECT_EQ(r.failure, FileFailure::kOpenInput);
   EXPECT_EQ(ReadFile(out), "keep me");
 }
 
@@ -59,8 +59,8 @@ TEST_F(FileRun, InputsThatAreNotFilesAreRefusedWithoutBlocking) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     WriteFile(out, "keep me");
-    const RunResult r = Run(c.path, out);
-    EXPECT_EQ(r.failure, RunFailure::kInputNotFile);
+    const FileResult r = Run(c.path, out);
+    EXPECT_EQ(r.failure, FileFailure::kInputNotFile);
     EXPECT_EQ(r.error_number, c.error_number);
     EXPECT_EQ(ReadFile(out), "keep me");
   }
@@ -74,20 +74,17 @@ TEST_F(FileRun, SameFileIsRefusedBeforeAnythingIsCut) {
   std::filesystem::create_hard_link(in, hard);
   for (const std::string& output : {in, link, hard}) {
     SCOPED_TRACE(output);
-    const RunResult r = Run(in, output);
-    EXPECT_EQ(r.failure, RunFailure::kSameFile);
+    const FileResult r = Run(in, output);
+    EXPECT_EQ(r.failure, FileFailure::kSameFile);
     EXPECT_EQ(ReadFile(in), Counting(40));
   }
   // The same check for an output that is already open (standard output).
   OpenedInput opened;
-  ASSERT_TRUE(OpenListingInput(in, opened).ok());
-  const int fd = open(link.c_str(), O_WRONLY | O_APPEND);
-  EXPECT_EQ(CheckNotSameFile(fd, opened).failure, RunFailure::kSameFile);
-  const int other = open(out.c_str(), O_WRONLY | O_CREAT, 0600);
-  EXPECT_TRUE(CheckNotSameFile(other, opened).ok());
-  close(fd);
-  close(other);
-  close(opened.fd);
+  ASSERT_TRUE(OpenInput(in, InputRule::kFileOrDevice, opened).ok());
+  const UniqueFd same(open(link.c_str(), O_WRONLY | O_APPEND));
+  EXPECT_EQ(CheckOutputDescriptor(same.get(), opened).failure, FileFailure::kSameFile);
+  const UniqueFd other(open(out.c_str(), O_WRONLY | O_CREAT, 0600));
+  EXPECT_TRUE(CheckOutputDescriptor(other.get(), opened).ok());
 }
 
 TEST_F(FileRun, OutputsThatCannotBeCreated) {
@@ -107,17 +104,40 @@ TEST_F(FileRun, OutputsThatCannotBeCreated) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const RunResult r = Run(in, c.path);
-    EXPECT_EQ(r.failure, RunFailure::kCreateOutput);
+    const FileResult r = Run(in, c.path);
+    EXPECT_EQ(r.failure, FileFailure::kCreateOutput);
     EXPECT_EQ(r.error_number, c.error_number);
   }
 }
 
 TEST_F(FileRun, FullDiskIsAFailure) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  const RunResult r = Run(in, "/dev/full");
-  EXPECT_EQ(r.failure, RunFailure::kWriteOutput);
+  const FileResult r = Run(in, "/dev/full");
+  EXPECT_EQ(r.failure, FileFailure::kWriteOutput);
   EXPECT_EQ(r.error_number, ENOSPC);
+}
+
+TEST_F(FileRun, LengthIsAResultNeverANegativeSize) {
+  const std::string unreadable = dir / "unreadable.asm";
+  WriteFile(unreadable, "12345");
+  chmod(unreadable.c_str(), 0200);  // a length needs no read permission
+  struct Case {
+    std::string path;
+    bool ok;
+    int64_t length;
+    int error_number;
+  };
+  const Case cases[] = {
+      {in, true, 40, 0}, {unreadable, true, 5, 0}, {"/dev/null", true, 0, 0}, {dir / "missing", false, -7, ENOENT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    int64_t length = -7;
+    const FileResult r = FileLength(c.path, length);
+    EXPECT_EQ(r.ok(), c.ok);
+    EXPECT_EQ(length, c.length);
+    EXPECT_EQ(r.failure, c.ok ? FileFailure::kNone : FileFailure::kLength);
+    EXPECT_EQ(r.error_number, c.error_number);
+  }
 }
 
 // Sparse inputs past 4 GiB: the size line and block positions are 64-bit.
@@ -148,9 +168,9 @@ TEST_F(LargeInput, SizeLineShowsTheExactLength) {
   o.mode = MODE_BLOCK;
   o.remarks = true;
   o.nx = 0;  // no body: only the frame is written
-  ProgramState st = o.State();
+  ListingOptions st = o.Record();
   const std::string out = dir / "out.asm";
-  ASSERT_TRUE(ConvertFile(st, big, out, "big.raw", {3, 5, 2024}).ok());
+  ASSERT_TRUE(ConvertFile(st, {big, out}, "big.raw", {3, 5, 2024}).ok());
   EXPECT_NE(ReadFile(out).find("; \xFE input-filesize..: 4504682503 byte\r\n"), std::string::npos);
 }
 
@@ -161,7 +181,7 @@ TEST_F(LargeInput, BlockGridReadsPast4GiB) {
   o.mode = MODE_BLOCK;
   o.bx = 4, o.by = 1, o.space = 9999, o.nx = 1, o.ny = 48, o.max = 9999;
   const std::string out = dir / "out.asm";
-  ASSERT_TRUE(ConvertFile(o.State(), big, out, "big.raw", {3, 5, 2024}).ok());
+  ASSERT_TRUE(ConvertFile(o.Record(), {big, out}, "big.raw", {3, 5, 2024}).ok());
   const std::string listing = ReadFile(out);
   std::vector<std::string> rows;
   for (size_t at = listing.find("\r\n DB "); at != std::string::npos; at = listing.find("\r\n DB ", at + 1))

@@ -38,7 +38,7 @@ inline std::vector<uint8_t> ReferenceRead(const std::string& in, int64_t pos, in
   return row;
 }
 
-inline std::string ReferenceListing(const ProgramState& st, const std::string& in, const std::string& name,
+inline std::string ReferenceListing(const ListingOptions& st, const std::string& in, const std::string& name,
                                     const ListingDate& d) {
   std::string o;
   char b[512];
@@ -136,8 +136,8 @@ struct Options {
   bool label = false;
   const char* label_name = "";
 
-  ProgramState State() const {
-    ProgramState st;
+  ListingOptions Record() const {
+    ListingOptions st;
     st.SetDefaultOptions();
     st.ConvertingMode = mode;
     st.ConvertingType = type;
@@ -150,12 +150,12 @@ struct Options {
   }
 };
 
-inline std::string Listing(const ProgramState& st, const std::string& in, const std::string& name = "in.bin",
+inline std::string Listing(const ListingOptions& st, const std::string& in, const std::string& name = "in.bin",
                            ListingDate date = {3, 5, 2024}) {
   std::string text;
   MemoryInput input(in);
   StringOutput output(text);
-  const RunResult r = WriteListing(st, input, static_cast<int64_t>(in.size()), output, name, date);
+  const FileResult r = WriteListing(st, input, static_cast<int64_t>(in.size()), output, name, date);
   EXPECT_TRUE(r.ok());
   return text;
 }

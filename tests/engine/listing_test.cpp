@@ -39,7 +39,7 @@ TEST(ListingFrame, SeventeenByteExampleByteForByte) {
                                     "   DB 000h,001h,002h,003h,004h,005h,006h,007h,008h,009h,00ah,00bh,00ch,00dh\n"
                                     "   DB 00eh,00fh,010h\n") +
                                kEnd;
-  EXPECT_EQ(Listing(o.State(), Counting(17), "d:\\logo.bin", {3, 5, 2024}), expected);
+  EXPECT_EQ(Listing(o.Record(), Counting(17), "d:\\logo.bin", {3, 5, 2024}), expected);
 }
 
 struct FrameCase {
@@ -98,21 +98,21 @@ TEST(ListingFrame, RemarkAndLabelLines) {
   };
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string listing = Listing(c.options.State(), Counting(2), c.name);
+    const std::string listing = Listing(c.options.Record(), Counting(2), c.name);
     for (const std::string& line : c.present) EXPECT_NE(listing.find("\r\n" + line + "\r\n"), std::string::npos) << line;
     for (const std::string& text : c.absent) EXPECT_EQ(listing.find(text), std::string::npos) << text;
   }
 }
 
 TEST(ListingFrame, EmptyInputWithEverythingOff) {
-  EXPECT_EQ(Listing(Options{}.State(), ""),
+  EXPECT_EQ(Listing(Options{}.Record(), ""),
             kRule + "\r\n; converted using Terevox, version Dec 15 1997\r\n" + kRule + " \r\n\r\n" + kEnd);
 }
 
 TEST(ListingFrame, DateAndSizeFields) {
   Options o;
   o.remarks = true;
-  const std::string listing = Listing(o.State(), Counting(5), "a", {12, 31, 999});
+  const std::string listing = Listing(o.Record(), Counting(5), "a", {12, 31, 999});
   EXPECT_NE(listing.find("; \xFE date............: 12/31/0999\r\n"), std::string::npos);
   EXPECT_NE(listing.find("; \xFE input-filesize..: 5 byte\r\n"), std::string::npos);
 }
@@ -144,17 +144,17 @@ TEST(WholeFileBody, Examples) {
     SCOPED_TRACE(testing::Message() << "type " << int{c.type} << ", " << c.length << " bytes");
     Options o;
     o.type = c.type;
-    EXPECT_EQ(Body(Listing(o.State(), Counting(c.length))), c.body);
+    EXPECT_EQ(Body(Listing(o.Record(), Counting(c.length))), c.body);
   }
 }
 
 TEST(WholeFileBody, HighValuesAreLowerCaseHex) {
   Options o;
-  EXPECT_EQ(Body(Listing(o.State(), "\xff\xab")), "   DB 0ffh,0abh\r\n");
+  EXPECT_EQ(Body(Listing(o.Record(), "\xff\xab")), "   DB 0ffh,0abh\r\n");
   o.type = TYPE_WORD;
-  EXPECT_EQ(Body(Listing(o.State(), "\x34\x12\xff\xfe")), "   DW 01234h,0feffh\r\n");
+  EXPECT_EQ(Body(Listing(o.Record(), "\x34\x12\xff\xfe")), "   DW 01234h,0feffh\r\n");
   o.type = TYPE_DWORD;
-  EXPECT_EQ(Body(Listing(o.State(), "\x78\x56\x34\x12")), "     DD 012345678h\r\n");
+  EXPECT_EQ(Body(Listing(o.Record(), "\x78\x56\x34\x12")), "     DD 012345678h\r\n");
 }
 
 TEST(WholeFileBody, LineCountsForAnyLength) {
@@ -181,7 +181,7 @@ TEST(WholeFileBody, LineCountsForAnyLength) {
   // 5 GiB + 3 bytes in byte mode: 383479223 full lines of 77 bytes and one
   // line of one value (6 + 5 + 1), plus the frame and the end line.
   Options o;
-  const ProgramState st = o.State();
+  const ListingOptions st = o.Record();
   const uint64_t frame = Listing(st, "").size();
   EXPECT_EQ(CountWholeFileLines(TYPE_BYTE, big).CHECK, 383479223);
   EXPECT_EQ(ListingSize(st, big, "in.bin", {3, 5, 2024}), frame + 383479223ull * 77 + 12);
@@ -226,7 +226,7 @@ TEST(BlockBody, EdgeCases) {
     Options o;
     o.mode = MODE_BLOCK;
     o.bx = c.bx, o.by = c.by, o.space = c.space, o.nx = c.nx, o.ny = c.ny, o.max = c.max;
-    EXPECT_EQ(Body(Listing(o.State(), Counting(c.length))), c.body);
+    EXPECT_EQ(Body(Listing(o.Record(), Counting(c.length))), c.body);
   }
 }
 
@@ -264,12 +264,12 @@ TEST(BlockBody, GridPositions) {
     Options o;
     o.mode = MODE_BLOCK;
     const std::string in = Pattern(52324);
-    const std::vector<std::string> rows = RowLines(Body(Listing(o.State(), in)));
+    const std::vector<std::string> rows = RowLines(Body(Listing(o.Record(), in)));
     ASSERT_EQ(rows.size(), 25u * 32u);
     EXPECT_EQ(rows[32], Row(in, 33, 32));             // second block of the first band
     EXPECT_EQ(rows[5 * 32], Row(in, 10560, 32));      // first row of the second band
     EXPECT_EQ(rows.back(), Row(in, 52292, 32));
-    const std::vector<std::string> short_rows = RowLines(Body(Listing(o.State(), in.substr(0, 52323))));
+    const std::vector<std::string> short_rows = RowLines(Body(Listing(o.Record(), in.substr(0, 52323))));
     EXPECT_EQ(short_rows.back().substr(short_rows.back().size() - 4), ",000");
   }
   // Picture lines of 640: bands begin at 65 * 640 = 41600 and 83200.
@@ -278,7 +278,7 @@ TEST(BlockBody, GridPositions) {
     o.mode = MODE_BLOCK;
     o.bx = 4, o.by = 64, o.space = 1, o.nx = 1, o.ny = 3, o.max = 640;
     const std::string in = Pattern(83200 + 64 * 640);
-    const std::vector<std::string> rows = RowLines(Body(Listing(o.State(), in)));
+    const std::vector<std::string> rows = RowLines(Body(Listing(o.Record(), in)));
     ASSERT_EQ(rows.size(), 3u * 64u);
     EXPECT_EQ(rows[64], Row(in, 41600, 4));
     EXPECT_EQ(rows[128], Row(in, 83200, 4));
@@ -293,7 +293,7 @@ TEST(BlockBody, RowsOf320AndWiderAreListedWhole) {
     o.mode = MODE_BLOCK;
     o.bx = width, o.by = 2, o.space = 3, o.nx = 2, o.ny = 1, o.max = 10007;
     const std::string in = Pattern(30000);
-    const std::vector<std::string> rows = RowLines(Body(Listing(o.State(), in)));
+    const std::vector<std::string> rows = RowLines(Body(Listing(o.Record(), in)));
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], Row(in, 0, width));
     EXPECT_EQ(rows[1], Row(in, 10007, width));
@@ -323,7 +323,7 @@ TEST(BlockBody, BytesPastTheEndNeverRepeatAnEarlierRead) {
   ScriptedInput input;
   input.bytes = "\x11\x22\x33";
   StringOutput output(text);
-  ASSERT_TRUE(WriteListing(o.State(), input, 3, output, "x", {}).ok());
+  ASSERT_TRUE(WriteListing(o.Record(), input, 3, output, "x", {}).ok());
   EXPECT_EQ(Body(text), Blocks({{"011,022,033", "000,000,000"}, {"000,000,000", "000,000,000"}}));
 }
 
@@ -332,7 +332,7 @@ TEST(WholeFileBody, AFileThatShrankListsZeros) {
   std::string text;
   MemoryInput input("\x01\x02\x03");
   StringOutput output(text);
-  ASSERT_TRUE(WriteListing(o.State(), input, 16, output, "x", {}).ok());  // length taken as 16
+  ASSERT_TRUE(WriteListing(o.Record(), input, 16, output, "x", {}).ok());  // length taken as 16
   EXPECT_EQ(Body(text),
             "   DB 001h,002h,003h,000h,000h,000h,000h,000h,000h,000h,000h,000h,000h,000h\r\n"
             "   DB 000h,000h\r\n");
@@ -360,7 +360,7 @@ TEST(Listing, FastWriterEqualsReferenceOnRandomInputsAndOptions) {
     const size_t length = static_cast<size_t>(pick(0, 3) == 0 ? pick(0, 60) : pick(0, 40000));
     std::string in(length, '\0');
     for (char& c : in) c = static_cast<char>(pick(0, 255));
-    const ProgramState st = o.State();
+    const ListingOptions st = o.Record();
     const ListingDate date{pick(1, 12), pick(1, 31), pick(1980, 2099)};
     SCOPED_TRACE(testing::Message() << "round " << round);
     const std::string fast = Listing(st, in, "c:\\Pics\\tiles.raw", date);
@@ -377,13 +377,13 @@ TEST(Listing, LongInputsAcrossBufferAndChunkBoundaries) {
     Options o;
     o.type = type;
     o.remarks = true;
-    const ProgramState st = o.State();
+    const ListingOptions st = o.Record();
     ASSERT_EQ(Listing(st, in), ReferenceListing(st, in, "in.bin", {3, 5, 2024}));
   }
   Options o;
   o.mode = MODE_BLOCK;
   o.bx = 200, o.by = 40, o.space = 2, o.nx = 30, o.ny = 9, o.max = 6100;
-  const ProgramState st = o.State();
+  const ListingOptions st = o.Record();
   const std::string big = Pattern(6100 * 400);
   ASSERT_EQ(Listing(st, big), ReferenceListing(st, big, "in.bin", {3, 5, 2024}));
 }
@@ -395,7 +395,7 @@ TEST(Listing, ArbitraryCodesAndNegativeOptionsStayWellDefined) {
   o.mode = MODE_BLOCK;
   o.bx = 3, o.by = 2, o.space = -7, o.nx = 3, o.ny = 2, o.max = -5;
   const std::string in = Counting(64);
-  ProgramState st = o.State();
+  ListingOptions st = o.Record();
   EXPECT_EQ(Listing(st, in), ReferenceListing(st, in, "in.bin", {3, 5, 2024}));
   st.ConvertingMode = 99;
   st.ConvertingType = 5;
@@ -430,8 +430,8 @@ TEST(Listing, WriteFailureIsReportedWithItsErrno) {
     const std::string in = Pattern(length);
     MemoryInput input(in);
     FullDisk output(10);
-    const RunResult r = WriteListing(o.State(), input, static_cast<int64_t>(length), output, "x", {});
-    EXPECT_EQ(r.failure, RunFailure::kWriteOutput);
+    const FileResult r = WriteListing(o.Record(), input, static_cast<int64_t>(length), output, "x", {});
+    EXPECT_EQ(r.failure, FileFailure::kWriteOutput);
     EXPECT_EQ(r.error_number, ENOSPC);
   }
 }
@@ -451,8 +451,8 @@ TEST(Listing, ReadFailureIsReportedNotListed) {
     std::string text;
     FailingInput input;
     StringOutput output(text);
-    const RunResult r = WriteListing(o.State(), input, 100, output, "x", {});
-    EXPECT_EQ(r.failure, RunFailure::kReadInput);
+    const FileResult r = WriteListing(o.Record(), input, 100, output, "x", {});
+    EXPECT_EQ(r.failure, FileFailure::kReadInput);
     EXPECT_EQ(r.error_number, EIO);
     EXPECT_EQ(text.find("end\xFA" "of"), std::string::npos) << "a failed run must not look complete";
   }

@@ -30,7 +30,7 @@ TEST(NasmRoundTrip, WholeFileListingsAssembleBackToTheInput) {
       o.remarks = true;  // comment lines nasm must skip, CP437 bytes included
       const std::string asm_path = dir / "listing.asm";
       const std::string bin_path = dir / "listing.bin";
-      WriteFile(asm_path, Listing(o.State(), in, asm_path));
+      WriteFile(asm_path, Listing(o.Record(), in, asm_path));
       const std::string command = "nasm -f bin -o '" + bin_path + "' '" + asm_path + "' 2>&1";
       ASSERT_EQ(std::system(command.c_str()), 0) << command;
       EXPECT_EQ(ReadFile(bin_path), in.substr(0, length / item * item));

@@ -28,7 +28,6 @@ class MsgBoxTest : public ScreenTest {
 
 TEST_F(MsgBoxTest, ErrorBoxIsDrawnOnTheNextPageOverACopyOfTheVisibleOne) {
   Show(1);
-  platform.RecordError(ENOENT);
   const Memory before = Snapshot();
   std::vector<uint8_t> shown_while_waiting;
   bool cursor_while_waiting = true;
@@ -37,7 +36,7 @@ TEST_F(MsgBoxTest, ErrorBoxIsDrawnOnTheNextPageOverACopyOfTheVisibleOne) {
     cursor_while_waiting = platform.shown_cursor_visible;
   };
   platform.Press({KEY_ENTER, kSentinel});
-  scr.DrawMsgBox("ERROR: can't open file.", MSGBOX_ERROR);
+  scr.DrawMsgBox("ERROR: can't open file.", MSGBOX_ERROR, ENOENT);
 
   // Only page 2 was written.
   for (int off : Changed(before)) ASSERT_TRUE(off >= 2 * kPageStride && off < 2 * kPageStride + kPageBytes) << off;
@@ -175,11 +174,10 @@ TEST_F(MsgBoxTest, InfoBoxAndBoxWithoutKindHaveNoErrorLine) {
                         Case{-1, "                            ", 0x70}}) {
     SCOPED_TRACE(c.kind);
     FillPattern();
-    platform.RecordError(ENOENT);
     scr.ErrorCodeOut.clear();
     Show(0);
     platform.Press({KEY_ENTER});
-    scr.DrawMsgBox("note", c.kind);
+    scr.DrawMsgBox("note", c.kind, ENOENT);
     EXPECT_EQ(Text(1, 26, 10, 28), c.title);
     for (int col = 26; col <= 53; ++col) EXPECT_EQ(At(1, col, 10).attr, c.title_attr) << col;
     EXPECT_EQ(Text(1, 26, 13, 28), " note                       ");
@@ -199,9 +197,8 @@ TEST_F(MsgBoxTest, ErrorLineForCommonFailures) {
     SCOPED_TRACE(c.line);
     FillPattern();
     Show(1);
-    platform.RecordError(c.error_number);
     platform.Press({KEY_ENTER});
-    scr.DrawMsgBox("ERROR: can't create file.", MSGBOX_ERROR);
+    scr.DrawMsgBox("ERROR: can't create file.", MSGBOX_ERROR, c.error_number);
     EXPECT_EQ(Text(2, 27, 14, 26), c.line);
     EXPECT_EQ(At(2, 53, 14), (Cell{' ', 0x70}));
     EXPECT_EQ(Text(2, 27, 13, 25), "ERROR: can't create file.");

@@ -1,0 +1,158 @@
+#include "engine/files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace terevox {
+
+namespace {
+
+FileResult Fail(FileFailure failure, int error_number) { return {failure, error_number}; }
+
+void SetBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+bool SameFile(const struct stat& info, dev_t dev, ino_t ino) {
+  return S_ISREG(info.st_mode) && info.st_dev == dev && info.st_ino == ino;
+}
+
+}  // namespace
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    reset();
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+void UniqueFd::reset() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+int UniqueFd::Close() {
+  if (fd_ < 0) return 0;
+  const int result = close(release());
+  return result != 0 ? errno : 0;
+}
+
+int NotDataError(unsigned mode) {
+  if (S_ISDIR(mode)) return EISDIR;
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return ENXIO;
+  return ENODEV;
+}
+
+FileResult OpenInput(const std::string& path, InputRule rule, OpenedInput& in) {
+  // Non-blocking, so that a FIFO without a writer cannot hang the open.
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return Fail(FileFailure::kOpenInput, errno);
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0) return Fail(FileFailure::kOpenInput, errno);
+  const bool taken = S_ISREG(info.st_mode) || (rule == InputRule::kFileOrDevice && S_ISBLK(info.st_mode));
+  if (!taken) return Fail(FileFailure::kInputNotFile, NotDataError(info.st_mode));
+  SetBlocking(fd.get());
+  int64_t length = info.st_size;
+  if (S_ISBLK(info.st_mode)) {
+    const off_t end = lseek(fd.get(), 0, SEEK_END);
+    if (end < 0) return Fail(FileFailure::kOpenInput, errno);
+    length = end;
+  }
+  in.fd = std::move(fd);
+  in.length = length;
+  in.dev = info.st_dev;
+  in.ino = info.st_ino;
+  return {};
+}
+
+FileResult AcceptOutput(const std::string& path, const std::string& input_path) {
+  UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return Fail(FileFailure::kCreateOutput, errno);
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0) return Fail(FileFailure::kCreateOutput, errno);
+  if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || isatty(fd.get()))
+    return Fail(FileFailure::kCreateOutput, NotDataError(info.st_mode));
+  struct stat input {};
+  if (!input_path.empty() && stat(input_path.c_str(), &input) == 0 && info.st_dev == input.st_dev &&
+      info.st_ino == input.st_ino)
+    return Fail(FileFailure::kSameFile, EBUSY);  // the input file is in use
+  if (S_ISREG(info.st_mode) && ftruncate(fd.get(), 0) != 0) return Fail(FileFailure::kCreateOutput, errno);
+  return {};
+}
+
+FileResult CheckOutputDescriptor(int fd, const OpenedInput& in) {
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && SameFile(info, in.dev, in.ino)) return Fail(FileFailure::kSameFile, EBUSY);
+  return {};
+}
+
+FileResult CreateOutput(const std::string& path, const OpenedInput& in, UniqueFd& fd) {
+  fd.reset();
+  struct stat info {};
+  if (!path.empty() && stat(path.c_str(), &info) == 0 && info.st_dev == in.dev && info.st_ino == in.ino)
+    return Fail(FileFailure::kSameFile, EBUSY);
+  // Opened without truncation first: the file is cut only once it is known
+  // not to be the input. Non-blocking, so a FIFO without a reader fails
+  // instead of hanging.
+  UniqueFd out(open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
+  if (out.get() < 0) return Fail(FileFailure::kCreateOutput, errno);
+  if (fstat(out.get(), &info) != 0) return Fail(FileFailure::kCreateOutput, errno);
+  if (SameFile(info, in.dev, in.ino)) return Fail(FileFailure::kSameFile, EBUSY);
+  SetBlocking(out.get());
+  if (S_ISREG(info.st_mode) && ftruncate(out.get(), 0) != 0) return Fail(FileFailure::kCreateOutput, errno);
+  fd = std::move(out);
+  return {};
+}
+
+FileResult FileLength(const std::string& path, int64_t& length) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return Fail(FileFailure::kLength, errno);
+  if (!S_ISBLK(info.st_mode)) {
+    length = info.st_size;
+    return {};
+  }
+  // A block device's size is where its end lies.
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return Fail(FileFailure::kLength, errno);
+  const off_t end = lseek(fd.get(), 0, SEEK_END);
+  if (end < 0) return Fail(FileFailure::kLength, errno);
+  length = end;
+  return {};
+}
+
+ssize_t FdInput::ReadAt(int64_t pos, uint8_t* out, size_t count) {
+  for (;;) {
+    const ssize_t got = pread(fd_, out, count, static_cast<off_t>(pos));
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+bool FdOutput::Write(const char* data, size_t count) {
+  while (count > 0) {
+    const ssize_t put = write(fd_, data, count);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A non-blocking descriptor (a pipe inherited as standard output):
+        // wait until it takes more.
+        pollfd p{fd_, POLLOUT, 0};
+        if (poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+      }
+      return false;
+    }
+    if (put == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    data += put;
+    count -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace terevox

@@ -1,0 +1,343 @@
+#include "engine/format.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace terevox {
+
+namespace {
+
+constexpr char kRule[] = ";=============================================================================";
+// "\n;" + 31 "=" + "·end·of·file·" + 33 "=", "·" being byte FAh.
+constexpr char kEndLine[] =
+    "\r\n;===============================\xFA"
+    "end\xFA"
+    "of\xFA"
+    "file\xFA"
+    "=================================";
+constexpr size_t kEndLineSize = sizeof kEndLine - 1;
+constexpr char kMark = '\xFE';  // "■"
+
+// How a whole-file line looks for each type.
+struct LineGeometry {
+  int item_bytes;      // bytes of one value
+  int items_per_line;  // values on a full line
+  const char* prefix;
+  int prefix_size;
+  int value_size;     // characters of one value, without its ","
+};
+constexpr LineGeometry kByteLine = {1, 14, "   DB ", 6, 4};
+constexpr LineGeometry kWordLine = {2, 10, "   DW ", 6, 6};
+constexpr LineGeometry kDwordLine = {4, 6, "     DD ", 8, 10};
+
+const LineGeometry* GeometryOf(int8_t type) {
+  switch (type) {
+    case TYPE_BYTE: return &kByteLine;
+    case TYPE_WORD: return &kWordLine;
+    case TYPE_DWORD: return &kDwordLine;
+    default: return nullptr;
+  }
+}
+
+// Value formatting through tables: each entry is stored with one copy of its
+// whole width, of which the following value may overwrite the unused tail.
+struct Tables {
+  std::array<uint64_t, 256> byte_item;    // "0xxh," whole-file byte
+  std::array<uint32_t, 256> block_value;  // "0xx,"  block body
+  std::array<uint32_t, 256> lead;         // "0xx"   first byte of a word/dword
+  std::array<uint32_t, 256> tail;         // "xxh,"  last byte of a word/dword
+  std::array<uint16_t, 256> hex;          // "xx"
+
+  Tables() {
+    constexpr char digits[] = "0123456789abcdef";
+    for (int b = 0; b < 256; ++b) {
+      const char hi = digits[b >> 4], lo = digits[b & 15];
+      const char kv[4] = {'0', hi, lo, ','};
+      const char ld[4] = {'0', hi, lo, 0};
+      const char tl[4] = {hi, lo, 'h', ','};
+      const char hx[2] = {hi, lo};
+      std::memcpy(&block_value[b], kv, 4);
+      std::memcpy(&lead[b], ld, 4);
+      std::memcpy(&tail[b], tl, 4);
+      std::memcpy(&hex[b], hx, 2);
+      const char bi[8] = {'0', hi, lo, 'h', ',', 0, 0, 0};
+      std::memcpy(&byte_item[b], bi, 8);
+    }
+  }
+};
+const Tables& ValueTables() {
+  static const Tables tables;
+  return tables;
+}
+
+inline char* Put4(char* p, uint32_t v) {
+  std::memcpy(p, &v, 4);
+  return p;
+}
+inline char* Put2(char* p, uint16_t v) {
+  std::memcpy(p, &v, 2);
+  return p;
+}
+
+std::string UpperCased(std::string_view name) {
+  std::string copy(name);
+  for (char& c : copy)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return copy;
+}
+
+size_t LabelLength(const ListingOptions& options) {
+  return strnlen(options.ASM_LabelName, sizeof options.ASM_LabelName);
+}
+
+}  // namespace
+
+std::string_view ListingEndLine() { return {kEndLine, kEndLineSize}; }
+
+std::string ListingFrame(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date) {
+  std::string text;
+  char line[128];
+  text += kRule;
+  text += "\r\n";
+  text += "; converted using Terevox, version ";
+  text += kVersionText;
+  text += "\r\n";
+  if (options.R_FileName == 1) {
+    text += "; ";
+    text += kMark;
+    text += " inputfile.......: ";
+    text += UpperCased(input_name);
+    text += "\r\n";
+  }
+  if (options.R_FileSize == 1) {
+    std::snprintf(line, sizeof line, "; %c input-filesize..: %lld byte\r\n", kMark, static_cast<long long>(length));
+    text += line;
+  }
+  if (options.R_Date == 1) {
+    std::snprintf(line, sizeof line, "; %c date............: %02d/%02d/%04d\r\n", kMark, date.month, date.day,
+                  date.year);
+    text += line;
+  }
+  if (options.ConvertingMode == MODE_BLOCK && options.R_BlkInfo == 1) {
+    const OptionsSettingsRecord& settings = options.OptionsSettings;
+    std::snprintf(line, sizeof line, "; %c blocksize[x/y]..: %04d/%04d\r\n", kMark, settings.BlockSize_X, settings.BlockSize_Y);
+    text += line;
+    std::snprintf(line, sizeof line, "; %c blocknumber[x/y]: %04d/%04d\r\n", kMark, settings.BlockNumber_X,
+                  settings.BlockNumber_Y);
+    text += line;
+    std::snprintf(line, sizeof line, "; %c blockspace......: %04d\r\n", kMark, settings.BlockSpace);
+    text += line;
+  }
+  text += kRule;
+  text += " \r\n\r\n";
+  if (options.R_LabelName == 1) {
+    text.append(options.ASM_LabelName, LabelLength(options));
+    text += " LABEL";
+    switch (options.ConvertingType) {
+      case TYPE_BYTE: text += " BYTE\r\n"; break;
+      case TYPE_WORD: text += " WORD\r\n"; break;
+      case TYPE_DWORD: text += " DWORD\r\n"; break;
+      default: break;
+    }
+  }
+  return text;
+}
+
+namespace {
+
+// Formats `lines` full lines of `in` (items_per_line values each) at p;
+// returns the end.
+char* FullLines(const LineGeometry& geometry, const uint8_t* in, int64_t lines, char* p) {
+  const Tables& tables = ValueTables();
+  for (int64_t i = 0; i < lines; ++i) {
+    std::memcpy(p, geometry.prefix, static_cast<size_t>(geometry.prefix_size));
+    p += geometry.prefix_size;
+    if (geometry.item_bytes == 1) {
+      for (int y = 0; y < 14; ++y, p += 5) std::memcpy(p, &tables.byte_item[in[y]], 8);
+    } else if (geometry.item_bytes == 2) {
+      for (int y = 0; y < 20; y += 2) {
+        Put4(p, tables.lead[in[y + 1]]);
+        Put4(p + 3, tables.tail[in[y]]);
+        p += 7;
+      }
+    } else {
+      for (int y = 0; y < 24; y += 4) {
+        Put4(p, tables.lead[in[y + 3]]);
+        Put2(p + 3, tables.hex[in[y + 2]]);
+        Put2(p + 5, tables.hex[in[y + 1]]);
+        Put4(p + 7, tables.tail[in[y]]);
+        p += 11;
+      }
+    }
+    p[-1] = '\r';  // the last "," becomes the line end
+    *p++ = '\n';
+    in += geometry.items_per_line * geometry.item_bytes;
+  }
+  return p;
+}
+
+// One line of `count` (1 .. items_per_line-1) values.
+char* ShortLine(const LineGeometry& geometry, const uint8_t* in, int count, char* p) {
+  const Tables& tables = ValueTables();
+  std::memcpy(p, geometry.prefix, geometry.prefix_size);
+  p += geometry.prefix_size;
+  for (int item = 0; item < count; ++item, in += geometry.item_bytes) {
+    if (geometry.item_bytes == 1) {
+      std::memcpy(p, &tables.byte_item[in[0]], 8);
+      p += 5;
+    } else if (geometry.item_bytes == 2) {
+      Put4(p, tables.lead[in[1]]);
+      Put4(p + 3, tables.tail[in[0]]);
+      p += 7;
+    } else {
+      Put4(p, tables.lead[in[3]]);
+      Put2(p + 3, tables.hex[in[2]]);
+      Put2(p + 5, tables.hex[in[1]]);
+      Put4(p + 7, tables.tail[in[0]]);
+      p += 11;
+    }
+  }
+  p[-1] = '\r';
+  *p++ = '\n';
+  return p;
+}
+
+}  // namespace
+
+FileResult WholeFileBody(const ListingOptions& options, ListingInput& input, int64_t length, BufferedWriter& out) {
+  const LineGeometry* geometry = GeometryOf(options.ConvertingType);
+  if (geometry == nullptr) return {};
+  const WholeFileCounts counts = CountWholeFileLines(options.ConvertingType, length);
+  const int64_t CHECK = counts.CHECK;
+  const int REST = static_cast<int>(counts.REST);
+  const size_t line_bytes = static_cast<size_t>(geometry->items_per_line * geometry->item_bytes);
+  const size_t line_chars = static_cast<size_t>(geometry->prefix_size + geometry->items_per_line * (geometry->value_size + 1) + 1);
+
+  // The input is read sequentially in chunks of whole lines.
+  constexpr int64_t kChunkLines = 8192;
+  std::vector<uint8_t> buf(static_cast<size_t>(kChunkLines) * line_bytes);
+  int64_t pos = 0;
+  int error = 0;
+  for (int64_t i = 0; i < CHECK && !out.failed();) {
+    const int64_t lines = std::min(kChunkLines, CHECK - i);
+    if (!ReadZeroFilled(input, pos, buf.data(), static_cast<size_t>(lines) * line_bytes, error))
+      return {FileFailure::kReadInput, error};
+    // Formatted in pieces that fit the output buffer.
+    constexpr int64_t kPieceLines = 1024;
+    for (int64_t done = 0; done < lines;) {
+      const int64_t piece = std::min(kPieceLines, lines - done);
+      char* p = out.Reserve(static_cast<size_t>(piece) * line_chars + 8);
+      out.Commit(FullLines(*geometry, buf.data() + done * static_cast<int64_t>(line_bytes), piece, p));
+      done += piece;
+    }
+    pos += lines * static_cast<int64_t>(line_bytes);
+    i += lines;
+  }
+  if (REST >= 1 && !out.failed()) {
+    if (!ReadZeroFilled(input, pos, buf.data(), static_cast<size_t>(REST * geometry->item_bytes), error))
+      return {FileFailure::kReadInput, error};
+    out.Commit(ShortLine(*geometry, buf.data(), REST, out.Reserve(line_chars + 8)));
+  }
+  return {};
+}
+
+// A band of rows is read with one call when it spans little more than the
+// rows it holds; sparse or huge bands are read row by row.
+constexpr int64_t kBandCacheBytes = int64_t{4} << 20;
+
+FileResult BlockBody(const ListingOptions& options, ListingInput& input, BufferedWriter& out) {
+  const Tables& tables = ValueTables();
+  const OptionsSettingsRecord& settings = options.OptionsSettings;
+  const int64_t BlockSize_X = settings.BlockSize_X, BlockSize_Y = settings.BlockSize_Y, BlockSpace = settings.BlockSpace;
+  const int64_t BlockNumber_X = settings.BlockNumber_X, BlockNumber_Y = settings.BlockNumber_Y, MaxSize = settings.MaxSize;
+  const size_t row_bytes = BlockSize_X > 0 ? static_cast<size_t>(BlockSize_X) : 0;
+  static constexpr char kMarker[] = "\r\n;\xCD\xCD\xCD\xCD\xCD\xCD\x10";
+  static constexpr char kRowStart[] = "\r\n DB ";
+
+  // buf holds one row of BlockSize_X bytes, whatever its width.
+  std::vector<uint8_t> buf(row_bytes);
+  std::vector<uint8_t> band;
+  int error = 0;
+
+  // Band geometry: rows lie at offset2 + z*(BlockSize_X+BlockSpace) + y*MaxSize.
+  const int64_t step_x = BlockSize_X + BlockSpace;
+  const int64_t span_x = BlockNumber_X > 0 ? (BlockNumber_X - 1) * step_x : 0;
+  const int64_t span_y = BlockSize_Y > 0 ? (BlockSize_Y - 1) * MaxSize : 0;
+  const int64_t band_low = std::min<int64_t>(0, span_x) + std::min<int64_t>(0, span_y);
+  const int64_t band_high = std::max<int64_t>(0, span_x) + std::max<int64_t>(0, span_y) + BlockSize_X;
+  const int64_t band_span = band_high - band_low;
+  const int64_t rows_bytes = BlockNumber_X * BlockSize_Y * BlockSize_X;
+  const bool cache_band = row_bytes > 0 && BlockNumber_X > 0 && BlockSize_Y > 0 && band_span <= kBandCacheBytes &&
+                          (band_span <= (int64_t{256} << 10) || rows_bytes * 8 >= band_span);
+  if (cache_band && BlockNumber_Y > 0) band.resize(static_cast<size_t>(band_span));
+
+  int64_t offset1 = 0, offset2 = 0;
+  for (int64_t v = 0; v < BlockNumber_Y && !out.failed(); ++v) {
+    if (cache_band && !ReadZeroFilled(input, offset2 + band_low, band.data(), band.size(), error))
+      return {FileFailure::kReadInput, error};
+    for (int64_t z = 0; z < BlockNumber_X && !out.failed(); ++z) {
+      out.Put(kMarker, sizeof kMarker - 1);
+      for (int64_t y = 0; y < BlockSize_Y; ++y) {
+        const uint8_t* row;
+        if (cache_band) {
+          row = band.data() + (offset1 - offset2 - band_low);
+        } else {
+          if (!ReadZeroFilled(input, offset1, buf.data(), row_bytes, error)) return {FileFailure::kReadInput, error};
+          row = buf.data();
+        }
+        // A row is formatted in pieces that fit the output buffer.
+        char* p = out.Reserve(6);
+        std::memcpy(p, kRowStart, 6);
+        out.Commit(p + 6);
+        constexpr size_t kPiece = 16384;
+        for (size_t i = 0; i < row_bytes;) {
+          const size_t n = std::min(kPiece, row_bytes - i);
+          p = out.Reserve(n * 4 + 4);
+          for (size_t k = 0; k < n; ++k, p += 4) Put4(p, tables.block_value[row[i + k]]);
+          i += n;
+          if (i == row_bytes) --p;  // no "," after the last value
+          out.Commit(p);
+        }
+        offset1 += MaxSize;
+      }
+      offset1 = offset2 + (z + 1) * step_x;
+    }
+    offset2 += (BlockSize_Y + BlockSpace) * MaxSize;
+    offset1 = offset2;
+  }
+  return {};
+}
+
+WholeFileCounts CountWholeFileLines(int8_t ConvertingType, int64_t length) {
+  const LineGeometry* geometry = GeometryOf(ConvertingType);
+  if (geometry == nullptr || length <= 0) return {};
+  const int64_t items = length / geometry->item_bytes;
+  return {items / geometry->items_per_line, items % geometry->items_per_line};
+}
+
+uint64_t ListingSize(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date) {
+  uint64_t size = ListingFrame(options, length, input_name, date).size() + kEndLineSize;
+  if (options.ConvertingMode == MODE_WHOLEFILE) {
+    if (const LineGeometry* geometry = GeometryOf(options.ConvertingType)) {
+      const WholeFileCounts c = CountWholeFileLines(options.ConvertingType, length);
+      const uint64_t per_value = static_cast<uint64_t>(geometry->value_size + 1);  // with its "," or the CR
+      size += static_cast<uint64_t>(c.CHECK) * (geometry->prefix_size + geometry->items_per_line * per_value + 1);
+      if (c.REST > 0) size += geometry->prefix_size + static_cast<uint64_t>(c.REST) * per_value + 1;
+    }
+  } else if (options.ConvertingMode == MODE_BLOCK) {
+    const OptionsSettingsRecord& settings = options.OptionsSettings;
+    const uint64_t blocks = settings.BlockNumber_X > 0 && settings.BlockNumber_Y > 0
+                                ? static_cast<uint64_t>(settings.BlockNumber_X) * static_cast<uint64_t>(settings.BlockNumber_Y)
+                                : 0;
+    const uint64_t rows = settings.BlockSize_Y > 0 ? static_cast<uint64_t>(settings.BlockSize_Y) : 0;
+    const uint64_t x = settings.BlockSize_X > 0 ? static_cast<uint64_t>(settings.BlockSize_X) : 0;
+    const uint64_t row = 6 + (x > 0 ? 4 * x - 1 : 0);
+    size += blocks * (10 + rows * row);
+  }
+  return size;
+}
+
+}  // namespace terevox

@@ -1,0 +1,42 @@
+// The listing's text: the frame (header, remark lines, LABEL line, end line)
+// and the whole-file and block bodies, byte for byte in code page 437 with
+// CR LF line ends, formatted through value tables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/date.h"
+#include "engine/io.h"
+#include "engine/result.h"
+#include "engine/state.h"
+#include "engine/writer.h"
+
+namespace terevox {
+
+// Lines 1 to 10: header, remark lines, closing line, LABEL line. The
+// input-name line shows `input_name` with a-z upper-cased.
+std::string ListingFrame(const ListingOptions& options, int64_t length, std::string_view input_name,
+                         const ListingDate& date);
+// The last line.
+std::string_view ListingEndLine();
+
+// The bodies; bytes past the end of the input are listed as 0.
+FileResult WholeFileBody(const ListingOptions& options, ListingInput& input, int64_t length, BufferedWriter& out);
+FileResult BlockBody(const ListingOptions& options, ListingInput& input, BufferedWriter& out);
+
+// Whole-file line counts for an input of `length` bytes: CHECK full lines and
+// REST values on the last, shorter line. Both 0 for an unknown type.
+struct WholeFileCounts {
+  int64_t CHECK = 0;
+  int64_t REST = 0;
+};
+WholeFileCounts CountWholeFileLines(int8_t ConvertingType, int64_t length);
+
+// The exact size in bytes of the listing for an input of `length` bytes,
+// computed without writing it.
+uint64_t ListingSize(const ListingOptions& options, int64_t length, std::string_view input_name,
+                     const ListingDate& date);
+
+}  // namespace terevox

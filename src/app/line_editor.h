@@ -19,10 +19,18 @@ struct EditField {
 
 // Handles the key just read if it types or erases a character; false for any
 // other key. `left` and `pos` are the program state's column and index, of
-// whatever width it keeps them in.
+// whatever width it keeps them in. A character that code page 437 lacks is
+// refused with the bell: the field never holds less than what was typed.
+// The grey cursor and editing keys report character code E0h with a scan
+// code; they are keys, not the character "α".
 template <class Column, class Index>
 bool EditFieldKey(Screen& scr, const EditField& f, char* buffer, Column& left, Index& pos) {
-  if (scr.KeyLowByte >= 32) {
+  if (scr.KeyWordSize == KEY_NOT_IN_CODE_PAGE) {
+    scr.platform().Beep();
+    return true;
+  }
+  const bool grey_key = scr.KeyLowByte == 0xE0 && (scr.KeyWordSize >> 8) != 0;
+  if (scr.KeyLowByte >= 32 && !grey_key) {
     if (left >= f.end_column) {
       // Full: the character is dropped, the cursor rests behind the field.
       left = static_cast<Column>(f.end_column);

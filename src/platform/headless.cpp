@@ -25,4 +25,14 @@ uint16_t HeadlessPlatform::ReadKeyWord() {
   return key;
 }
 
+bool HeadlessPlatform::TakeTypedKey(uint16_t key) {
+  for (auto k = typed_ahead.begin(); k != typed_ahead.end(); ++k) {
+    if (*k == key) {
+      typed_ahead.erase(k);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace terevox

@@ -55,6 +55,10 @@ class HeadlessPlatform : public Platform {
   void Present(const Video& video) override;
   uint16_t ReadKeyWord() override;
   void FlushKeys() override { typed_ahead.clear(); }
+  // Keys typed ahead are searched, as the terminal's queue is.
+  bool TakeTypedKey(uint16_t key) override;
+  int beeps = 0;
+  void Beep() override { ++beeps; }
   void Delay(int milliseconds) override {
     delays.push_back(milliseconds);
     if (during_delay) during_delay(milliseconds);

@@ -77,6 +77,32 @@ bool TerminalInput::Next(uint16_t& key) {
   return true;
 }
 
+bool TerminalInput::Take(uint16_t key) {
+  for (int wait = 0;; wait = escape_wait_ms_) {
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    const int n = poll(&p, 1, wait);
+    if (n > 0 && (p.revents & POLLIN)) {
+      char buffer[512];
+      const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (got > 0) Decode(buffer, got);
+      if (got > 0 && decoder_.Pending()) continue;
+    } else if (n == 0 && decoder_.Pending()) {
+      std::vector<uint16_t> out;
+      decoder_.Timeout(out);
+      keys_.insert(keys_.end(), out.begin(), out.end());
+    }
+    // A sequence begun waits once for its end, then is decoded as it is.
+    if (!decoder_.Pending() || wait != 0) break;
+  }
+  for (auto k = keys_.begin(); k != keys_.end(); ++k) {
+    if (*k == key) {
+      keys_.erase(k);
+      return true;
+    }
+  }
+  return false;
+}
+
 void TerminalInput::Clear() {
   keys_.clear();
   decoder_.Clear();

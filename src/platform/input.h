@@ -28,6 +28,9 @@ class TerminalInput {
   // sequence's wait) and decodes what came.
   Read Wait(int wake_fd);
   bool Next(uint16_t& key);
+  // Decodes what the terminal has now (a lone ESC after its wait) and takes
+  // `key` out of the queue when it is there.
+  bool Take(uint16_t key);
   // Drops the queue and anything half decoded.
   void Clear();
   // Also drops what the terminal has not yet handed over. Never waits.

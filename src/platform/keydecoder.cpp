@@ -194,7 +194,7 @@ void KeyDecoder::EmitChar(char32_t code_point, unsigned modifiers, std::vector<u
   }
   // A typed character beyond ASCII: its code page 437 code, no scan code.
   const int byte = UnicodeToCp437(code_point);
-  if (byte > 0) out.push_back(static_cast<uint16_t>(byte));
+  out.push_back(byte > 0 ? static_cast<uint16_t>(byte) : pc::kNotInCodePage);
 }
 
 void KeyDecoder::Feed(std::string_view bytes, std::vector<uint16_t>& out) {

@@ -204,6 +204,17 @@ uint16_t TerminalPlatform::ReadKeyWord() {
   }
 }
 
+bool TerminalPlatform::TakeTypedKey(uint16_t key) {
+  Impl& m = *impl_;
+  if (!m.active) return false;
+  m.HandleSignals();
+  return m.input.Take(key);
+}
+
+void TerminalPlatform::Beep() {
+  if (impl_->active) WriteAll(kTerminalFd, "\a");
+}
+
 void TerminalPlatform::FlushKeys() {
   Impl& m = *impl_;
   m.input.Clear();

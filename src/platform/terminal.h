@@ -19,6 +19,8 @@ class TerminalPlatform : public Platform {
   void Present(const Video& video) override;
   uint16_t ReadKeyWord() override;
   void FlushKeys() override;
+  bool TakeTypedKey(uint16_t key) override;
+  void Beep() override;
   void Delay(int milliseconds) override;
   void WriteConsole(std::string_view bytes) override;
   [[noreturn]] void Exit(int status) override;

@@ -142,6 +142,12 @@ constexpr uint16_t KeyWord(int key, unsigned modifiers = 0) {
   return r.plain;
 }
 
+// A typed character that code page 437 lacks. No key word of the BIOS has
+// scan code FFh, and character code 0 keeps it out of every field as it is;
+// a line editor refuses it with the bell, so that a name is never opened
+// with the character silently left out.
+inline constexpr uint16_t kNotInCodePage = 0xFF00;
+
 // The scan code (high byte) of a key's key words.
 constexpr uint8_t ScanCode(int key) { return static_cast<uint8_t>(KeyWord(key) >> 8); }
 

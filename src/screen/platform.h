@@ -26,6 +26,12 @@ class Platform {
   virtual uint16_t ReadKeyWord() = 0;
   // Drop every key already typed ahead. Never waits.
   virtual void FlushKeys() = 0;
+  // Takes the key word `key` out of the keys typed so far when it is among
+  // them; the others stay queued in order. Waits at most for the end of an
+  // escape sequence. A long run polls it for Esc.
+  virtual bool TakeTypedKey(uint16_t key) = 0;
+  // The terminal bell: a key refused.
+  virtual void Beep() = 0;
   virtual void Delay(int milliseconds) = 0;
 
   // Console output (standard output) and process end.

@@ -47,6 +47,7 @@ enum : uint16_t {
   KEY_ALT_PAD_MINUS = pc::KeyWord(pc::kPadMinus, pc::kAlt),
   KEY_BACKSPACE = pc::KeyWord(pc::kBackspace),
   KEY_ESC = pc::KeyWord(pc::kEsc),
+  KEY_NOT_IN_CODE_PAGE = pc::kNotInCodePage,
   SCAN_K = pc::ScanCode('k'),
 };
 

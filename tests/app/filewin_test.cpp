@@ -397,11 +397,15 @@ TEST_F(FileWindow, KeysWithoutACharacterDoNothing) {
   EXPECT_STREQ(t.st.GetInPutFileMEM, "ab");
 }
 
-TEST_F(FileWindow, GreyCursorKeysAndKeypadSignsAreTyped) {
-  p.Press({KEY_UP, KEY_DOWN, KEY_PAD_PLUS, KEY_PAD_MINUS, KEY_SPACE, KEY_ESC});
+// The grey keys carry character code E0h, "α" typed has no scan code; a
+// character without a code page 437 byte rings the bell and types nothing.
+TEST_F(FileWindow, GreyKeysAndForeignCharactersTypeNothingKeypadSignsAndAlphaDo) {
+  p.Press({KEY_UP, KEY_DOWN, 0x47E0, 0x4FE0, 0x53E0, 0x49E0, 0x51E0, 0x52E0, KEY_PAD_PLUS, KEY_PAD_MINUS,
+           KEY_NOT_IN_CODE_PAGE, 0x00E0, KEY_SPACE, KEY_ESC});
   ASSERT_TRUE(Run(false));
-  EXPECT_EQ(Field(seen.back()).substr(0, 5), "\xE0\xE0+- ");
-  EXPECT_STREQ(t.st.GetInPutFileMEM, "\xE0\xE0+- ");
+  EXPECT_EQ(Field(seen.back()).substr(0, 5), "+-\xE0  ");
+  EXPECT_STREQ(t.st.GetInPutFileMEM, "+-\xE0 ");
+  EXPECT_EQ(p.beeps, 1);
 }
 
 TEST_F(FileWindow, EscChangesNothingAndTheNextOpeningStartsEmpty) {

@@ -494,13 +494,17 @@ TEST_F(LabelField, TwentyFiveTypedKeepTwentyAndBackspaceReopensTheLastCell) {
   EXPECT_EQ(Text(frames.back().video, 13, 15, 20), "ABCDEFGHIJKLMNOPQRSz");
 }
 
-TEST_F(LabelField, KeysBelowTheBlankAreIgnoredAndCode224IsTyped) {
-  // Space, keypad + (character 2Bh) and a grey arrow (E0h) are typed
-  // characters; Esc, Tab, F10, Alt+X and the keypad Enter are not.
-  Run({KEY_ESC, kTab, KEY_F10, kAltX, kPadEnter, KEY_SPACE, KEY_PAD_PLUS, KEY_UP, Key('\xFF'), KEY_ENTER},
+TEST_F(LabelField, KeysBelowTheBlankGreyKeysAndForeignCharactersAreIgnored) {
+  // Space, keypad + (character 2Bh) and "α" (E0h without a scan code) are
+  // typed characters; Esc, Tab, F10, Alt+X, the keypad Enter, a grey arrow
+  // (E0h with its scan code) and a character without a code page 437 byte
+  // are not.
+  Run({KEY_ESC, kTab, KEY_F10, kAltX, kPadEnter, KEY_UP, KEY_NOT_IN_CODE_PAGE, KEY_SPACE, KEY_PAD_PLUS, 0x00E0,
+       Key('\xFF'), KEY_ENTER},
       &Terevox::GetLabelName);
-  for (int k = 0; k <= 5; ++k) ExpectField(frames[k], "", "after ignored key " + std::to_string(k));
+  for (int k = 0; k <= 7; ++k) ExpectField(frames[k], "", "after ignored key " + std::to_string(k));
   ExpectField(frames.back(), " +\xE0\xFF", "after Enter");
+  EXPECT_EQ(platform.beeps, 1);
 }
 
 TEST_F(LabelField, BackspaceOnAnEmptyFieldStaysAtTheLeftEnd) {

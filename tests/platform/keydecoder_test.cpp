@@ -121,8 +121,8 @@ const Case kCases[] = {
     // typed characters beyond ASCII: their code page 437 code
     {"UTF-8 e acute, u umlaut", "\xc3\xa9\xc3\xbc", {0x0082, 0x0081}},
     {"UTF-8 alpha, pound, block", "\xce\xb1\xc2\xa3\xe2\x96\x88", {0x00E0, 0x009C, 0x00DB}},
-    {"UTF-8 without a code page 437 code is ignored", "\xe2\x82\xac" "a", {0x1E61}},
-    {"UTF-8 emoji ignored", "\xf0\x9f\x98\x80" "b", {0x3062}},
+    {"UTF-8 without a code page 437 code is reported", "\xe2\x82\xac" "a", {0xFF00, 0x1E61}},
+    {"UTF-8 emoji reported", "\xf0\x9f\x98\x80" "b", {0xFF00, 0x3062}},
     {"kitty non-ASCII code point", CSI + "233u", {0x0082}},
     {"Alt with a UTF-8 letter gives the letter", ESC + "\xc3\xa9", {0x0082}},
     // garbage: dropped, decoding goes on

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/batch.h"
+#include "cli/batch.h"
 #include "base/cp437.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "app/batch.h"
-#include "app/run_terevox.h"
+#include "cli/batch.h"
+#include "support/run_terevox.h"
 #include "engine/listing_fixture.h"
 
 namespace terevox {

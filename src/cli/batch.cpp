@@ -1,4 +1,4 @@
-#include "app/batch.h"
+#include "cli/batch.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -52,111 +52,124 @@ std::string NameForListing(std::string_view path) {
   return name;
 }
 
-enum class Opt { kMode, kType, kBlockSizeX, kBlockSizeY, kBlockSpace, kBlockNumberX, kBlockNumberY, kMaxSize,
-                 kLabel, kNoBlkInfo, kNoFileSize, kNoDate, kNoFileName, kNoLabel, kHelp, kVersion };
+// Each option's effect on the parsed command line, given its value as typed
+// and its name as typed (for the message); false with `r.error` set when the
+// value is bad.
+using ApplyOption = bool (*)(std::string_view value, std::string_view shown, ParsedCommandLine& r);
+
+// A block option: decimal digits only; leading zeros as in the panel's
+// "00032" are fine.
+template <int16_t OptionsSettingsRecord::*field>
+bool SetNumber(std::string_view value, std::string_view shown, ParsedCommandLine& r) {
+  bool ok = !value.empty();
+  int n = 0;
+  for (char c : value) {
+    ok = ok && c >= '0' && c <= '9' && n <= kOptionMax;
+    if (ok) n = n * 10 + (c - '0');
+  }
+  if (!ok || n > kOptionMax) {
+    r.error = "invalid value '" + std::string(value) + "' for " + std::string(shown) + " (a number 0-9999)";
+    return false;
+  }
+  r.options.OptionsSettings.*field = static_cast<int16_t>(n);
+  return true;
+}
+
+template <int8_t ListingOptions::*remark>
+bool SwitchOff(std::string_view, std::string_view, ParsedCommandLine& r) {
+  r.options.*remark = 0;
+  return true;
+}
+
+struct NamedCode {
+  std::string_view name;
+  int8_t code;
+};
+constexpr NamedCode kModes[] = {{"whole", MODE_WHOLEFILE}, {"block", MODE_BLOCK}};
+constexpr NamedCode kTypes[] = {{"byte", TYPE_BYTE}, {"word", TYPE_WORD}, {"dword", TYPE_DWORD}};
+
+template <size_t N>
+bool Choose(const NamedCode (&codes)[N], std::string_view value, int8_t& field) {
+  for (const NamedCode& c : codes) {
+    if (value == c.name) {
+      field = c.code;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SetMode(std::string_view value, std::string_view, ParsedCommandLine& r) {
+  if (Choose(kModes, value, r.options.ConvertingMode)) return true;
+  r.error = "invalid mode '" + std::string(value) + "' (whole or block)";
+  return false;
+}
+
+bool SetType(std::string_view value, std::string_view, ParsedCommandLine& r) {
+  if (Choose(kTypes, value, r.options.ConvertingType)) return true;
+  r.error = "invalid type '" + std::string(value) + "' (byte, word or dword)";
+  return false;
+}
+
+// The listing is code page 437: a character without a byte there could only
+// be written as foreign bytes.
+bool SetLabel(std::string_view value, std::string_view, ParsedCommandLine& r) {
+  std::string label;
+  if (!Utf8ToCp437(value, label)) {
+    r.error = "label '" + std::string(value) + "' has a character that code page 437 lacks";
+    return false;
+  }
+  if (label.size() > 20) {
+    r.error = "label '" + std::string(value) + "' is longer than 20 characters";
+    return false;
+  }
+  for (char c : label) {
+    if (static_cast<unsigned char>(c) < 32) {
+      r.error = "label contains a control character";
+      return false;
+    }
+  }
+  char (&name)[sizeof r.options.ASM_LabelName] = r.options.ASM_LabelName;
+  std::memset(name, 0, sizeof name);
+  std::memcpy(name, label.data(), label.size());
+  return true;
+}
+
+bool AskHelp(std::string_view, std::string_view, ParsedCommandLine& r) {
+  r.action = ParsedCommandLine::kHelp;
+  return true;
+}
+
+bool AskVersion(std::string_view, std::string_view, ParsedCommandLine& r) {
+  r.action = ParsedCommandLine::kVersion;
+  return true;
+}
 
 struct OptionDef {
   const char* name;
   char short_name;
   bool takes_value;
-  Opt opt;
+  ApplyOption apply;
 };
 
 constexpr OptionDef kOptions[] = {
-    {"mode", 'm', true, Opt::kMode},
-    {"type", 't', true, Opt::kType},
-    {"blocksize-x", 0, true, Opt::kBlockSizeX},
-    {"blocksize-y", 0, true, Opt::kBlockSizeY},
-    {"blockspace", 0, true, Opt::kBlockSpace},
-    {"blocknumber-x", 0, true, Opt::kBlockNumberX},
-    {"blocknumber-y", 0, true, Opt::kBlockNumberY},
-    {"maxsize", 0, true, Opt::kMaxSize},
-    {"label", 'l', true, Opt::kLabel},
-    {"no-blkinfo", 0, false, Opt::kNoBlkInfo},
-    {"no-filesize", 0, false, Opt::kNoFileSize},
-    {"no-date", 0, false, Opt::kNoDate},
-    {"no-filename", 0, false, Opt::kNoFileName},
-    {"no-label", 0, false, Opt::kNoLabel},
-    {"help", 'h', false, Opt::kHelp},
-    {"version", 'V', false, Opt::kVersion},
+    {"mode", 'm', true, SetMode},
+    {"type", 't', true, SetType},
+    {"blocksize-x", 0, true, SetNumber<&OptionsSettingsRecord::BlockSize_X>},
+    {"blocksize-y", 0, true, SetNumber<&OptionsSettingsRecord::BlockSize_Y>},
+    {"blockspace", 0, true, SetNumber<&OptionsSettingsRecord::BlockSpace>},
+    {"blocknumber-x", 0, true, SetNumber<&OptionsSettingsRecord::BlockNumber_X>},
+    {"blocknumber-y", 0, true, SetNumber<&OptionsSettingsRecord::BlockNumber_Y>},
+    {"maxsize", 0, true, SetNumber<&OptionsSettingsRecord::MaxSize>},
+    {"label", 'l', true, SetLabel},
+    {"no-blkinfo", 0, false, SwitchOff<&ListingOptions::R_BlkInfo>},
+    {"no-filesize", 0, false, SwitchOff<&ListingOptions::R_FileSize>},
+    {"no-date", 0, false, SwitchOff<&ListingOptions::R_Date>},
+    {"no-filename", 0, false, SwitchOff<&ListingOptions::R_FileName>},
+    {"no-label", 0, false, SwitchOff<&ListingOptions::R_LabelName>},
+    {"help", 'h', false, AskHelp},
+    {"version", 'V', false, AskVersion},
 };
-
-// Applies one option; false with `error` set when its value is bad.
-bool Apply(const OptionDef& def, std::string_view value, std::string_view shown, ParsedCommandLine& r) {
-  ListingOptions& st = r.options;
-  auto number = [&](int16_t& field) {
-    // Decimal digits only; leading zeros as in the panel's "00032" are fine.
-    bool ok = !value.empty();
-    int n = 0;
-    for (char c : value) {
-      ok = ok && c >= '0' && c <= '9' && n <= kOptionMax;
-      if (ok) n = n * 10 + (c - '0');
-    }
-    ok = ok && n <= kOptionMax;
-    if (!ok) {
-      r.error = "invalid value '" + std::string(value) + "' for " + std::string(shown) + " (a number 0-9999)";
-      return false;
-    }
-    field = static_cast<int16_t>(n);
-    return true;
-  };
-  OptionsSettingsRecord& o = st.OptionsSettings;
-  switch (def.opt) {
-    case Opt::kMode:
-      if (value == "whole") st.ConvertingMode = MODE_WHOLEFILE;
-      else if (value == "block") st.ConvertingMode = MODE_BLOCK;
-      else {
-        r.error = "invalid mode '" + std::string(value) + "' (whole or block)";
-        return false;
-      }
-      return true;
-    case Opt::kType:
-      if (value == "byte") st.ConvertingType = TYPE_BYTE;
-      else if (value == "word") st.ConvertingType = TYPE_WORD;
-      else if (value == "dword") st.ConvertingType = TYPE_DWORD;
-      else {
-        r.error = "invalid type '" + std::string(value) + "' (byte, word or dword)";
-        return false;
-      }
-      return true;
-    case Opt::kBlockSizeX: return number(o.BlockSize_X);
-    case Opt::kBlockSizeY: return number(o.BlockSize_Y);
-    case Opt::kBlockSpace: return number(o.BlockSpace);
-    case Opt::kBlockNumberX: return number(o.BlockNumber_X);
-    case Opt::kBlockNumberY: return number(o.BlockNumber_Y);
-    case Opt::kMaxSize: return number(o.MaxSize);
-    case Opt::kLabel: {
-      // The listing is code page 437: a character without a byte there
-      // could only be written as foreign bytes.
-      std::string label;
-      if (!Utf8ToCp437(value, label)) {
-        r.error = "label '" + std::string(value) + "' has a character that code page 437 lacks";
-        return false;
-      }
-      if (label.size() > 20) {
-        r.error = "label '" + std::string(value) + "' is longer than 20 characters";
-        return false;
-      }
-      for (char c : label) {
-        if (static_cast<unsigned char>(c) < 32) {
-          r.error = "label contains a control character";
-          return false;
-        }
-      }
-      std::memset(st.ASM_LabelName, 0, sizeof st.ASM_LabelName);
-      std::memcpy(st.ASM_LabelName, label.data(), label.size());
-      return true;
-    }
-    case Opt::kNoBlkInfo: st.R_BlkInfo = 0; return true;
-    case Opt::kNoFileSize: st.R_FileSize = 0; return true;
-    case Opt::kNoDate: st.R_Date = 0; return true;
-    case Opt::kNoFileName: st.R_FileName = 0; return true;
-    case Opt::kNoLabel: st.R_LabelName = 0; return true;
-    case Opt::kHelp: r.action = ParsedCommandLine::kHelp; return true;
-    case Opt::kVersion: r.action = ParsedCommandLine::kVersion; return true;
-  }
-  return true;
-}
 
 // A message on stderr is one line: a control character of a name or value
 // given on the command line (a line feed in a file name) shows as "?".
@@ -213,7 +226,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       } else if (eq != std::string_view::npos) {
         return Usage("option '" + shown + "' doesn't allow an argument");
       }
-      if (!Apply(*def, value, shown, r)) return Usage(r.error);
+      if (!def->apply(value, shown, r)) return Usage(r.error);
       if (r.action != ParsedCommandLine::kConvert) return r;
       continue;
     }
@@ -237,7 +250,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
         }
         rest_taken = true;
       }
-      if (!Apply(*def, value, shown, r)) return Usage(r.error);
+      if (!def->apply(value, shown, r)) return Usage(r.error);
       if (r.action != ParsedCommandLine::kConvert) return r;
       if (rest_taken) break;
     }

@@ -7,11 +7,6 @@ namespace {
 constexpr uint8_t Widen(int six_bit) { return static_cast<uint8_t>((six_bit << 2) | (six_bit >> 4)); }
 constexpr Rgb Dac(int r, int g, int b) { return {Widen(r), Widen(g), Widen(b)}; }
 
-constexpr Rgb kText[16] = {
-    Dac(0, 0, 0),    Dac(0, 0, 42),   Dac(0, 42, 0),   Dac(0, 42, 42),  Dac(42, 0, 0),   Dac(42, 0, 42),
-    Dac(42, 21, 0),  Dac(42, 42, 42), Dac(21, 21, 21), Dac(21, 21, 63), Dac(21, 63, 21), Dac(21, 63, 63),
-    Dac(63, 21, 21), Dac(63, 21, 63), Dac(63, 63, 21), Dac(63, 63, 63),
-};
 constexpr int kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
 // Entries 32 to 247: three intensities, each in three saturations; each
 // (intensity, saturation) is one trip round the colour wheel in 24 steps
@@ -24,15 +19,16 @@ constexpr int kLevels[9][5] = {
 
 std::array<Rgb, 256> BuildVga() {
   std::array<Rgb, 256> p{};
-  for (int i = 0; i < 16; ++i) p[i] = kText[i];
+  for (int i = 0; i < 16; ++i) p[i] = TextColours()[i];  // the 16 text colours come first
   for (int i = 0; i < 16; ++i) p[16 + i] = Dac(kGreys[i], kGreys[i], kGreys[i]);
   for (int set = 0; set < 9; ++set) {
     const int* a = kLevels[set];
-    const int lo = a[0], hi = a[4];
     // Each sixth of the wheel moves one channel up or down through the
     // three middle levels: blue->magenta->red->yellow->green->cyan->blue.
-    int rgb[3] = {lo, lo, hi};
-    constexpr struct { int channel, direction; } kMoves[6] = {{0, 1}, {2, -1}, {1, 1}, {0, -1}, {2, 1}, {1, -1}};
+    int rgb[3] = {a[0], a[0], a[4]};
+    constexpr struct {
+      int channel, direction;
+    } kMoves[6] = {{0, 1}, {2, -1}, {1, 1}, {0, -1}, {2, 1}, {1, -1}};
     int n = 32 + set * 24;
     for (const auto& m : kMoves) {
       for (int step = 0; step < 4; ++step) {
@@ -45,62 +41,11 @@ std::array<Rgb, 256> BuildVga() {
   return p;
 }
 
-int Distance(Rgb a, Rgb b) {
-  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
-  return dr * dr + dg * dg + db * db;
-}
-
-constexpr uint8_t kCube[6] = {0, 95, 135, 175, 215, 255};
-
 }  // namespace
 
 const std::array<Rgb, 256>& VgaPalette() {
   static const std::array<Rgb, 256> palette = BuildVga();
   return palette;
-}
-
-const std::array<Rgb, 16>& TextColours() {
-  static const std::array<Rgb, 16> colours = [] {
-    std::array<Rgb, 16> c{};
-    for (int i = 0; i < 16; ++i) c[i] = kText[i];
-    return c;
-  }();
-  return colours;
-}
-
-Rgb Xterm256(uint8_t index) {
-  if (index >= 232) {
-    const auto v = static_cast<uint8_t>(8 + 10 * (index - 232));
-    return {v, v, v};
-  }
-  const int i = index < 16 ? 0 : index - 16;
-  return {kCube[i / 36], kCube[i / 6 % 6], kCube[i % 6]};
-}
-
-uint8_t Nearest256(Rgb c) {
-  uint8_t best = 16;
-  int best_distance = Distance(c, Xterm256(16));
-  for (int i = 17; i < 256; ++i) {
-    const int d = Distance(c, Xterm256(static_cast<uint8_t>(i)));
-    if (d < best_distance) {
-      best_distance = d;
-      best = static_cast<uint8_t>(i);
-    }
-  }
-  return best;
-}
-
-uint8_t Nearest16(Rgb c) {
-  uint8_t best = 0;
-  int best_distance = Distance(c, kText[0]);
-  for (int i = 1; i < 16; ++i) {
-    const int d = Distance(c, kText[i]);
-    if (d < best_distance) {
-      best_distance = d;
-      best = static_cast<uint8_t>(i);
-    }
-  }
-  return best;
 }
 
 }  // namespace terevox::preview

@@ -9,6 +9,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/completions/terevox.bash
 install(FILES ${PROJECT_SOURCE_DIR}/completions/_terevox
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's pictures, where its links look for them.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/main-screen.png ${PROJECT_SOURCE_DIR}/docs/panel.png
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 if(NOT DEFINED TEREVOX_TESTS OR TEREVOX_TESTS)
   find_package(Python3 COMPONENTS Interpreter REQUIRED)
@@ -20,3 +23,4 @@ if(NOT DEFINED TEREVOX_TESTS OR TEREVOX_TESTS)
                    ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
+add_subdirectory(${PROJECT_SOURCE_DIR}/tools ${PROJECT_BINARY_DIR}/tools)

@@ -17,6 +17,8 @@ EXPECTED = {
     "share/bash-completion/completions/terevox",
     "share/zsh/site-functions/_terevox",
     "share/doc/terevox/README.md",
+    "share/doc/terevox/docs/main-screen.png",
+    "share/doc/terevox/docs/panel.png",
 }
 
 failures = []
@@ -27,7 +29,6 @@ with tempfile.TemporaryDirectory() as prefix:
     installed = set()
     for root, _, files in os.walk(prefix):
         installed |= {os.path.relpath(os.path.join(root, f), prefix) for f in files}
-    installed = {f for f in installed if not f.startswith("share/doc/terevox/docs/")}
     for f in sorted(EXPECTED - installed):
         failures.append(f"not installed: {f}")
     for f in sorted(installed - EXPECTED):

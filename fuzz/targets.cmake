@@ -11,3 +11,11 @@ foreach(pair "keydecoder;platform/keydecoder.h" "cmdline;cli/batch.h" "listing;e
     list(APPEND TEREVOX_FUZZ_TARGETS ${name})
   endif()
 endforeach()
+
+# What every target links: each layer (a static library gives a target only
+# what it uses) and the headless platform.
+get_property(layers GLOBAL PROPERTY TEREVOX_LAYERS)
+set(TEREVOX_FUZZ_LINKS terevox::headless)
+foreach(layer ${layers})
+  list(APPEND TEREVOX_FUZZ_LINKS terevox::${layer})
+endforeach()

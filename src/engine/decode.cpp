@@ -1,0 +1,974 @@
+#include "engine/decode.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+namespace terevox {
+
+namespace {
+
+// Syntax bits: the syntaxes in which what was read so far is valid.
+constexpr uint8_t kClassic = SyntaxBit(Syntax::kClassic);
+constexpr uint8_t kMasm = SyntaxBit(Syntax::kMasm);
+constexpr uint8_t kNasm = SyntaxBit(Syntax::kNasm);
+constexpr uint8_t kGas = SyntaxBit(Syntax::kGas);
+constexpr uint8_t kCa65 = SyntaxBit(Syntax::kCa65);
+constexpr uint8_t kC = SyntaxBit(Syntax::kC);
+constexpr uint8_t kMasmLike = kClassic | kMasm;
+constexpr uint8_t kAsm = kMasmLike | kNasm | kGas | kCa65;
+constexpr uint8_t kAll = kAsm | kC;
+
+// Character classes.
+constexpr uint8_t kSpace = 1;       // blank, tab, CR, form feed, Ctrl+Z
+constexpr uint8_t kIdentStart = 2;  // may begin a word
+constexpr uint8_t kIdent = 4;       // may continue a word or a number
+constexpr uint8_t kNotDigit = 99;   // digit value of a byte that is no digit
+
+struct CharTables {
+  uint8_t cls[256] = {};
+  uint8_t digit[256] = {};  // 0-15, or kNotDigit
+  uint8_t lower[256] = {};
+  constexpr CharTables() {
+    for (int c = 0; c < 256; ++c) {
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      const bool word = letter || c == '_' || c == '.' || c == '?' || c == '@' || c >= 0x80;
+      cls[c] = static_cast<uint8_t>((word ? kIdentStart | kIdent : 0) | ((c >= '0' && c <= '9') || c == '$' ? kIdent : 0));
+      digit[c] = c >= '0' && c <= '9' ? static_cast<uint8_t>(c - '0')
+                 : c >= 'a' && c <= 'f' ? static_cast<uint8_t>(c - 'a' + 10)
+                 : c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10)
+                                        : kNotDigit;
+      lower[c] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    for (int c : {32, 9, 13, 12, 11, 0x1A}) cls[c] = kSpace;
+  }
+};
+constexpr CharTables kChars;
+
+inline bool IsSpace(uint8_t c) { return kChars.cls[c] & kSpace; }
+inline bool IsIdent(uint8_t c) { return kChars.cls[c] & kIdent; }
+inline bool IsIdentStart(uint8_t c) { return kChars.cls[c] & kIdentStart; }
+inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// Words compare without regard to case: assemblers read "DB", "db" and "Db" alike.
+bool WordIs(std::string_view word, std::string_view lower_name) {
+  if (word.size() != lower_name.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k)
+    if (kChars.lower[static_cast<uint8_t>(word[k])] != static_cast<uint8_t>(lower_name[k])) return false;
+  return true;
+}
+
+struct DataDirective {
+  const char* name;
+  uint8_t size;
+  uint8_t syntaxes;
+};
+constexpr DataDirective kDataDirectives[] = {
+    {"db", 1, kMasmLike | kNasm},  {"dw", 2, kMasmLike | kNasm}, {"dd", 4, kMasmLike | kNasm},
+    {".byte", 1, kGas | kCa65},    {".2byte", 2, kGas},          {".4byte", 4, kGas},
+    {".word", 2, kGas | kCa65},    {".short", 2, kGas},          {".long", 4, kGas},
+    {".dword", 4, kCa65},
+};
+
+const DataDirective* FindDirective(std::string_view word) {
+  for (const DataDirective& d : kDataDirectives)
+    if (WordIs(word, d.name)) return &d;
+  return nullptr;
+}
+
+// Directives that assemble to something other than listed data, or that
+// change how the rest is read: named as such rather than as unknown.
+constexpr const char* kNotData[] = {
+    "equ",     "=",        "org",     ".org",      "dup",     "times",   "macro",    "endm",     ".macro",
+    ".endm",   ".endmacro", "include", ".include", "incbin",  ".incbin", "segment",  "section",  ".section",
+    ".segment", ".text",   ".data",   ".rodata",   ".bss",    "resb",    "resw",     "resd",     ".res",
+    ".fill",   ".space",   ".skip",   ".zero",     ".equ",    ".set",    ".define",  "align",    ".align",
+    ".p2align", "even",    "end",     ".end",      "assume",  "proc",    "endp",     "bits",     "use16",
+    "use32",   "cpu",      ".model",  ".code",     ".radix",  "global",  "extern",   ".globl",   ".global",
+    ".export", ".import",  "struc",   ".struct",   "dq",      "dt",      "df",       ".quad",    ".ascii",
+    ".asciz",  ".string",  ".asciiz", "public",    "db?",     "if",       ".if",      "ifdef",
+};
+
+bool IsNotData(std::string_view word) {
+  for (const char* name : kNotData)
+    if (WordIs(word, name)) return true;
+  return false;
+}
+
+// The words of a C declaration before its name.
+enum class CWord : uint8_t { kQualifier, kSign, kChar, kShort, kInt, kLong, kFixed };
+struct CTypeWord {
+  const char* name;
+  CWord kind;
+  uint8_t size;  // kFixed only
+};
+constexpr CTypeWord kCTypeWords[] = {
+    {"const", CWord::kQualifier, 0},  {"static", CWord::kQualifier, 0}, {"volatile", CWord::kQualifier, 0},
+    {"extern", CWord::kQualifier, 0}, {"unsigned", CWord::kSign, 0},    {"signed", CWord::kSign, 0},
+    {"char", CWord::kChar, 0},        {"short", CWord::kShort, 0},      {"int", CWord::kInt, 0},
+    {"long", CWord::kLong, 0},        {"uint8_t", CWord::kFixed, 1},    {"int8_t", CWord::kFixed, 1},
+    {"uint16_t", CWord::kFixed, 2},   {"int16_t", CWord::kFixed, 2},    {"uint32_t", CWord::kFixed, 4},
+    {"int32_t", CWord::kFixed, 4},    {"uint64_t", CWord::kFixed, 8},   {"int64_t", CWord::kFixed, 8},
+    {"size_t", CWord::kFixed, 8},
+};
+
+const CTypeWord* FindCTypeWord(std::string_view word) {
+  for (const CTypeWord& w : kCTypeWords)
+    if (word == w.name) return &w;  // C is case-sensitive
+  return nullptr;
+}
+
+constexpr const char* kLabelTypes[] = {"byte", "word", "dword", "qword", "fword", "tbyte", "near", "far"};
+
+bool IsLabelType(std::string_view word) {
+  for (const char* t : kLabelTypes)
+    if (WordIs(word, t)) return true;
+  return false;
+}
+
+// The syntaxes of a bit set, for messages: "classic, masm or nasm".
+std::string SyntaxList(uint8_t bits) {
+  std::string names;
+  int left = __builtin_popcount(bits);
+  for (int k = 0; k < kSyntaxCount; ++k) {
+    if (!(bits & (1 << k))) continue;
+    names += SyntaxOf(static_cast<Syntax>(k)).name;
+    --left;
+    names += left > 1 ? ", " : left == 1 ? " or " : "";
+  }
+  return names;
+}
+
+// A piece of the listing for a message: at most 40 bytes.
+std::string Text(const uint8_t* begin, const uint8_t* end) {
+  const size_t n = std::min<size_t>(static_cast<size_t>(end - begin), 40);
+  return std::string(reinterpret_cast<const char*>(begin), n) + (n < static_cast<size_t>(end - begin) ? "..." : "");
+}
+std::string Quoted(const uint8_t* begin, const uint8_t* end) { return "'" + Text(begin, end) + "'"; }
+
+std::string Unexpected(uint8_t c) {
+  if (c >= 33 && c < 127) return std::string("unexpected character '") + static_cast<char>(c) + "'";
+  char text[40];
+  std::snprintf(text, sizeof text, "unexpected byte 0x%02x", c);
+  return text;
+}
+
+// What a number token means. Most forms mean one value in every syntax that
+// takes them; digits with a leading zero are octal in gas and C and decimal
+// elsewhere, so they carry a second reading.
+struct NumberReading {
+  uint64_t value = 0;
+  uint8_t syntaxes = 0;
+  uint64_t octal = 0;
+  uint8_t octal_syntaxes = 0;
+};
+
+// Values above this are out of every item's range; saturating keeps the
+// arithmetic in range for any number of digits.
+constexpr uint64_t kSaturated = uint64_t{1} << 40;
+
+bool Digits(const uint8_t* a, const uint8_t* b, unsigned base, uint64_t& value) {
+  if (a >= b) return false;
+  uint64_t v = 0;
+  for (; a < b; ++a) {
+    const unsigned d = kChars.digit[*a];
+    if (d >= base) return false;
+    v = std::min(v * base + d, kSaturated);
+  }
+  value = v;
+  return true;
+}
+
+// Reads the token [s, e), which starts with a digit.
+NumberReading ReadNumber(const uint8_t* s, const uint8_t* e, bool radix16) {
+  NumberReading r;
+  const size_t n = static_cast<size_t>(e - s);
+  const uint8_t last = kChars.lower[e[-1]];
+  const bool prefixed = n >= 3 && s[0] == '0';
+  const uint8_t second = n >= 2 ? kChars.lower[s[1]] : 0;
+  uint64_t v = 0;
+  if (prefixed && second == 'x' && Digits(s + 2, e, 16, v)) return {v, static_cast<uint8_t>(radix16 ? kAll : kNasm | kGas | kC)};
+  if (n >= 2 && last == 'h' && Digits(s, e - 1, 16, v)) return {v, kMasmLike | kNasm};
+  if (radix16) {
+    // A hexadecimal default radix: "b" and "d" are digits, binary takes "y"
+    // and decimal "t".
+    if (n >= 2 && last == 'y' && Digits(s, e - 1, 2, v)) return {v, kMasmLike | kNasm};
+    if (n >= 2 && last == 't' && Digits(s, e - 1, 10, v)) return {v, kMasmLike};
+    if (n >= 2 && (last == 'o' || last == 'q') && Digits(s, e - 1, 8, v)) return {v, kMasmLike | kNasm};
+    if (Digits(s, e, 16, v)) return {v, kAll};
+    return r;
+  }
+  if (prefixed && second == 'b' && Digits(s + 2, e, 2, v)) return {v, kNasm | kGas | kC};
+  if (n >= 2 && last == 'b' && Digits(s, e - 1, 2, v)) return {v, kMasmLike | kNasm};
+  if (n >= 2 && (last == 'o' || last == 'q') && Digits(s, e - 1, 8, v)) return {v, kMasmLike | kNasm};
+  if (n >= 2 && last == 'd' && Digits(s, e - 1, 10, v)) return {v, kMasmLike | kNasm};
+  if (n >= 2 && last == 't' && Digits(s, e - 1, 10, v)) return {v, kMasmLike};
+  if (Digits(s, e, 10, v)) {
+    if (n == 1 || s[0] != '0') return {v, kAll};
+    r.value = v;
+    r.syntaxes = kMasmLike | kNasm | kCa65;
+    if (Digits(s + 1, e, 8, r.octal)) r.octal_syntaxes = kGas | kC;
+    return r;
+  }
+  return r;
+}
+
+// Stops the decoder at the first fault; the result says why.
+struct Stop {};
+
+class Decoder {
+ public:
+  Decoder(DecodeInput& input, ListingOutput& output, const DecodeOptions& options)
+      : input_(input), output_(output), options_(options), buf_(new uint8_t[kCapacity + 1]),
+        out_(new uint8_t[kOutSize]) {
+    candidates_ = options.syntax_given ? SyntaxBit(options.syntax) : kAll;
+    p_ = end_ = buf_.get();
+    *end_ = 0;
+  }
+
+  DecodeResult Run() {
+    try {
+      Refill();
+      if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) {  // a UTF-8 byte order mark
+        p_ += 3;
+        line_base_ = 3;
+      }
+      for (;;) {
+        Ensure();
+        if (AtEnd()) break;
+        if (candidates_ == kC) {
+          CDeclarations();
+          break;
+        }
+        Line();
+      }
+      Flush();
+    } catch (const Stop&) {
+    }
+    result_.syntaxes = candidates_;
+    return result_;
+  }
+
+ private:
+  static constexpr size_t kWindow = 4096;  // longest token; lookahead kept at every token
+  static constexpr size_t kCapacity = (size_t{128} << 10) + kWindow;
+  static constexpr size_t kOutSize = size_t{64} << 10;
+
+  // ---- input ----------------------------------------------------------
+
+  uint64_t Offset(const uint8_t* at) const { return base_ + static_cast<uint64_t>(at - buf_.get()); }
+  bool AtEnd() const { return p_ >= end_; }
+
+  // Keeps the unread rest and reads more behind it, until a whole window
+  // lies ahead or the input has ended. A zero byte stands after the end.
+  void Refill() {
+    const size_t keep = static_cast<size_t>(end_ - p_);
+    base_ += static_cast<uint64_t>(p_ - buf_.get());
+    std::memmove(buf_.get(), p_, keep);
+    p_ = buf_.get();
+    end_ = buf_.get() + keep;
+    while (!eof_ && static_cast<size_t>(end_ - p_) < kWindow * 2) {
+      const ssize_t got = input_.Read(end_, static_cast<size_t>(buf_.get() + kCapacity - end_));
+      if (got < 0) {
+        result_.file = {FileFailure::kReadInput, errno != 0 ? errno : EIO};
+        throw Stop{};
+      }
+      if (got == 0) eof_ = true;
+      end_ += got;
+    }
+    *end_ = 0;
+  }
+  void Ensure() {
+    if (static_cast<size_t>(end_ - p_) < kWindow && !eof_) Refill();
+  }
+  // Past a line feed at p_.
+  void NewLine() {
+    ++p_;
+    ++line_;
+    line_base_ = Offset(p_);
+  }
+
+  // ---- faults ---------------------------------------------------------
+
+  [[noreturn]] void FailAtOffset(uint64_t offset, uint64_t line, uint64_t line_base, std::string message) {
+    result_.fault = true;
+    result_.line = line;
+    result_.column = offset - line_base + 1;
+    result_.message = std::move(message);
+    throw Stop{};
+  }
+  [[noreturn]] void Fail(const uint8_t* at, std::string message) {
+    FailAtOffset(Offset(at), line_, line_base_, std::move(message));
+  }
+
+  // The token [at, at+len) is valid only in the syntaxes `bits`.
+  void Narrow(uint8_t bits, const uint8_t* at, const uint8_t* token_end) {
+    const uint8_t left = candidates_ & bits;
+    if (left == candidates_) return;
+    if (left == 0) {
+      if (options_.syntax_given)
+        Fail(at, Quoted(at, token_end) + " is not " + SyntaxOf(options_.syntax).name + " syntax");
+      Fail(at, "mixed syntaxes: " + Quoted(at, token_end) + " is " + SyntaxList(bits) + ", but line " +
+                   std::to_string(narrowed_line_) + " is " + SyntaxList(candidates_));
+    }
+    candidates_ = left;
+    narrowed_line_ = line_;
+  }
+
+  // ---- output ---------------------------------------------------------
+
+  void Flush() {
+    if (used_ == 0) return;
+    const size_t n = used_;
+    used_ = 0;
+    if (!output_.Write(reinterpret_cast<const char*>(out_.get()), n)) {
+      result_.file = {FileFailure::kWriteOutput, errno != 0 ? errno : EIO};
+      throw Stop{};
+    }
+    result_.bytes += n;
+  }
+  // Words and double words little-endian, whatever the host.
+  void PutItem(uint32_t v, unsigned size) {
+    if (used_ + 4 > kOutSize) Flush();
+    uint8_t* o = out_.get() + used_;
+    o[0] = static_cast<uint8_t>(v);
+    o[1] = static_cast<uint8_t>(v >> 8);
+    o[2] = static_cast<uint8_t>(v >> 16);
+    o[3] = static_cast<uint8_t>(v >> 24);
+    used_ += size;
+  }
+  void PutZeros(uint64_t count) {
+    while (count > 0) {
+      if (used_ == kOutSize) Flush();
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(count, kOutSize - used_));
+      std::memset(out_.get() + used_, 0, n);
+      used_ += n;
+      count -= n;
+    }
+  }
+
+  // ---- the parts of a line ----------------------------------------------
+
+  void SkipSpaces() {
+    for (;;) {
+      while (IsSpace(*p_)) ++p_;
+      if (p_ < end_ || eof_) return;
+      Refill();
+    }
+  }
+  // To the line feed that ends the line (left for the caller) or the end.
+  void SkipToLineEnd() {
+    for (;;) {
+      const void* nl = std::memchr(p_, '\n', static_cast<size_t>(end_ - p_));
+      if (nl != nullptr) {
+        p_ = static_cast<const uint8_t*>(nl);
+        return;
+      }
+      p_ = end_;
+      if (eof_) return;
+      Refill();
+    }
+  }
+  // p_ at "/*": past the "*/", counting the lines inside.
+  void SkipBlockComment() {
+    const uint8_t* start = p_;
+    const uint64_t line = line_, line_base = line_base_, offset = Offset(start);
+    p_ += 2;
+    for (;;) {
+      while (p_ + 1 < end_ && !(p_[0] == '*' && p_[1] == '/')) {
+        if (*p_ == '\n') {
+          NewLine();
+        } else {
+          ++p_;
+        }
+      }
+      if (p_ + 1 < end_) {
+        p_ += 2;
+        return;
+      }
+      if (eof_) FailAtOffset(offset, line, line_base, "unterminated comment");
+      Refill();
+    }
+  }
+
+  // The word at p_ (which starts one).
+  std::string_view Word() {
+    const uint8_t* s = p_;
+    while (IsIdent(*p_)) ++p_;
+    if (p_ == end_ && !eof_) Fail(s, "word too long");
+    return {reinterpret_cast<const char*>(s), static_cast<size_t>(p_ - s)};
+  }
+  static const uint8_t* Begin(std::string_view w) { return reinterpret_cast<const uint8_t*>(w.data()); }
+  static const uint8_t* End(std::string_view w) { return Begin(w) + w.size(); }
+
+  // A ";" comment: the classic block marker (";" and six "═", in code page
+  // 437 or UTF-8) says that its values are hexadecimal; so do the classic
+  // block-geometry remark lines.
+  void SemicolonComment() {
+    const uint8_t* c = p_ + 1;
+    const size_t room = static_cast<size_t>(end_ - c);
+    const bool marker = (room >= 6 && std::memcmp(c, "\xCD\xCD\xCD\xCD\xCD\xCD", 6) == 0) ||
+                        (room >= 18 && std::memcmp(c, "\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90"
+                                                      "\xE2\x95\x90", 18) == 0);
+    if (marker && (candidates_ & kMasmLike)) {
+      Narrow(kMasmLike, p_, c + 6);
+      marker_seen_ = true;
+    }
+    static constexpr std::string_view kRemark = " blocksize[x/y]";
+    for (size_t mark : {size_t{1}, size_t{3}}) {
+      if (room >= 1 + mark + kRemark.size() && c[0] == ' ' &&
+          std::memcmp(c + 1 + mark, kRemark.data(), kRemark.size()) == 0)
+        block_remark_ = true;
+    }
+    SkipToLineEnd();
+  }
+
+  bool Radix16() const {
+    return options_.radix16 || marker_seen_ || (block_remark_ && (candidates_ & ~kMasmLike) == 0);
+  }
+
+  // One line of an assembler listing, up to (not past) its line feed.
+  void Line() {
+    for (;;) {
+      SkipSpaces();
+      const uint8_t c = *p_;
+      if (AtEnd()) return;
+      if (c == '\n') {
+        NewLine();
+        return;
+      }
+      if (c == ';') {
+        Narrow(kAll & ~(kGas | kC), p_, p_ + 1);
+        SemicolonComment();
+      } else if (c == '#') {
+        Narrow(kGas | kC, p_, p_ + 1);  // a gas comment, or a C preprocessor line
+        SkipToLineEnd();
+      } else if (c == '/' && p_[1] == '*') {
+        Narrow(kGas | kC, p_, p_ + 2);
+        SkipBlockComment();
+      } else if (c == '/' && p_[1] == '/') {
+        Narrow(kC, p_, p_ + 2);
+        SkipToLineEnd();
+      } else if (c == '%' && IsIdentStart(p_[1])) {
+        // NASM's preprocessor: %define, %macro, %include ...
+        const uint8_t* s = p_++;
+        Word();
+        Fail(s, Quoted(s, p_) + " is not data");
+      } else if (IsIdentStart(c)) {
+        Statement();
+      } else if (!RawLabelLine()) {
+        Fail(p_, Unexpected(c));
+      }
+    }
+  }
+
+  // A line whose end is "LABEL BYTE" (WORD, DWORD) is a classic LABEL line,
+  // whatever the name before it holds: the name field takes any character.
+  bool RawLabelLine() {
+    if (!(candidates_ & kMasmLike) || line_base_ < base_) return false;
+    const uint8_t* begin = buf_.get() + (line_base_ - base_);
+    const void* nl = std::memchr(p_, '\n', static_cast<size_t>(end_ - p_));
+    if (nl == nullptr && !eof_) return false;
+    const uint8_t* line_end = nl != nullptr ? static_cast<const uint8_t*>(nl) : end_;
+    const uint8_t* e = line_end;
+    while (e > begin && IsSpace(e[-1])) --e;
+    const uint8_t* t = e;
+    while (t > begin && IsIdent(t[-1])) --t;
+    if (!IsLabelType({reinterpret_cast<const char*>(t), static_cast<size_t>(e - t)})) return false;
+    const uint8_t* k = t;
+    while (k > begin && IsSpace(k[-1])) --k;
+    if (k == t || k - begin < 5 || !WordIs({reinterpret_cast<const char*>(k - 5), 5}, "label")) return false;
+    if (k - 5 > begin && !IsSpace(k[-6])) return false;
+    Narrow(kMasmLike, k - 5, k);
+    p_ = line_end;
+    return true;
+  }
+
+  // A statement that begins with a word: data, a label, a LABEL line, or C.
+  void Statement() {
+    const std::string_view w = Word();
+    if (const DataDirective* d = FindDirective(w)) {
+      Narrow(d->syntaxes, Begin(w), End(w));
+      Values(*d, w);
+      return;
+    }
+    if ((candidates_ & kC) && FindCTypeWord(w) != nullptr) {
+      Narrow(kC, Begin(w), End(w));
+      CDeclaration(w);
+      return;
+    }
+    const uint8_t* after_word = p_;
+    if (WordIs(w, "label") && LabelType(Begin(w))) return;
+    SkipSpaces();
+    if (*p_ == ':') {
+      Narrow(kAsm, Begin(w), p_ + 1);
+      ++p_;
+      return;
+    }
+    if (IsIdentStart(*p_)) {
+      const std::string_view w2 = Word();
+      if (const DataDirective* d = FindDirective(w2)) {
+        // A named data line ("logo DB 1,2"), as MASM and NASM take it.
+        if ((d->syntaxes & (kMasmLike | kNasm)) == 0) Fail(Begin(w2), "expected ':' after the label");
+        Narrow(d->syntaxes & (kMasmLike | kNasm), Begin(w2), End(w2));
+        Values(*d, w2);
+        return;
+      }
+      if (WordIs(w2, "label") && LabelType(Begin(w2))) return;
+      if (IsNotData(w2)) Fail(Begin(w2), Quoted(Begin(w2), End(w2)) + " is not data");
+    }
+    p_ = after_word;
+    if (RawLabelLine()) return;
+    SkipSpaces();
+    if (*p_ == '=') Fail(p_, "'=' is not data");
+    if (IsNotData(w)) Fail(Begin(w), Quoted(Begin(w), End(w)) + " is not data");
+    Fail(Begin(w), "unknown directive " + Quoted(Begin(w), End(w)));
+  }
+
+  // After the word LABEL (at `label`): its type and nothing else.
+  bool LabelType(const uint8_t* label) {
+    const uint8_t* back = p_;
+    SkipSpaces();
+    if (IsIdentStart(*p_)) {
+      const std::string_view type = Word();
+      SkipSpaces();
+      if (IsLabelType(type) && (AtEnd() || *p_ == '\n' || *p_ == ';')) {
+        Narrow(kMasmLike, label, label + 5);
+        return true;
+      }
+    }
+    p_ = back;
+    return false;
+  }
+
+  // Blanks and gas's /* */ comments between values.
+  void ValueSpace() {
+    for (;;) {
+      SkipSpaces();
+      if (*p_ != '/' || p_[1] != '*') return;
+      Narrow(kGas | kC, p_, p_ + 2);
+      SkipBlockComment();
+    }
+  }
+
+  bool ValuesEnd(uint8_t c) const {
+    return AtEnd() || c == '\n' || c == ';' || c == '#' || (c == '/' && (p_[1] == '*' || p_[1] == '/'));
+  }
+
+  // The values of a data line, after its directive.
+  void Values(const DataDirective& d, std::string_view directive) {
+    SkipSpaces();
+    if (ValuesEnd(*p_)) return;  // a line without values (a block row of width 0)
+    for (;;) {
+      Ensure();
+      Value(d.size, directive);
+      ValueSpace();
+      if (*p_ == ',') {
+        const uint64_t comma = Offset(p_++);
+        ValueSpace();
+        if (ValuesEnd(*p_)) FailAtOffset(comma, line_, line_base_, "expected a value after ','");
+        continue;
+      }
+      if (ValuesEnd(*p_)) return;
+      AfterValue();
+    }
+  }
+
+  // What stands after a value where a "," belongs.
+  [[noreturn]] void AfterValue() {
+    const uint8_t c = *p_;
+    if (IsIdentStart(c)) {
+      const std::string_view w = Word();
+      if (IsNotData(w)) Fail(Begin(w), Quoted(Begin(w), End(w)) + " is not data: list every value");
+      Fail(Begin(w), "expected ',' before " + Quoted(Begin(w), End(w)));
+    }
+    if (c < 32 || c >= 127) Fail(p_, Unexpected(c));
+    if (std::strchr("+-*/%()<>&|^~!", c) != nullptr)
+      Fail(p_, std::string("expressions are not data: '") + static_cast<char>(c) + "'");
+    if (c == '}' || c == '{' || c == ']' || c == '[') Fail(p_, Unexpected(c));
+    Fail(p_, "expected ',' between values");
+  }
+
+  // Checks one value against its item's range and writes it.
+  void Emit(uint64_t magnitude, bool negative, unsigned size, const uint8_t* token, std::string_view type) {
+    const uint64_t limit = negative ? uint64_t{1} << (size * 8 - 1) : (uint64_t{1} << (size * 8)) - 1;
+    if (magnitude > limit)
+      Fail(token, "value " + std::string(reinterpret_cast<const char*>(token), static_cast<size_t>(p_ - token)) +
+                      " does not fit in " + std::string(type));
+    PutItem(static_cast<uint32_t>(negative ? 0 - magnitude : magnitude), size);
+  }
+
+  // One value of an assembler data line.
+  void Value(unsigned size, std::string_view directive) {
+    const uint8_t* token = p_;
+    // The common forms of whole numbers first, in one pass: 0ffh (and
+    // every hexadecimal with an h suffix), 0xff, and hexadecimal without a
+    // suffix where the radix is 16.
+    if (IsDigit(*p_)) {
+      const uint8_t* q = p_;
+      uint8_t bits = 0;
+      if (q[0] == '0' && (q[1] | 0x20) == 'x') {
+        q += 2;
+        bits = kNasm | kGas | kC;
+      }
+      const uint8_t* digits = q;
+      uint64_t v = 0;
+      unsigned d;
+      while ((d = kChars.digit[*q]) < 16) {
+        v = v * 16 + d;
+        ++q;
+      }
+      const ptrdiff_t n = q - digits;
+      if (n > 0 && n <= 8) {
+        if (bits == 0 && (*q | 0x20) == 'h' && !IsIdent(q[1])) {
+          bits = kMasmLike | kNasm;
+          ++q;
+        } else if (bits == 0 && !IsIdent(*q) && Radix16()) {
+          bits = kAll;
+        } else if (bits != 0 && !IsIdent(*q)) {
+          if (Radix16()) bits = kAll;
+        } else {
+          bits = 0;
+        }
+        if (bits != 0) {
+          if ((candidates_ & bits) != candidates_) Narrow(bits, token, q);
+          p_ = q;
+          Emit(v, false, size, token, directive);
+          return;
+        }
+      }
+    }
+    bool negative = false;
+    if (*p_ == '-') {
+      negative = true;
+      ++p_;
+    }
+    const uint8_t c = *p_;
+    if (c == '\'' || c == '"') {
+      if (negative) Fail(token, "expressions are not data: '-'");
+      String(size, directive);
+      return;
+    }
+    if (IsDigit(c)) {
+      Number(token, size, directive, negative);
+      return;
+    }
+    if (c == '$' || c == '%') {
+      // $ff (ca65; NASM with a leading digit) and %1010 (ca65).
+      const uint8_t* s = ++p_;
+      while (IsIdent(*p_)) ++p_;
+      uint64_t v = 0;
+      if (!Digits(s, p_, c == '$' ? 16 : 2, v)) {
+        if (c == '$' && p_ == s) Fail(token, "'$' is not data");
+        Fail(token, Quoted(token, p_) + " is not a number");
+      }
+      Narrow(c == '%' ? kCa65 : IsDigit(*s) ? kCa65 | kNasm : kCa65, token, p_);
+      Emit(v, negative, size, token, directive);
+      return;
+    }
+    if (IsIdentStart(c)) {
+      const std::string_view w = Word();
+      if (IsNotData(w)) Fail(Begin(w), Quoted(Begin(w), End(w)) + " is not data");
+      Fail(token, Quoted(token, p_) + " is not a value: symbols and expressions are not data");
+    }
+    if (c == '(' || c == '<' || c == '>' || c == '+' || c == '~' || c == '-')
+      Fail(p_, std::string("expressions are not data: '") + static_cast<char>(c) + "'");
+    if (AtEnd() || c == '\n' || c == ',') Fail(p_, "expected a value");
+    Fail(p_, Unexpected(c));
+  }
+
+  // A number from p_ (a digit); `token` includes a sign before it.
+  void Number(const uint8_t* token, unsigned size, std::string_view type, bool negative) {
+    const uint8_t* s = p_;
+    while (IsIdent(*p_)) ++p_;
+    if (p_ == end_ && !eof_) Fail(token, "number too long");
+    const uint8_t* e = p_;
+    if (candidates_ == kC) {
+      // C's integer suffixes: 255u, 0xffUL.
+      while (e - s > 1 && (kChars.lower[e[-1]] == 'u' || kChars.lower[e[-1]] == 'l')) --e;
+    }
+    const NumberReading r = ReadNumber(s, e, Radix16());
+    const uint8_t possible = candidates_ & (r.syntaxes | r.octal_syntaxes);
+    if ((r.syntaxes | r.octal_syntaxes) == 0) Fail(token, Quoted(token, p_) + " is not a number");
+    if (possible == 0) Narrow(r.syntaxes | r.octal_syntaxes, token, p_);
+    const bool decimal = possible & r.syntaxes, octal = possible & r.octal_syntaxes;
+    if (decimal && octal && r.value != r.octal)
+      Fail(token, Quoted(token, p_) + " is " + std::to_string(r.value) + " in " + SyntaxList(possible & r.syntaxes) +
+                      " but " + std::to_string(r.octal) + " in " + SyntaxList(possible & r.octal_syntaxes) +
+                      ": give --syntax");
+    Narrow(possible, token, p_);
+    Emit(decimal ? r.value : r.octal, negative, size, token, type);
+  }
+
+  // A quoted string or character in an assembler line; p_ at its quote.
+  void String(unsigned size, std::string_view directive) {
+    const uint8_t quote = *p_;
+    const uint8_t* token = p_;
+    const uint64_t offset = Offset(p_);
+    ++p_;
+    uint64_t count = 0;
+    uint8_t first = 0;
+    bool doubled = false;
+    for (;;) {
+      if (p_ + 1 >= end_ && !eof_) {
+        token = nullptr;  // moved by the refill; the offset stays
+        Refill();
+      }
+      if (AtEnd() || *p_ == '\n') FailAtOffset(offset, line_, line_base_, "unterminated string");
+      const uint8_t c = *p_++;
+      if (c == quote) {
+        if (*p_ != quote || p_ == end_) break;
+        ++p_;  // a doubled quote stands for itself (MASM)
+        doubled = true;
+      }
+      if (count == 0) first = c;
+      ++count;
+      if (size == 1) PutItem(c, 1);
+    }
+    const uint8_t* at = token != nullptr ? token : p_;
+    if (doubled) Narrow(kMasmLike, at, p_);
+    if (count >= 2) Narrow(quote == '\'' ? kMasmLike | kNasm : kMasmLike | kNasm | kCa65, at, p_);
+    else if (quote == '"') Narrow(kMasmLike | kNasm | kCa65, at, p_);
+    else Narrow(kAsm, at, p_);
+    if (size == 1) return;
+    if (count != 1)
+      FailAtOffset(offset, line_, line_base_,
+                   (count == 0 ? "empty string in " : "string in ") + std::string(directive) +
+                       " (only byte lines take strings)");
+    PutItem(first, size);
+  }
+
+  // ---- C ------------------------------------------------------------------
+
+  // Blanks, line ends, comments and preprocessor lines between C tokens.
+  void CSpace() {
+    for (;;) {
+      SkipSpaces();
+      Ensure();
+      const uint8_t c = *p_;
+      if (AtEnd()) return;
+      if (c == '\n') {
+        NewLine();
+      } else if (c == '#' || (c == '/' && p_[1] == '/')) {
+        SkipToLineEnd();
+      } else if (c == '/' && p_[1] == '*') {
+        SkipBlockComment();
+      } else {
+        return;
+      }
+    }
+  }
+
+  void CDeclarations() {
+    for (;;) {
+      CSpace();
+      if (AtEnd()) return;
+      if (!IsIdentStart(*p_)) Fail(p_, *p_ == ';' ? std::string("unexpected ';'") : Unexpected(*p_));
+      CDeclaration(Word());
+    }
+  }
+
+  void Expect(uint8_t c, const char* what) {
+    CSpace();
+    if (*p_ != c || AtEnd()) Fail(p_, std::string("expected ") + what);
+    ++p_;
+  }
+
+  // One declaration, from its first word: "const unsigned char name[] =
+  // { ... };" lists data; "const size_t name_len = 17;" only counts it.
+  void CDeclaration(std::string_view first) {
+    std::string type;
+    bool any_type = false, is_char = false, is_short = false;
+    int longs = 0;
+    unsigned fixed = 0;
+    std::string_view w = first;
+    const uint8_t* type_at = Begin(first);
+    for (;;) {
+      const CTypeWord* t = FindCTypeWord(w);
+      if (t == nullptr) break;
+      if (t->kind != CWord::kQualifier) {
+        if (type.empty()) type_at = Begin(w);
+        if (!type.empty()) type += ' ';
+        type += w;
+        any_type = true;
+        is_char |= t->kind == CWord::kChar;
+        is_short |= t->kind == CWord::kShort;
+        longs += t->kind == CWord::kLong;
+        if (t->kind == CWord::kFixed) fixed = t->size;
+      }
+      CSpace();
+      if (!IsIdentStart(*p_)) Fail(p_, "expected a name");
+      w = Word();
+    }
+    if (!any_type) Fail(Begin(w), "unknown type " + Quoted(Begin(w), End(w)));
+    const unsigned size = fixed != 0 ? fixed : is_char ? 1 : is_short ? 2 : longs > 0 ? 8 : 4;
+    const std::string name(w);
+    const uint8_t* name_at = Begin(w);
+    CSpace();
+    bool array = false;
+    uint64_t declared = 0;
+    bool has_count = false;
+    if (*p_ == '[') {
+      array = true;
+      ++p_;
+      CSpace();
+      if (IsDigit(*p_)) {
+        const uint8_t* s = p_;
+        while (IsIdent(*p_)) ++p_;
+        const NumberReading r = ReadNumber(s, p_, false);
+        if (!(r.syntaxes & kC) && !(r.octal_syntaxes & kC)) Fail(s, Quoted(s, p_) + " is not a number");
+        declared = r.syntaxes & kC ? r.value : r.octal;
+        has_count = true;
+      }
+      Expect(']', "']'");
+      CSpace();
+    }
+    if (*p_ == ';') Fail(name_at, "'" + name + "' has no initialiser");
+    Expect('=', "'='");
+    CSpace();
+    if (!array) {
+      // A scalar: the length beside the array, not data of its own.
+      const uint8_t* s = p_;
+      if (*p_ == '-') ++p_;
+      if (!IsDigit(*p_)) Fail(s, "expected a number");
+      while (IsIdent(*p_)) ++p_;
+      Expect(';', "';'");
+      return;
+    }
+    if (*p_ == '"') Fail(p_, "string initialisers are not data here: list the values in { }");
+    if (size != 1 && size != 2 && size != 4)
+      Fail(type_at, "'" + type + "' items are not bytes, words or double words");
+    Expect('{', "'{'");
+    uint64_t count = 0;
+    for (;;) {
+      CSpace();
+      if (*p_ == '}') break;
+      const uint8_t* at = p_;
+      CValue(size, type);
+      ++count;
+      if (has_count && count > declared)
+        Fail(at, "too many values for '" + name + "[" + std::to_string(declared) + "]'");
+      CSpace();
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ == '}') break;
+      if (AtEnd()) Fail(p_, "expected '}'");
+      AfterValue();
+    }
+    ++p_;
+    if (has_count) PutZeros((declared - count) * size);  // C fills the rest with zeros
+    Expect(';', "';'");
+  }
+
+  void CValue(unsigned size, std::string_view type) {
+    Ensure();
+    const uint8_t* token = p_;
+    bool negative = false;
+    if (*p_ == '-') {
+      negative = true;
+      ++p_;
+    }
+    if (IsDigit(*p_)) {
+      Number(token, size, type, negative);
+      return;
+    }
+    if (*p_ == '\'') {
+      const uint32_t c = CharConstant();
+      Emit(c, negative, size, token, type);
+      return;
+    }
+    if (IsIdentStart(*p_)) {
+      Word();
+      Fail(token, Quoted(token, p_) + " is not a value: symbols and expressions are not data");
+    }
+    if (AtEnd() || *p_ == ',') Fail(p_, "expected a value");
+    Fail(p_, Unexpected(*p_));
+  }
+
+  // 'A', '\n', '\x41', '\101': one byte.
+  uint32_t CharConstant() {
+    const uint8_t* token = p_++;
+    auto next = [&]() -> uint8_t {
+      if (AtEnd() || *p_ == '\n') Fail(token, "unterminated character constant");
+      return *p_++;
+    };
+    uint32_t v = 0;
+    if (*p_ == '\\') {
+      ++p_;
+      const uint8_t e = next();
+      static constexpr char kSimple[] = "n\nt\tr\ra\ab\bf\fv\ve\x1b\\\\''\"\"??";
+      const char* simple = std::strchr(kSimple, e);
+      if (e >= '0' && e <= '7') {
+        v = e - '0';
+        for (int k = 0; k < 2 && *p_ >= '0' && *p_ <= '7'; ++k) v = v * 8 + (*p_++ - '0');
+      } else if (e == 'x') {
+        const uint8_t* s = p_;
+        while (kChars.digit[*p_] < 16) ++p_;
+        uint64_t x = 0;
+        if (!Digits(s, p_, 16, x) || x > 255) Fail(token, "bad escape in " + Text(token, p_));
+        v = static_cast<uint32_t>(x);
+      } else if (e != 0 && simple != nullptr && (simple - kSimple) % 2 == 0) {
+        v = static_cast<uint8_t>(simple[1]);
+      } else {
+        Fail(token, "bad escape in " + Text(token, p_ + (*p_ == '\'')));
+      }
+    } else {
+      if (*p_ == '\'') Fail(token, "empty character constant");
+      v = next();
+    }
+    if (*p_ != '\'') {
+      while (p_ < end_ && *p_ != '\'' && *p_ != '\n') ++p_;
+      Fail(token, "character constant " + Text(token, p_ + (*p_ == '\'')) + " holds more than one byte");
+    }
+    ++p_;
+    return v;
+  }
+
+  DecodeInput& input_;
+  ListingOutput& output_;
+  const DecodeOptions& options_;
+  DecodeResult result_;
+
+  std::unique_ptr<uint8_t[]> buf_;
+  const uint8_t* p_ = nullptr;
+  uint8_t* end_ = nullptr;
+  bool eof_ = false;
+  uint64_t base_ = 0;       // offset of buf_[0] in the listing
+  uint64_t line_ = 1;
+  uint64_t line_base_ = 0;  // offset of the current line's first byte
+
+  std::unique_ptr<uint8_t[]> out_;
+  size_t used_ = 0;
+
+  uint8_t candidates_ = kAll;
+  uint64_t narrowed_line_ = 1;
+  bool marker_seen_ = false;
+  bool block_remark_ = false;
+};
+
+}  // namespace
+
+ssize_t FdDecodeInput::Read(uint8_t* out, size_t count) {
+  for (;;) {
+    const ssize_t got = read(fd_, out, count);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+ssize_t MemoryDecodeInput::Read(uint8_t* out, size_t count) {
+  const size_t n = std::min(count, bytes_.size());
+  std::memcpy(out, bytes_.data(), n);
+  bytes_.remove_prefix(n);
+  return static_cast<ssize_t>(n);
+}
+
+DecodeResult DecodeListing(DecodeInput& input, ListingOutput& output, const DecodeOptions& options) {
+  Decoder decoder(input, output, options);
+  return decoder.Run();
+}
+
+}  // namespace terevox

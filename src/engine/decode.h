@@ -1,0 +1,84 @@
+// The way back: reads a listing (Terevox's own or one typed by hand in any of
+// the assembler syntaxes or C) and writes the bytes its data lines define, in
+// order, as the assembler or compiler would emit them. One pass through a
+// fixed buffer: memory stays the same whatever the listing's size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+#include "engine/io.h"
+#include "engine/result.h"
+#include "engine/syntax.h"
+
+namespace terevox {
+
+// The syntaxes a listing can be in, as bits: 1 << Syntax.
+constexpr int kSyntaxCount = 6;
+constexpr uint8_t SyntaxBit(Syntax syntax) { return static_cast<uint8_t>(1u << static_cast<unsigned>(syntax)); }
+
+struct DecodeOptions {
+  // Read the listing in this syntax only; otherwise it is recognised from its
+  // directives, value forms and comments.
+  bool syntax_given = false;
+  Syntax syntax = Syntax::kClassic;
+  // Numbers without a prefix or suffix are hexadecimal, as in the classic
+  // block listing (its block marker lines say so too).
+  bool radix16 = false;
+};
+
+// Where the listing comes from, front to back. Read returns how many bytes it
+// put into `out` (0 at the end) or -1 with errno set.
+class DecodeInput {
+ public:
+  virtual ~DecodeInput() = default;
+  virtual ssize_t Read(uint8_t* out, size_t count) = 0;
+};
+
+class FdDecodeInput : public DecodeInput {
+ public:
+  explicit FdDecodeInput(int fd) : fd_(fd) {}
+  ssize_t Read(uint8_t* out, size_t count) override;
+
+ private:
+  int fd_;
+};
+
+class MemoryDecodeInput : public DecodeInput {
+ public:
+  explicit MemoryDecodeInput(std::string_view bytes) : bytes_(bytes) {}
+  ssize_t Read(uint8_t* out, size_t count) override;
+
+ private:
+  std::string_view bytes_;
+};
+
+struct DecodeResult {
+  FileResult file;  // a failed open, read or write (the listing is the input)
+  // The listing holds something that is not data: where (both from 1; the
+  // column counts bytes) and why.
+  bool fault = false;
+  uint64_t line = 0;
+  uint64_t column = 0;
+  std::string message;
+  uint64_t bytes = 0;    // bytes written
+  uint8_t syntaxes = 0;  // the syntaxes (SyntaxBit) the listing is valid in
+  bool ok() const { return file.ok() && !fault; }
+};
+
+// Decodes the whole listing from `input` into `output`. After a fault the
+// bytes before the faulty line may already have been written; DecodeFile
+// keeps them from ever reaching the output's name.
+DecodeResult DecodeListing(DecodeInput& input, ListingOutput& output, const DecodeOptions& options);
+
+// Decodes the file `listing_path` into `output_path` ("-" for standard input
+// or output). A regular output is written to a temporary file beside it and
+// renamed over it only when everything succeeded, so a failed decode leaves
+// no output and an old output untouched.
+DecodeResult DecodeFile(const std::string& listing_path, const std::string& output_path,
+                        const DecodeOptions& options);
+
+}  // namespace terevox

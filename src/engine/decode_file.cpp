@@ -1,0 +1,55 @@
+// Decoding between named files: the listing is read front to back (a pipe
+// will do); the bytes replace the output only once all of them are written.
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/decode.h"
+#include "engine/files.h"
+#include "engine/output_file.h"
+
+namespace terevox {
+
+namespace {
+
+DecodeResult Failed(FileFailure failure, int error_number) {
+  DecodeResult r;
+  r.file = {failure, error_number};
+  return r;
+}
+
+}  // namespace
+
+DecodeResult DecodeFile(const std::string& listing_path, const std::string& output_path,
+                        const DecodeOptions& options) {
+  const bool from_stdin = listing_path == "-";
+  UniqueFd owned;
+  if (!from_stdin) {
+    owned = UniqueFd(open(listing_path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (owned.get() < 0) return Failed(FileFailure::kOpenInput, errno);
+  }
+  const int in_fd = from_stdin ? STDIN_FILENO : owned.get();
+  struct stat in_sb {};
+  if (fstat(in_fd, &in_sb) != 0) return Failed(FileFailure::kOpenInput, errno);
+  if (S_ISDIR(in_sb.st_mode)) return Failed(FileFailure::kInputNotFile, EISDIR);
+  // Only a regular listing can be the output too.
+  const dev_t dev = S_ISREG(in_sb.st_mode) ? in_sb.st_dev : 0;
+  const ino_t ino = S_ISREG(in_sb.st_mode) ? in_sb.st_ino : 0;
+
+  OutputFile out;
+  const OutputOpenResult opened = output_path == "-" ? out.Adopt(STDOUT_FILENO, dev, ino)
+                                                     : out.Open(output_path, dev, ino, 0, {.wait_for_reader = true});
+  if (opened.status == OutputOpenResult::kSameFile) return Failed(FileFailure::kSameFile, EBUSY);
+  if (!opened.ok()) return Failed(FileFailure::kCreateOutput, opened.error_number);
+
+  FdDecodeInput input(in_fd);
+  FdOutput output(out.fd());
+  DecodeResult r = DecodeListing(input, output, options);
+  if (!r.ok()) return r;  // out discards the unfinished output
+  if (const int e = out.Commit(); e != 0) r.file = {FileFailure::kWriteOutput, e};
+  return r;
+}
+
+}  // namespace terevox

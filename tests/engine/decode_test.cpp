@@ -1,0 +1,380 @@
+// Listings back to bytes: hand-written listings in every syntax with their
+// bytes, bad listings with their messages, the round trip through the
+// listing writer, and reading through buffer boundaries.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "engine/decode.h"
+#include "engine/listing.h"
+#include "listed_bytes.h"
+
+namespace terevox {
+namespace {
+
+using testing_support::ListedBytes;
+
+std::string Hex(const char* text) {
+  std::string out;
+  for (const char* p = text; *p != '\0';) {
+    if (*p == ' ') {
+      ++p;
+      continue;
+    }
+    out += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+    p += 2;
+  }
+  return out;
+}
+
+// Hands out the listing at most `piece` bytes at a time, as a pipe may.
+class PieceInput : public DecodeInput {
+ public:
+  PieceInput(std::string_view bytes, size_t piece) : bytes_(bytes), piece_(piece) {}
+  ssize_t Read(uint8_t* out, size_t count) override {
+    const size_t n = std::min({count, piece_, bytes_.size()});
+    std::memcpy(out, bytes_.data(), n);
+    bytes_.remove_prefix(n);
+    return static_cast<ssize_t>(n);
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t piece_;
+};
+
+struct Decoded {
+  DecodeResult result;
+  std::string bytes;
+  // "line:column: message", or "" when the listing decoded.
+  std::string Error() const {
+    if (!result.fault) return "";
+    return std::to_string(result.line) + ":" + std::to_string(result.column) + ": " + result.message;
+  }
+};
+
+Decoded Decode(const std::string& listing, const char* syntax = "", bool radix16 = false, size_t piece = 0) {
+  DecodeOptions o;
+  if (*syntax != '\0') {
+    const SyntaxInfo* info = FindSyntax(syntax);
+    EXPECT_NE(info, nullptr) << syntax;
+    o.syntax_given = info != nullptr;
+    if (info != nullptr) o.syntax = info->syntax;
+  }
+  o.radix16 = radix16;
+  Decoded d;
+  StringOutput out(d.bytes);
+  if (piece == 0) {
+    MemoryDecodeInput in(listing);
+    d.result = DecodeListing(in, out, o);
+  } else {
+    PieceInput in(listing, piece);
+    d.result = DecodeListing(in, out, o);
+  }
+  return d;
+}
+
+std::string SyntaxNames(uint8_t bits) {
+  std::string s;
+  for (int k = 0; k < kSyntaxCount; ++k)
+    if (bits & (1 << k)) s += std::string(s.empty() ? "" : " ") + SyntaxOf(static_cast<Syntax>(k)).name;
+  return s;
+}
+
+struct GoodCase {
+  const char* what;
+  std::string listing;
+  const char* bytes;     // hexadecimal
+  const char* syntaxes;  // what the listing was recognised as
+  const char* syntax = "";
+  bool radix16 = false;
+};
+
+const GoodCase kGood[] = {
+    // The classic listing's own forms.
+    {"classic bytes", "   DB 000h,001h,0ffh,00ah\r\n", "00 01 ff 0a", "classic masm nasm"},
+    {"classic words", "   DW 01234h,0ffffh\r\n", "34 12 ff ff", "classic masm nasm"},
+    {"classic dwords", "     DD 012345678h,000000001h\r\n", "78 56 34 12 01 00 00 00", "classic masm nasm"},
+    {"classic frame, label and end line",
+     ";=====\r\n; converted using Terevox, version Dec 15 1997\r\n; \xFE inputfile.......: X.BIN\r\n;===== \r\n\r\n"
+     "logo LABEL BYTE\r\n   DB 001h,002h\r\n\r\n;=====\xFA" "end\xFA" "of\xFA" "file\xFA=====",
+     "01 02", "classic masm"},
+    {"classic block rows are hexadecimal after the marker",
+     ";=====\r\n\r\n;\xCD\xCD\xCD\xCD\xCD\xCD\x10\r\n DB 000,00a,0ff,010\r\n DB 00b,01d,0b1\r\n;=====",
+     "00 0a ff 10 0b 1d b1", "classic masm"},
+    {"block marker in UTF-8", ";\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x96\xBA\n DB 010,00b\n",
+     "10 0b", "classic masm"},
+    {"block row of width 0", ";\xCD\xCD\xCD\xCD\xCD\xCD\x10\r\n DB \r\n DB 001", "01", "classic masm"},
+    {"block-geometry remark makes a MASM listing hexadecimal",
+     "; \xFE blocksize[x/y]..: 0002/0001\r\nx LABEL BYTE\r\n DB 010,011", "10 11", "classic masm"},
+    {"label of any characters", "my l\xFE;bel LABEL WORD\r\n DW 1", "01 00", "classic masm"},
+    {"empty label", " LABEL DWORD\r\n DD 1", "01 00 00 00", "classic masm"},
+    // Values as people type them.
+    {"upper-case hex and directives", "DB 0FFh,0ABH\ndb 0c8h", "ff ab c8", "classic masm nasm"},
+    {"decimal and negative", "DB 255,-1,-128,0\nDW -1,65535\nDD -2147483648,4294967295",
+     "ff ff 80 00 ff ff ff ff 00 00 00 80 ff ff ff ff", "classic masm nasm"},
+    {"binary suffix", "DB 10101010b,1B", "aa 01", "classic masm nasm"},
+    {"octal and decimal suffixes", "DB 17o,17q,10d", "0f 0f 0a", "classic masm nasm"},
+    {"h suffix beats binary digits", "DB 0b1h,1bh", "b1 1b", "classic masm nasm"},
+    {"blanks and tabs around commas", "\tDB\t1 , 2 ,3\t; three", "01 02 03", "classic masm nasm"},
+    {"named data line", "logo DB 1,2\nlogo2 dw 3", "01 02 03 00", "classic masm nasm"},
+    {"strings in DB", "DB 'AB',\"CD\",0,';'", "41 42 43 44 00 3b", "classic masm nasm"},
+    {"doubled quote", "DB 'it''s'", "69 74 27 73", "classic masm"},
+    {"code page 437 in a string", "DB '\xFE\x10'", "fe 10", "classic masm nasm"},
+    {"one character in DW and DD", "DW 'A'\nDD \"B\"", "41 00 42 00 00 00", "classic masm nasm"},
+    {"empty string in DB lists nothing", "DB '',1", "01", "classic masm nasm"},
+    {"radix 16 option: b and d are digits", "db 10,0b1,1b,1d,11y,20t", "10 b1 1b 1d 03 14", "classic masm", "", true},
+    {"no line end at the end, CR LF and LF mixed, Ctrl+Z", "DB 1\r\nDB 2\nDB 3\x1A", "01 02 03", "classic masm nasm"},
+    {"byte order mark", "\xEF\xBB\xBF" "db 1", "01", "classic masm nasm"},
+    {"empty listing", "", "", "classic masm nasm gas ca65 c"},
+    // nasm
+    {"nasm", "; x\nlogo:\n  db 0x00,0xff,0XAB\n  dw 0x1234\n  dd 0x12345678\nend: db $0ff, 0b101",
+     "00 ff ab 34 12 78 56 34 12 ff 05", "nasm"},
+    {"nasm label and data on one line", "logo: db 1 ; c", "01", "classic masm nasm"},
+    // gas
+    {"gas", "# x\nlogo:\n  .byte 0x00, 0xff, 010\n  .2byte 0x1234\n  .4byte 0x12345678\n  .word 1\n  .long 2",
+     "00 ff 08 34 12 78 56 34 12 01 00 02 00 00 00", "gas"},
+    {"gas block comment over lines", "/* a\n * b */ .byte 1 /* c */, 2\n.short 3", "01 02 03 00", "gas"},
+    // ca65
+    {"ca65", "; x\nlogo:\n  .byte $00, $ff, %1010, 010\n  .word $1234\n  .dword $12345678",
+     "00 ff 0a 0a 34 12 78 56 34 12", "ca65"},
+    {"ca65 strings", ".byte \"AB\", 'C'", "41 42 43", "ca65"},
+    // C
+    {"c array with its length",
+     "/* converted */\n#include <stdint.h>\n#include <stddef.h>\nconst unsigned char logo[] = {\n"
+     "  0x00, 0xff, 255, 'A', '\\n', 010, 0b11, -1,\n};\nconst size_t logo_len = 8;\n",
+     "00 ff ff 41 0a 08 03 ff", "c"},
+    {"c word and dword arrays", "const uint16_t w[] = { 0x1234, 1u };\nstatic const uint32_t d[] = {0x12345678UL};",
+     "34 12 01 00 78 56 34 12", "c"},
+    {"c escapes and comments", "// x\nunsigned char e[] = {'\\x41', '\\101', '\\\\', '\\'', '\\0' /* z */};",
+     "41 41 5c 27 00", "c"},
+    {"c declared size fills with zeros", "unsigned char a[4] = {1,2};\nchar b[0x2] = {3, 4};", "01 02 00 00 03 04",
+     "c"},
+    {"c scalar is not data", "unsigned int logo_len = 3;\nunsigned char logo[] = {}; ", "", "c"},
+    {"c given", "const unsigned char x[] = {1};", "01", "c", "c"},
+};
+
+TEST(Decode, GoodListingsGiveTheirBytes) {
+  for (const GoodCase& g : kGood) {
+    SCOPED_TRACE(g.what);
+    const Decoded d = Decode(g.listing, g.syntax, g.radix16);
+    EXPECT_TRUE(d.result.ok()) << d.Error();
+    EXPECT_EQ(d.bytes, Hex(g.bytes));
+    EXPECT_EQ(SyntaxNames(d.result.syntaxes), g.syntaxes);
+    // The same through the smallest pieces a reader can give.
+    const Decoded p = Decode(g.listing, g.syntax, g.radix16, 1);
+    EXPECT_EQ(p.bytes, d.bytes);
+    EXPECT_EQ(p.result.syntaxes, d.result.syntaxes);
+  }
+}
+
+struct BadCase {
+  std::string listing;
+  const char* error;  // line:column: message
+  const char* syntax = "";
+};
+
+const BadCase kBad[] = {
+    {"DB 300", "1:4: value 300 does not fit in DB"},
+    {"   dw 65536", "1:7: value 65536 does not fit in dw"},
+    {"DD 4294967296", "1:4: value 4294967296 does not fit in DD"},
+    {"DB -129", "1:4: value -129 does not fit in DB"},
+    {"DB 0100h", "1:4: value 0100h does not fit in DB"},
+    {"DB 99999999999999999999999999", "1:4: value 99999999999999999999999999 does not fit in DB"},
+    {"\tDB 1,2,256", "1:9: value 256 does not fit in DB"},
+    {"DB 5 dup (0)", "1:6: 'dup' is not data: list every value"},
+    {"DB 1+2", "1:5: expressions are not data: '+'"},
+    {"DB (1)", "1:4: expressions are not data: '('"},
+    {"x equ 5", "1:3: 'equ' is not data"},
+    {"  org 100h", "1:3: 'org' is not data"},
+    {"%macro m 1", "1:1: '%macro' is not data"},
+    {"times 4 db 0", "1:1: 'times' is not data"},
+    {"frob 1,2", "1:1: unknown directive 'frob'"},
+    {"DQ 1", "1:1: 'DQ' is not data"},
+    {"DW 'AB'", "1:4: string in DW (only byte lines take strings)"},
+    {"DD ''", "1:4: empty string in DD (only byte lines take strings)"},
+    {"DB 'AB", "1:4: unterminated string"},
+    {"DB 'A\nDB 1", "1:4: unterminated string"},
+    {"DB 1,\r\n", "1:5: expected a value after ','"},
+    {"DB ,1", "1:4: expected a value"},
+    {"DB 1 2", "1:6: expected ',' between values"},
+    {"DB foo", "1:4: 'foo' is not a value: symbols and expressions are not data"},
+    {"DB 12xy", "1:4: '12xy' is not a number"},
+    {"DB $", "1:4: '$' is not data"},
+    {"DB 1\x01", "1:5: unexpected byte 0x01"},
+    {"~", "1:1: unexpected character '~'"},
+    {"; ok\n\n   DB 1\n  DB 2,\"x\",300 ; no", "4:12: value 300 does not fit in DB"},
+    {"/* open", "1:1: unterminated comment"},
+    {"/* a\nb */ .byte 1,\n", "2:13: expected a value after ','"},
+    // Mixed and given syntaxes.
+    {"DB 0ffh\n.byte 1", "2:1: mixed syntaxes: '.byte' is gas or ca65, but line 1 is classic, masm or nasm"},
+    {"x LABEL BYTE\nDB 0x10", "2:4: mixed syntaxes: '0x10' is nasm, gas or c, but line 1 is classic or masm"},
+    {"# gas\n.byte $10", "2:7: mixed syntaxes: '$10' is nasm or ca65, but line 2 is gas"},
+    {"; x\n.byte 1 # y", "2:9: mixed syntaxes: '#' is gas or c, but line 2 is ca65"},
+    {".byte 010", "1:7: '010' is 10 in ca65 but 8 in gas: give --syntax"},
+    {"db 0x10", "1:4: '0x10' is not classic syntax", "classic"},
+    {".byte 0ffh", "1:7: '0ffh' is not gas syntax", "gas"},
+    {"DB 1", "1:1: 'DB' is not gas syntax", "gas"},
+    {"foo .byte 1", "1:5: expected ':' after the label"},
+    // C
+    {"const unsigned char a[2] = {1,2,3};", "1:33: too many values for 'a[2]'"},
+    {"const unsigned char a[] = {\n  1,\n  300 };", "3:3: value 300 does not fit in unsigned char"},
+    {"const uint16_t a[] = {65536};", "1:23: value 65536 does not fit in uint16_t"},
+    {"const unsigned char a[] = {1 2};", "1:30: expected ',' between values"},
+    {"const unsigned char a[] = {x};", "1:28: 'x' is not a value: symbols and expressions are not data"},
+    {"const unsigned char a[] = {1+2};", "1:29: expressions are not data: '+'"},
+    {"const unsigned char a[] = {1,2}", "1:32: expected ';'"},
+    {"const unsigned char a[] = {1,2", "1:31: expected '}'"},
+    {"const unsigned char a[] = {0ffh};", "1:28: '0ffh' is not c syntax", "c"},
+    {"const char a[] = \"AB\";", "1:18: string initialisers are not data here: list the values in { }"},
+    {"const unsigned char a[];", "1:21: 'a' has no initialiser"},
+    {"const size_t a[] = {1};", "1:7: 'size_t' items are not bytes, words or double words"},
+    {"const unsigned char a[] = {'AB'};", "1:28: character constant 'AB' holds more than one byte"},
+    {"const unsigned char a[] = {'\\q'};", "1:28: bad escape in '\\q'"},
+    {"typedef int t;", "1:1: unknown type 'typedef'", "c"},
+    {"const unsigned char a[] = {1};\nDB 1", "2:1: unknown type 'DB'"},
+};
+
+TEST(Decode, BadListingsSayWhereAndWhy) {
+  for (const BadCase& b : kBad) {
+    SCOPED_TRACE(b.listing);
+    const Decoded d = Decode(b.listing, b.syntax);
+    EXPECT_TRUE(d.result.fault);
+    EXPECT_EQ(d.Error(), b.error);
+    EXPECT_EQ(Decode(b.listing, b.syntax, false, 1).Error(), b.error);
+  }
+}
+
+// Lines and columns stay right far beyond the first buffer, and tokens,
+// strings and comments that straddle a buffer boundary read whole.
+TEST(Decode, ReadsAcrossBufferBoundaries) {
+  std::string listing, expected;
+  std::mt19937 rng(7);
+  for (int line = 0; line < 60000; ++line) {
+    const int v = static_cast<int>(rng() % 256);
+    char text[128];
+    std::snprintf(text, sizeof text, "   DB %03xh,'%c' ; %*s\r\n", v, 'A' + line % 26, line % 50, "");
+    listing += text;
+    expected += static_cast<char>(v);
+    expected += static_cast<char>('A' + line % 26);
+  }
+  const std::string long_string(300000, 'q');
+  listing += "DB '" + long_string + "'\n;" + std::string(300000, '-') + "\n";
+  expected += long_string;
+  for (size_t piece : {size_t{0}, size_t{1000}, size_t{4093}}) {
+    const Decoded d = Decode(listing + "DB 1,2,3", "", false, piece);
+    EXPECT_TRUE(d.result.ok()) << d.Error();
+    EXPECT_TRUE(d.bytes == expected + Hex("01 02 03")) << d.bytes.size();
+    EXPECT_EQ(Decode(listing + "DB 1,2,999", "", false, piece).Error(), "60003:8: value 999 does not fit in DB");
+  }
+}
+
+// decode(listing(x)) == x for every type and both modes, odd lengths and
+// remark switches included.
+TEST(Decode, RoundTripsTheClassicListing) {
+  std::mt19937 rng(1997);
+  std::string input(5000, '\0');
+  for (char& c : input) c = static_cast<char>(rng());
+  struct Shape {
+    int8_t mode, type;
+    int16_t x, y, space, nx, ny, maxsize;
+    size_t length;
+  };
+  const Shape shapes[] = {
+      {MODE_WHOLEFILE, TYPE_BYTE, 0, 0, 0, 0, 0, 0, 0},     {MODE_WHOLEFILE, TYPE_BYTE, 0, 0, 0, 0, 0, 0, 17},
+      {MODE_WHOLEFILE, TYPE_BYTE, 0, 0, 0, 0, 0, 0, 4999},  {MODE_WHOLEFILE, TYPE_WORD, 0, 0, 0, 0, 0, 0, 23},
+      {MODE_WHOLEFILE, TYPE_WORD, 0, 0, 0, 0, 0, 0, 20},    {MODE_WHOLEFILE, TYPE_WORD, 0, 0, 0, 0, 0, 0, 1},
+      {MODE_WHOLEFILE, TYPE_DWORD, 0, 0, 0, 0, 0, 0, 23},   {MODE_WHOLEFILE, TYPE_DWORD, 0, 0, 0, 0, 0, 0, 4096},
+      {MODE_BLOCK, TYPE_BYTE, 3, 2, 1, 2, 2, 8, 48},        {MODE_BLOCK, TYPE_WORD, 32, 32, 1, 5, 5, 320, 5000},
+      {MODE_BLOCK, TYPE_DWORD, 0, 3, 0, 2, 1, 10, 100},     {MODE_BLOCK, TYPE_BYTE, 5, 0, 0, 3, 3, 10, 100},
+      {MODE_BLOCK, TYPE_BYTE, 400, 2, 0, 1, 2, 400, 5000},  {MODE_BLOCK, TYPE_BYTE, 4, 4, 2, 0, 3, 8, 100},
+  };
+  for (const Shape& s : shapes) {
+    for (int remarks = 0; remarks < 2; ++remarks) {
+      ListingOptions st;
+      st.SetDefaultOptions();
+      st.ConvertingMode = s.mode;
+      st.ConvertingType = s.type;
+      st.OptionsSettings = {s.x, s.y, s.space, s.nx, s.ny, s.maxsize};
+      st.R_BlkInfo = st.R_FileSize = st.R_Date = st.R_FileName = st.R_LabelName = static_cast<int8_t>(remarks);
+      std::strcpy(st.ASM_LabelName, remarks ? "sprite_1" : "");
+      const std::string in = input.substr(0, s.length);
+      std::string listing;
+      StringOutput out(listing);
+      MemoryInput mem(in);
+      ASSERT_TRUE(WriteListing(st, mem, static_cast<int64_t>(in.size()), out, "d:\\in.bin", {3, 5, 2024}).ok());
+      SCOPED_TRACE(listing.substr(0, 400));
+      const Decoded d = Decode(listing);
+      EXPECT_TRUE(d.result.ok()) << d.Error();
+      EXPECT_EQ(d.bytes, ListedBytes(st, in));
+      EXPECT_TRUE(d.result.syntaxes & 1) << SyntaxNames(d.result.syntaxes);
+      EXPECT_EQ(Decode(listing, "classic").bytes, d.bytes);
+    }
+  }
+}
+
+// The file front end: the output appears only when the whole listing
+// decoded; an old output survives a failed decode; no temporary is left.
+TEST(DecodeFile, OutputOnlyOnSuccess) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("decode-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto write = [](const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+  };
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  const auto good = dir / "good.asm", bad = dir / "bad.asm", out = dir / "out.bin";
+  write(good, "DB 1,2,3\r\n");
+  write(bad, "DB 1,2,3\r\n" + std::string(200000, ';') + "\r\nDB 300\r\n");
+  const DecodeOptions o;
+
+  DecodeResult r = DecodeFile(bad.string(), out.string(), o);
+  EXPECT_TRUE(r.fault);
+  EXPECT_EQ(r.line, 3u);
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  ASSERT_TRUE(DecodeFile(good.string(), out.string(), o).ok());
+  EXPECT_EQ(read(out), Hex("01 02 03"));
+  chmod(out.c_str(), 0640);
+  EXPECT_TRUE(DecodeFile(bad.string(), out.string(), o).fault);
+  EXPECT_EQ(read(out), Hex("01 02 03"));
+  write(good, "DB 4\r\n");
+  ASSERT_TRUE(DecodeFile(good.string(), out.string(), o).ok());
+  EXPECT_EQ(read(out), Hex("04"));
+  EXPECT_EQ(std::filesystem::status(out).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+
+  // A link as output: the file it names is replaced, the link stays.
+  const auto link = dir / "link.bin";
+  std::filesystem::create_symlink(out, link);
+  write(good, "DB 5\r\n");
+  ASSERT_TRUE(DecodeFile(good.string(), link.string(), o).ok());
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read(out), Hex("05"));
+
+  EXPECT_EQ(DecodeFile(good.string(), good.string(), o).file.failure, FileFailure::kSameFile);
+  EXPECT_EQ(read(good), "DB 5\r\n");
+  EXPECT_EQ(DecodeFile((dir / "missing.asm").string(), out.string(), o).file.failure, FileFailure::kOpenInput);
+  EXPECT_EQ(DecodeFile(dir.string(), out.string(), o).file.failure, FileFailure::kInputNotFile);
+  EXPECT_EQ(DecodeFile(good.string(), (dir / "no" / "out.bin").string(), o).file.failure, FileFailure::kCreateOutput);
+
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.path().filename().string()[0] == '.';
+  EXPECT_EQ(files, 0) << "a temporary file was left";
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace terevox

@@ -1,0 +1,31 @@
+// The bytes a listing lists, computed straight from the options: what the
+// decoder must give back. Whole file: the input minus its partial last item.
+// Block mode: every block row of the grid in order, 0 past the input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/state.h"
+
+namespace terevox::testing_support {
+
+inline std::string ListedBytes(const ListingOptions& st, const std::string& in) {
+  if (st.ConvertingMode == MODE_WHOLEFILE) {
+    const size_t item = st.ConvertingType == TYPE_WORD ? 2 : st.ConvertingType == TYPE_DWORD ? 4 : 1;
+    return in.substr(0, in.size() - in.size() % item);
+  }
+  const OptionsSettingsRecord& o = st.OptionsSettings;
+  std::string out;
+  for (int64_t v = 0; v < o.BlockNumber_Y; ++v)
+    for (int64_t z = 0; z < o.BlockNumber_X; ++z)
+      for (int64_t y = 0; y < o.BlockSize_Y; ++y)
+        for (int64_t i = 0; i < o.BlockSize_X; ++i) {
+          const int64_t pos = v * (o.BlockSize_Y + o.BlockSpace) * o.MaxSize + z * (o.BlockSize_X + o.BlockSpace) +
+                              y * o.MaxSize + i;
+          out += pos >= 0 && pos < static_cast<int64_t>(in.size()) ? in[static_cast<size_t>(pos)] : '\0';
+        }
+  return out;
+}
+
+}  // namespace terevox::testing_support

@@ -162,7 +162,26 @@ def check_bash(options, cwd):
             fail(f"bash completion of {before + [cur]}: {got}, expected {want}")
 
 
-def check_zsh(options):
+def zsh_complete(zsh, lines, cwd):
+    """line -> sorted candidates zsh offers for it."""
+    helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "zsh_complete.zsh")
+    try:
+        r = subprocess.run([zsh, helper, os.path.dirname(ZSH), *lines], capture_output=True, text=True,
+                           cwd=cwd, timeout=60)
+    except subprocess.TimeoutExpired:
+        fail("zsh completion: no answer within 60 s")
+        return {}
+    got, current = {}, None
+    for line in r.stdout.splitlines():
+        if line.startswith("== "):
+            current = line[3:]
+            got[current] = []
+        elif current is not None:
+            got[current].append(line.replace("\\", ""))
+    return {k: sorted(v) for k, v in got.items()}
+
+
+def check_zsh(options, cwd):
     text = open(ZSH, encoding="utf-8").read()
     specs = [line.strip() for line in text.splitlines() if line.strip().startswith(("'", "--", "-"))]
     offered = set()
@@ -182,10 +201,26 @@ def check_zsh(options):
     for name in sorted(offered - listed):
         fail(f"zsh completion offers {name}, which --help does not list")
     zsh = shutil.which("zsh")
-    if zsh:
-        r = subprocess.run([zsh, "-n", ZSH], capture_output=True, text=True)
-        if r.returncode != 0:
-            fail(f"zsh completion does not parse: {r.stderr}")
+    if not zsh:
+        print("note: no zsh here, the zsh completion was only read, not run")
+        return
+    r = subprocess.run([zsh, "-n", ZSH], capture_output=True, text=True)
+    if r.returncode != 0:
+        fail(f"zsh completion does not parse: {r.stderr}")
+        return
+    # What an interactive zsh offers on Tab.
+    lines = {"terevox --": sorted(o.long for o in options if o.long),
+             "terevox in": ["input.bin"],
+             "terevox --no-date input.bin o": ["out dir"],
+             "terevox -- -": ["-dash.bin"]}
+    for o in options:
+        if o.values:
+            for name in o.names():
+                lines[f"terevox {name}=" if name.startswith("--") else f"terevox {name} "] = sorted(o.values)
+    got = zsh_complete(zsh, list(lines), cwd)
+    for line, want in lines.items():
+        if got.get(line) != want:
+            fail(f"zsh completion of '{line}': {got.get(line)}, expected {want}")
 
 
 def main():
@@ -197,7 +232,7 @@ def main():
             open(os.path.join(cwd, name), "w").close()
         os.mkdir(os.path.join(cwd, "out dir"))
         check_bash(options, cwd)
-    check_zsh(options)
+        check_zsh(options, cwd)
     for f in failures:
         print("FAIL:", f)
     if failures:

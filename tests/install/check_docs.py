@@ -57,7 +57,24 @@ def help_options():
         options.append(Option(m.group(2), m.group(1), argument))
     if not any(o.long == "--help" for o in options):
         fail("cannot find the options in the output of --help")
+    for o in options:
+        if o.takes_value and not o.values:
+            o.values = refused_value_choices(o)
     return options
+
+
+def refused_value_choices(option):
+    """The choices a usage error names for a bad value: "invalid mode 'x'
+    (whole or block)" gives whole, block; "(a number 0-9999)" gives none."""
+    name = option.long or option.short
+    with tempfile.TemporaryDirectory() as cwd:
+        r = subprocess.run([TEREVOX, f"{name}=\x01" if option.long else name, "\x01", "missing-input", "out"],
+                           capture_output=True, text=True, cwd=cwd)
+    if r.returncode != 2:
+        return []
+    m = re.search(r"\(([^()]*)\)\s*$", r.stderr.splitlines()[0] if r.stderr else "")
+    words = re.split(r", | or ", m.group(1)) if m else []
+    return words if len(words) >= 2 and all(re.fullmatch(r"[\w.-]+", w) for w in words) else []
 
 
 def words(text):

@@ -8,6 +8,7 @@ declare -gA _terevox_values=(
   [--blocksize-x]=""  [--blocksize-y]=""  [--blockspace]=""
   [--blocknumber-x]="" [--blocknumber-y]="" [--maxsize]=""
   [--label]=""                    [-l]=""
+  [--preview]=""
 )
 # Options without a value.
 _terevox_flags="--no-blkinfo --no-filesize --no-date --no-filename --no-label

@@ -6,7 +6,9 @@
 
 #include "base/cp437.h"
 #include "build_version.h"
+#include "cli/preview.h"
 #include "engine/listing.h"
+#include "preview/grid.h"
 
 namespace terevox {
 
@@ -30,6 +32,9 @@ const char kBatchHelp[] =
     "      --no-date              no date remark line\n"
     "      --no-filename          no input-name remark line\n"
     "      --no-label             no LABEL line\n"
+    "      --preview=FILE.png     also write a PNG of the block grid over the\n"
+    "                             picture (with INPUT alone: only that); - draws\n"
+    "                             it on the terminal\n"
     "  -h, --help                 show this help and exit\n"
     "  -V, --version              show the version and exit\n"
     "\n"
@@ -135,6 +140,15 @@ bool SetLabel(std::string_view value, std::string_view, ParsedCommandLine& r) {
   return true;
 }
 
+bool SetPreview(std::string_view value, std::string_view shown, ParsedCommandLine& r) {
+  if (!value.empty()) {
+    r.preview = value;
+    return true;
+  }
+  r.error = "option '" + std::string(shown) + "' needs a file name or -";
+  return false;
+}
+
 bool AskHelp(std::string_view, std::string_view, ParsedCommandLine& r) {
   r.action = ParsedCommandLine::kHelp;
   return true;
@@ -167,9 +181,12 @@ constexpr OptionDef kOptions[] = {
     {"no-date", 0, false, SwitchOff<&ListingOptions::R_Date>},
     {"no-filename", 0, false, SwitchOff<&ListingOptions::R_FileName>},
     {"no-label", 0, false, SwitchOff<&ListingOptions::R_LabelName>},
+    {"preview", 0, true, SetPreview},
     {"help", 'h', false, AskHelp},
     {"version", 'V', false, AskVersion},
 };
+
+}  // namespace
 
 // A message on stderr is one line: a control character of a name or value
 // given on the command line (a line feed in a file name) shows as "?".
@@ -178,6 +195,8 @@ std::string OneLine(std::string text) {
     if (static_cast<unsigned char>(c) < 32 || c == '\x7f') c = '?';
   return text;
 }
+
+namespace {
 
 ParsedCommandLine Usage(std::string error) {
   ParsedCommandLine r;
@@ -257,6 +276,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   }
 
   if (operands.empty()) return Usage("missing operand: INPUT and OUTPUT");
+  if (!r.preview.empty()) {
+    if (const auto why = preview::Grid::From(r.options.OptionsSettings).Unviewable())
+      return Usage("cannot preview: " + *why);
+    if (operands.size() == 2 && operands[1] == "-" && r.preview == "-")
+      return Usage("the listing and the preview cannot both go to standard output");
+    if (operands.size() == 1) operands.emplace_back();  // the preview alone
+  }
   if (operands.size() == 1) return Usage("missing OUTPUT operand after '" + std::string(operands[0]) + "'");
   if (operands.size() > 2) return Usage("extra operand '" + std::string(operands[2]) + "'");
   r.input = operands[0];
@@ -272,6 +298,25 @@ int FileError(const std::string& what, int error_number) {
 }
 
 }  // namespace
+
+int ReportFileResult(const FileResult& r, const std::string& in_name, const std::string& out_name) {
+  switch (r.failure) {
+    case FileFailure::kNone: return 0;
+    case FileFailure::kOpenInput: return FileError("cannot open " + in_name, r.error_number);
+    case FileFailure::kInputNotFile:
+      if (r.error_number == EISDIR) return FileError("cannot read " + in_name, r.error_number);
+      std::fprintf(stderr, "terevox: cannot read %s: not a regular file\n", in_name.c_str());
+      return 1;
+    case FileFailure::kSameFile:
+      std::fprintf(stderr, "terevox: %s and %s are the same file\n", in_name.c_str(), out_name.c_str());
+      return 1;
+    case FileFailure::kCreateOutput:
+    case FileFailure::kLength: return FileError("cannot create " + out_name, r.error_number);
+    case FileFailure::kReadInput: return FileError("error reading " + in_name, r.error_number);
+    case FileFailure::kWriteOutput: return FileError("error writing " + out_name, r.error_number);
+  }
+  return 1;
+}
 
 int RunBatch(int argc, char** argv) {
   std::vector<std::string_view> args;
@@ -289,6 +334,11 @@ int RunBatch(int argc, char** argv) {
       return 2;
     case ParsedCommandLine::kConvert: break;
   }
+  // The preview first: when it fails, no listing has been written either.
+  if (!cmd.preview.empty()) {
+    const int status = WritePreview(cmd.options, cmd.input, cmd.preview);
+    if (status != 0 || cmd.output.empty()) return status;
+  }
 
   const std::string in_name = "'" + OneLine(cmd.input) + "'";
   const bool to_stdout = cmd.output == "-";
@@ -301,22 +351,7 @@ int RunBatch(int argc, char** argv) {
   // Build scripts convert files; a device is refused here.
   files.input_rule = InputRule::kRegularFile;
   const FileResult r = ConvertFile(cmd.options, files, NameForListing(cmd.input), TodayForListing());
-  switch (r.failure) {
-    case FileFailure::kNone: return 0;
-    case FileFailure::kOpenInput: return FileError("cannot open " + in_name, r.error_number);
-    case FileFailure::kInputNotFile:
-      if (r.error_number == EISDIR) return FileError("cannot read " + in_name, r.error_number);
-      std::fprintf(stderr, "terevox: cannot read %s: not a regular file\n", in_name.c_str());
-      return 1;
-    case FileFailure::kSameFile:
-      std::fprintf(stderr, "terevox: %s and %s are the same file\n", in_name.c_str(), out_name.c_str());
-      return 1;
-    case FileFailure::kCreateOutput:
-    case FileFailure::kLength: return FileError("cannot create " + out_name, r.error_number);
-    case FileFailure::kReadInput: return FileError("error reading " + in_name, r.error_number);
-    case FileFailure::kWriteOutput: return FileError("error writing " + out_name, r.error_number);
-  }
-  return 1;
+  return ReportFileResult(r, in_name, out_name);
 }
 
 }  // namespace terevox

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/result.h"
 #include "engine/state.h"
 
 namespace terevox {
@@ -16,7 +17,9 @@ struct ParsedCommandLine {
   // operands as given; OUTPUT "-" is standard output.
   ListingOptions options;
   std::string input;
-  std::string output;
+  std::string output;  // empty: no listing, only the preview
+  // --preview: a PNG file, or "-"; empty when not asked for.
+  std::string preview;
   // kUsageError: the problem, one line without the program name.
   std::string error;
 };
@@ -25,6 +28,13 @@ struct ParsedCommandLine {
 ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 
 extern const char kBatchHelp[];
+
+// A name or value given on the command line, made fit for a one-line
+// message: control characters show as "?".
+std::string OneLine(std::string text);
+// The message of a failed file operation on standard error; returns the
+// exit status (0 when `r` is no failure).
+int ReportFileResult(const FileResult& r, const std::string& in_name, const std::string& out_name);
 
 // Runs the command line; returns the exit status (0 done, 1 file error,
 // 2 usage error).

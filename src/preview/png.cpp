@@ -39,14 +39,20 @@ struct CtxFree {
 
 }  // namespace
 
+std::optional<std::string> TooLarge(const Canvas& canvas) {
+  const int64_t width = canvas.Width(), height = canvas.Height();
+  if (width <= 0 || height <= 0) return "the preview would be empty";
+  if (width <= kMaxCanvasPixels / height) return std::nullopt;
+  return "the preview would be " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than " +
+         std::to_string(kMaxCanvasPixels);
+}
+
 PngResult WritePng(Canvas& canvas, int fd) {
   PngResult result;
   const int64_t width = canvas.Width(), height = canvas.Height();
-  if (width <= 0 || height <= 0 || width > kMaxCanvasPixels / height) {
+  if (auto why = TooLarge(canvas)) {
     result.failure = PngResult::kTooLarge;
-    result.reason = "the preview would be " + std::to_string(width) + " x " + std::to_string(height) +
-                    " pixels, more than " + std::to_string(kMaxCanvasPixels);
-    if (width <= 0 || height <= 0) result.reason = "the preview would be empty";
+    result.reason = *why;
     return result;
   }
   std::unique_ptr<spng_ctx, CtxFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));

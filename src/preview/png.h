@@ -2,6 +2,7 @@
 // written line by line (only one line is held).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "preview/canvas.h"
@@ -15,7 +16,11 @@ struct PngResult {
   bool ok() const { return failure == kNone; }
 };
 
-// Refuses canvases of more than kMaxCanvasPixels pixels before writing.
+// Why the canvas is too large to write or draw whole (more than
+// kMaxCanvasPixels pixels), or nothing.
+std::optional<std::string> TooLarge(const Canvas& canvas);
+
+// Refuses canvases that are TooLarge before writing.
 PngResult WritePng(Canvas& canvas, int fd);
 
 }  // namespace terevox::preview

@@ -84,7 +84,10 @@ void Pan(View& view, const Canvas& canvas, const Window& window, int across, int
 }
 
 bool Render(Canvas& canvas, const View& view, const Window& window, std::vector<HalfCell>& cells) {
-  const int64_t f = Factor(view.zoom, canvas, window);
+  return RenderAt(canvas, view, Factor(view.zoom, canvas, window), window, cells);
+}
+
+bool RenderAt(Canvas& canvas, const View& view, int64_t f, const Window& window, std::vector<HalfCell>& cells) {
   const int64_t pw = window.PixelWidth(), ph = window.PixelHeight();
   std::vector<Rgb> pixels(static_cast<size_t>(pw * ph));
   std::vector<PixelKind> kinds(static_cast<size_t>(pw));
@@ -101,7 +104,7 @@ bool Render(Canvas& canvas, const View& view, const Window& window, std::vector<
   // The cursor's outline: its first and last row, first and last column,
   // found by file position so that a block that wraps is outlined where it lies.
   const Grid& g = canvas.grid();
-  if (!g.Empty() && g.MaxSize > 0 && view.cursor < g.BlockCount()) {
+  if (!g.Empty() && g.MaxSize > 0 && view.cursor >= 0 && view.cursor < g.BlockCount()) {
     const int64_t start = g.BlockStart(view.cursor);
     std::vector<uint8_t> marked(pixels.size(), 0);
     auto mark = [&](int64_t pos) {

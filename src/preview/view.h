@@ -59,6 +59,9 @@ void Pan(View& view, const Canvas& canvas, const Window& window, int across, int
 // list zeros stand out from the dimmed black around them.
 // False with errno set when the input cannot be read.
 bool Render(Canvas& canvas, const View& view, const Window& window, std::vector<HalfCell>& cells);
+// The same at `factor` canvas pixels per window pixel; a cursor outside the
+// grid (-1) draws no outline.
+bool RenderAt(Canvas& canvas, const View& view, int64_t factor, const Window& window, std::vector<HalfCell>& cells);
 
 // "16 x 16 blocks of 32 x 32, gap 1, maxsize 320".
 std::string GridText(const Grid& grid);

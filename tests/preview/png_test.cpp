@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/files.h"
-#include "preview/decode_png.h"
+#include "support/decode_png.h"
 #include "preview/listed.h"
 #include "preview/png.h"
 

@@ -1,0 +1,124 @@
+#include "cli/preview.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "cli/batch.h"
+#include "engine/files.h"
+#include "engine/output_file.h"
+#include "preview/ansi.h"
+#include "preview/png.h"
+
+// terminfo last: its header defines short macro names.
+#include <ncursesw/term.h>
+
+namespace terevox {
+
+namespace {
+
+using preview::Canvas;
+using preview::ColourDepth;
+
+// What the terminal on standard output shows: 24-bit colour when it says
+// so (COLORTERM, or terminfo's RGB or Tc), else 256 colours or 16.
+ColourDepth TerminalDepth() {
+  const char* colorterm = std::getenv("COLORTERM");
+  if (colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+    return ColourDepth::k24Bit;
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) return ColourDepth::k16;  // OK is 0
+  ColourDepth depth = ColourDepth::k16;
+  if (tigetflag(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0)
+    depth = ColourDepth::k24Bit;
+  else if (tigetnum(const_cast<char*>("colors")) >= 256)
+    depth = ColourDepth::k256;
+  del_curterm(cur_term);
+  return depth;
+}
+
+int TerminalColumns() {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) return 80;
+  return ws.ws_col;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// As image viewers do: scaled down to the terminal's width, never up; the
+// grid's line first. Drawn a band of lines at a time.
+int DrawOnTerminal(Canvas& canvas, const std::string& in_name) {
+  const ColourDepth depth = TerminalDepth();
+  const int64_t f = std::max<int64_t>(1, (canvas.Width() + TerminalColumns() - 1) / TerminalColumns());
+  const int cols = static_cast<int>((canvas.Width() + f - 1) / f);
+  const int64_t rows = ((canvas.Height() + f - 1) / f + 1) / 2;
+  std::string text = preview::GridText(canvas.grid());
+  if (depth == ColourDepth::k16) text += " (colours are approximate)";
+  if (!WriteAll(STDOUT_FILENO, text + "\n")) return ReportFileResult({FileFailure::kWriteOutput, errno}, in_name, "standard output");
+  constexpr int kBand = 64;
+  std::vector<preview::HalfCell> cells;
+  preview::View view;
+  view.cursor = -1;
+  for (int64_t row = 0; row < rows; row += kBand) {
+    const int band = static_cast<int>(std::min<int64_t>(kBand, rows - row));
+    view.top = row * 2 * f;
+    if (!preview::RenderAt(canvas, view, f, preview::Window{cols, band}, cells))
+      return ReportFileResult({FileFailure::kReadInput, errno}, in_name, "standard output");
+    if (!WriteAll(STDOUT_FILENO, preview::AnsiLines(cells, cols, band, depth)))
+      return ReportFileResult({FileFailure::kWriteOutput, errno}, in_name, "standard output");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int WritePreview(const ListingOptions& options, const std::string& input_path, const std::string& target) {
+  const std::string in_name = "'" + OneLine(input_path) + "'";
+  const bool to_stdout = target == "-";
+  const std::string out_name = to_stdout ? std::string("standard output") : "'" + OneLine(target) + "'";
+
+  OpenedInput in;
+  if (const FileResult r = OpenInput(input_path, InputRule::kRegularFile, in); !r.ok())
+    return ReportFileResult(r, in_name, out_name);
+  FdInput bytes(in.fd.get());
+  const auto& vga = preview::VgaPalette();
+  Canvas canvas(preview::Grid::From(options.OptionsSettings), bytes, in.length, {vga.begin(), vga.end()});
+  if (const auto why = preview::TooLarge(canvas)) {
+    std::fprintf(stderr, "terevox: cannot preview %s: %s\n", in_name.c_str(), why->c_str());
+    return 1;
+  }
+  if (to_stdout && isatty(STDOUT_FILENO)) return DrawOnTerminal(canvas, in_name);
+
+  OutputFile out;
+  const OutputOpenResult opened =
+      to_stdout ? out.Adopt(STDOUT_FILENO, in.dev, in.ino) : out.Open(target, in.dev, in.ino, 0, {});
+  if (opened.status == OutputOpenResult::kSameFile) return ReportFileResult({FileFailure::kSameFile, 0}, in_name, out_name);
+  if (!opened.ok()) return ReportFileResult({FileFailure::kCreateOutput, opened.error_number}, in_name, out_name);
+  const preview::PngResult written = preview::WritePng(canvas, out.fd());
+  if (written.failure == preview::PngResult::kInput)
+    return ReportFileResult({FileFailure::kReadInput, written.error_number}, in_name, out_name);
+  if (!written.ok()) {
+    if (written.error_number != 0)
+      return ReportFileResult({FileFailure::kWriteOutput, written.error_number}, in_name, out_name);
+    std::fprintf(stderr, "terevox: error writing %s: %s\n", out_name.c_str(), written.reason.c_str());
+    return 1;
+  }
+  if (const int e = out.Commit(); e != 0) return ReportFileResult({FileFailure::kWriteOutput, e}, in_name, out_name);
+  return 0;
+}
+
+}  // namespace terevox

@@ -1,0 +1,16 @@
+// --preview=TARGET: the block grid over the picture at 1:1, as a PNG file,
+// or for "-" as half blocks on the terminal (a PNG when standard output is
+// not a terminal).
+#pragma once
+
+#include <string>
+
+#include "engine/state.h"
+
+namespace terevox {
+
+// Writes the preview of `input_path`; returns the exit status (0 done,
+// 1 a file error, with one line on standard error).
+int WritePreview(const ListingOptions& options, const std::string& input_path, const std::string& target);
+
+}  // namespace terevox

@@ -1,0 +1,125 @@
+// --preview: the parser's rules, then the real binary's PNG read back pixel
+// by pixel and its failures.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "cli/batch.h"
+#include "preview/colour.h"
+#include "support/decode_png.h"
+#include "support/run_terevox.h"
+#include "support/tree.h"
+
+namespace terevox {
+namespace {
+
+using namespace testing_support;
+
+TEST(PreviewCommandLine, Operands) {
+  const struct {
+    std::vector<std::string_view> args;
+    const char* error;  // nullptr: parses
+    const char* output;
+    const char* preview;
+  } kCases[] = {
+      {{"--preview=p.png", "in"}, nullptr, "", "p.png"},
+      {{"--preview", "p.png", "in", "out"}, nullptr, "out", "p.png"},
+      {{"--preview=-", "in", "out.asm"}, nullptr, "out.asm", "-"},
+      {{"--preview=p.png", "in", "-"}, nullptr, "-", "p.png"},
+      {{"--preview=", "in"}, "option '--preview' needs a file name or -", "", ""},
+      {{"--preview=-", "in", "-"}, "the listing and the preview cannot both go to standard output", "", ""},
+      {{"--maxsize=0", "--preview=p.png", "in"}, "cannot preview: maxsize 0 makes a picture without width", "", ""},
+      {{"--preview=p.png"}, "missing operand: INPUT and OUTPUT", "", ""},
+      {{"--preview=p.png", "a", "b", "c"}, "extra operand 'c'", "", ""},
+      {{"in"}, "missing OUTPUT operand after 'in'", "", ""},
+  };
+  for (const auto& c : kCases) {
+    const ParsedCommandLine r = ParseCommandLine(c.args);
+    if (c.error != nullptr) {
+      EXPECT_EQ(r.action, ParsedCommandLine::kUsageError) << c.error;
+      EXPECT_EQ(r.error, c.error);
+      continue;
+    }
+    ASSERT_EQ(r.action, ParsedCommandLine::kConvert) << r.error;
+    EXPECT_EQ(r.output, c.output);
+    EXPECT_EQ(r.preview, c.preview);
+  }
+}
+
+class PreviewBinary : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  std::string in = dir / "pic.raw";
+  std::string png = dir / "pic.png";
+  void SetUp() override { WriteFile(in, Counting(50)); }
+  Outcome Run(const std::vector<std::string>& args, const std::string& stdout_path = "") {
+    return RunTerevox(args, dir.path(), stdout_path);
+  }
+};
+
+TEST_F(PreviewBinary, PngOfARawInputFollowsTheRule) {
+  // 10 bytes a line, 5 lines of input; two bands of two 3 x 2 blocks, the
+  // second band reaching past the end of the input (lines 3 to 4 of 6).
+  const Outcome r = Run({"--blocksize-x=3", "--blocksize-y=2", "--blockspace=1", "--blocknumber-x=2",
+                         "--blocknumber-y=3", "--maxsize=10", "--preview=" + png, in});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const testing::RgbImage image = testing::DecodePngFile(png);
+  ASSERT_TRUE(image.ok);
+  ASSERT_EQ(image.width, 10u);
+  ASSERT_EQ(image.height, 8u);  // the third band's last row starts at 70
+  std::set<int> listed;
+  for (int v = 0; v < 3; ++v)
+    for (int z = 0; z < 2; ++z)
+      for (int y = 0; y < 2; ++y)
+        for (int i = 0; i < 3; ++i) listed.insert(v * 3 * 10 + z * 4 + y * 10 + i);
+  const auto& vga = preview::VgaPalette();
+  for (uint32_t y = 0; y < image.height; ++y)
+    for (uint32_t x = 0; x < image.width; ++x) {
+      const int pos = static_cast<int>(y * 10 + x);
+      Rgb want = pos < 50 ? vga[pos] : preview::Dimmed(vga[0]);
+      if (pos < 50 && !listed.count(pos)) want = preview::Dimmed(want);
+      const uint8_t* got = image.At(x, y);
+      EXPECT_EQ((Rgb{got[0], got[1], got[2]}), want) << x << "," << y;
+    }
+}
+
+TEST_F(PreviewBinary, BesidesTheListingAndOnStandardOutput) {
+  const std::string out = dir / "pic.asm", alone = dir / "alone.asm";
+  ASSERT_EQ(Run({"-m", "block", in, alone}).status, 0);
+  Outcome r = Run({"-m", "block", "--preview=" + png, in, out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(out), ReadFile(alone));
+  const std::string from_file = ReadFile(png);
+  EXPECT_TRUE(testing::DecodePng(from_file).ok);
+  // Not a terminal: "-" is the same PNG on standard output.
+  r = Run({"-m", "block", "--preview=-", in});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, from_file);
+}
+
+TEST_F(PreviewBinary, FailuresTouchNothing) {
+  const Tree before = Snapshot(dir.path());
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } kCases[] = {
+      {{"--preview=" + png, dir / "missing.raw", dir / "x.asm"},
+       "terevox: cannot open '" + dir / "missing.raw" + "': No such file or directory\n"},
+      {{"--preview=" + in, in}, "terevox: '" + in + "' and '" + in + "' are the same file\n"},
+      {{"--preview=" + dir / "no/such/dir.png", in, dir / "x.asm"},
+       "terevox: cannot create '" + dir / "no/such/dir.png" + "': No such file or directory\n"},
+      {{"--blocksize-x=9999", "--blocknumber-x=9999", "--blocksize-y=9999", "--blocknumber-y=99",
+        "--maxsize=9999", "--preview=" + png, in, dir / "x.asm"},
+       "terevox: cannot preview '" + in + "': the preview would be 9999 x 999998 pixels, more than 268435456\n"},
+  };
+  for (const auto& c : kCases) {
+    const Outcome r = Run(c.args);
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(Snapshot(dir.path()), before) << c.message;
+  }
+}
+
+}  // namespace
+}  // namespace terevox

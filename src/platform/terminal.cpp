@@ -18,6 +18,7 @@
 #include "platform/render.h"
 #include "platform/signals.h"
 #include "platform/terminfo.h"
+#include "screen/keywords.h"
 #include "screen/video.h"
 
 // ncurses last: its headers define short names (lines, columns, ...).
@@ -193,7 +194,7 @@ void TerminalPlatform::Present(const Video& video) {
 
 uint16_t TerminalPlatform::ReadKeyWord() {
   Impl& m = *impl_;
-  if (!m.active) return 0x011B;
+  if (!m.active) return pc::KeyWord(pc::kEsc);  // nothing to read: as if Esc
   for (;;) {
     m.HandleSignals();
     // While the window is too small the keys wait: the user cannot see

@@ -24,6 +24,7 @@ struct KeysExhausted {};
 class HeadlessPlatform : public Platform {
  public:
   bool can_show_8x50 = true;
+  std::string refusal_reason;  // given when can_show_8x50 is false
   bool in_text_screen = false;
 
   // Keys still to be read; keys queued with TypeAhead count as typed ahead
@@ -36,6 +37,7 @@ class HeadlessPlatform : public Platform {
   void TypeAhead(uint16_t key) { typed_ahead.push_back(key); }
 
   std::string console;
+  std::string errors;  // standard error
   std::vector<int> delays;
   int presents = 0;
   // The visible page (8000 bytes) and cursor as last presented.
@@ -63,7 +65,9 @@ class HeadlessPlatform : public Platform {
     delays.push_back(milliseconds);
     if (during_delay) during_delay(milliseconds);
   }
+  std::string RefusalReason() const override { return refusal_reason; }
   void WriteConsole(std::string_view bytes) override { console.append(bytes); }
+  void WriteError(std::string_view bytes) override { errors.append(bytes); }
   [[noreturn]] void Exit(int status) override { throw ProgramExit{status}; }
 };
 

@@ -1,11 +1,9 @@
 #include "platform/input.h"
 
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -32,23 +30,11 @@ void TerminalInput::Decode(const char* bytes, long length) {
   keys_.insert(keys_.end(), out.begin(), out.end());
 }
 
-void TerminalInput::QueryKeyboardProtocol() {
-  // Ask for the keyboard protocol flags, then for the device attributes,
-  // which every terminal answers: once that answer is in, a missing answer
-  // to the first query means no protocol.
+void TerminalInput::AskKeyboardProtocol() {
+  // The keyboard protocol flags, then the device attributes, which every
+  // terminal answers: an attributes answer without a protocol answer before
+  // it means no protocol.
   WriteAll(kTerminalFd, "\x1b[?u\x1b[c");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  while (!decoder_.attributes_answered()) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) break;
-    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    char buffer[256];
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n <= 0) break;
-    Decode(buffer, n);
-  }
 }
 
 TerminalInput::Read TerminalInput::Wait(int wake_fd) {
@@ -68,6 +54,12 @@ TerminalInput::Read TerminalInput::Wait(int wake_fd) {
     if (got > 0) Decode(buffer, got);
   }
   return Read::kDone;
+}
+
+bool TerminalInput::Discard() {
+  const bool any = !keys_.empty();
+  keys_.clear();
+  return any;
 }
 
 bool TerminalInput::Next(uint16_t& key) {
@@ -109,14 +101,15 @@ void TerminalInput::Clear() {
 }
 
 void TerminalInput::Flush() {
-  Clear();
-  tcflush(STDIN_FILENO, TCIFLUSH);
   for (;;) {
     struct pollfd p = {STDIN_FILENO, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
     char buffer[256];
-    if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) break;
+    Decode(buffer, n);
   }
+  Clear();
 }
 
 }  // namespace terevox

@@ -19,9 +19,9 @@ class TerminalInput {
   void AddKeys(const TerminalDescription& description);
   const KeyDecoder& decoder() const { return decoder_; }
 
-  // Asks the terminal for its keyboard protocol and waits a while for the
-  // answer; keys typed meanwhile are kept.
-  void QueryKeyboardProtocol();
+  // Asks the terminal for its keyboard protocol. The answer, if one comes,
+  // arrives with the keys and is noted by the decoder; nothing waits for it.
+  static void AskKeyboardProtocol();
 
   enum class Read { kDone, kHungUp };
   // Waits for input (or the wake descriptor, or the end of an escape
@@ -31,9 +31,12 @@ class TerminalInput {
   // Decodes what the terminal has now (a lone ESC after its wait) and takes
   // `key` out of the queue when it is there.
   bool Take(uint16_t key);
+  // Drops the key words decoded so far; true when there were any.
+  bool Discard();
   // Drops the queue and anything half decoded.
   void Clear();
-  // Also drops what the terminal has not yet handed over. Never waits.
+  // Also drops what the terminal has sent and not yet been read, though its
+  // answers are still noted. Never waits.
   void Flush();
 
  private:

@@ -26,6 +26,7 @@ constexpr char kTooSmall[] = "Please make the window at least 80 x 24.";
 
 void TerminalRenderer::SetUpColours() {
   colours_ = Colours::kNone;
+  pair0_is_black_ = false;
   if (!has_colors() || start_color() != OK) return;
   if (COLORS >= 16 && COLOR_PAIRS >= 129) {
     colours_ = Colours::k16;
@@ -35,13 +36,39 @@ void TerminalRenderer::SetUpColours() {
                   static_cast<short>(CursesColour(fore & 7) + (fore & 8)), CursesColour(back));
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     colours_ = Colours::k8;
-    // 64 pairs, pair 0 fixed to the terminal's default colours: black on
-    // black, which shows nothing anyway, is drawn as a blank in pair 0.
+    // 64 pairs, one for each colour and background; pair 0 cannot be set
+    // like the others, but it can be told to be black on black, which is
+    // the one it stands for here. Without that it keeps the terminal's
+    // own colours, and only black on black, which shows nothing anyway, is
+    // drawn in it, as a blank.
+    pair0_is_black_ = assume_default_colors(COLOR_BLACK, COLOR_BLACK) == OK;
     for (int back = 0; back < 8; ++back)
       for (int fore = 0; fore < 8; ++fore)
         if (back * 8 + fore != 0)
           init_pair(static_cast<short>(back * 8 + fore), CursesColour(fore), CursesColour(back));
   }
+}
+
+TerminalRenderer::Look TerminalRenderer::LookOf(uint8_t attribute) const {
+  const int fore = attribute & 15, back = (attribute >> 4) & 7;
+  Look look{(attribute & 0x80) ? A_BLINK : A_NORMAL, 0, false};
+  switch (colours_) {
+    case Colours::k16:
+      look.pair = static_cast<short>(1 + back * 16 + fore);
+      break;
+    case Colours::k8:
+      // The bright foregrounds as bold: dark grey stays apart from black,
+      // white from light grey.
+      look.pair = static_cast<short>(back * 8 + (fore & 7));
+      look.blank = fore == 0 && back == 0 && !pair0_is_black_;
+      if (fore & 8) look.attrs |= A_BOLD;
+      break;
+    case Colours::kNone:
+      if (fore & 8) look.attrs |= A_BOLD;
+      if (back != 0) look.attrs |= A_REVERSE;
+      break;
+  }
+  return look;
 }
 
 void TerminalRenderer::Forget() {
@@ -92,25 +119,10 @@ void TerminalRenderer::Draw(const Video& video, bool full) {
         const wchar_t w = static_cast<wchar_t>(Cp437ToUnicode(ch));
         text[0] = wcwidth(w) == 1 ? w : L'?';
       }
-      const int fore = attribute & 15, back = (attribute >> 4) & 7;
-      attr_t attrs = (attribute & 0x80) ? A_BLINK : A_NORMAL;
-      short pair = 0;
-      switch (colours_) {
-        case Colours::k16:
-          pair = static_cast<short>(1 + back * 16 + fore);
-          break;
-        case Colours::k8:
-          pair = static_cast<short>(back * 8 + (fore & 7));
-          if (pair == 0) text[0] = L' ';
-          if (fore & 8) attrs |= A_BOLD;
-          break;
-        case Colours::kNone:
-          if (fore & 8) attrs |= A_BOLD;
-          if (back != 0) attrs |= A_REVERSE;
-          break;
-      }
+      const Look look = LookOf(attribute);
+      if (look.blank) text[0] = L' ';
       cchar_t cell;
-      setcchar(&cell, text, attrs, pair, nullptr);
+      setcchar(&cell, text, look.attrs, look.pair, nullptr);
       mvwadd_wch(stdscr, r, c, &cell);
     }
   }
@@ -136,7 +148,13 @@ bool TerminalRenderer::Resize(int rows, int cols) {
 
 void TerminalRenderer::ShowTooSmall() {
   werase(stdscr);
+  // Grey on black where the terminal's own colours are not at hand.
+  if (pair0_is_black_) {
+    const Look look = LookOf(Attribute(0, 7));
+    wattr_set(stdscr, look.attrs, look.pair, nullptr);
+  }
   mvwaddnstr(stdscr, 0, 0, kTooSmall, std::min(COLS, static_cast<int>(sizeof kTooSmall - 1)));
+  wattr_set(stdscr, A_NORMAL, 0, nullptr);
   curs_set(0);
   shown_cursor_ = kCursorHidden;
   clearok(curscr, TRUE);

@@ -8,11 +8,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/input.h"
 #include "platform/render.h"
@@ -34,6 +36,15 @@ namespace {
 // screen.
 constexpr char kKittyPush[] = "\x1b[>1u";
 constexpr char kKittyPop[] = "\x1b[<u";
+
+// $TERM as it can be shown in a message: control characters as '?'.
+std::string TerminalType() {
+  const char* term = std::getenv("TERM");
+  std::string type = term != nullptr ? term : "";
+  for (char& c : type)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return type;
+}
 
 bool TerminalSize(int& rows, int& cols) {
   struct winsize ws {};
@@ -63,8 +74,10 @@ struct TerminalPlatform::Impl {
   Video last{};  // the page to draw again after a resize or a stop
   bool too_small = false;
   bool kitty_pushed = false;
+  std::string refusal;  // why the last Enter8x50 failed
 
   void SetControlBytes();
+  void TakeAnswers();
   void HandleSignals();
   void HandleResize();
 };
@@ -75,6 +88,15 @@ void TerminalPlatform::Impl::SetControlBytes() {
   const char* push = kitty_pushed ? kKittyPush : "";
   signals.SetControlBytes({pop, d.rmkx, d.cursor_reset, d.sgr0, d.cnorm, d.rmcup},
                           {d.smcup, d.smkx, push, d.civis});
+}
+
+// The keyboard protocol is switched on once the terminal has said it has one.
+void TerminalPlatform::Impl::TakeAnswers() {
+  if (kitty_pushed || !input.decoder().kitty_answered()) return;
+  SignalHold hold;
+  WriteAll(kTerminalFd, kKittyPush);
+  kitty_pushed = true;
+  SetControlBytes();
 }
 
 void TerminalPlatform::Impl::HandleResize() {
@@ -104,29 +126,40 @@ TerminalPlatform::~TerminalPlatform() { LeaveTextScreen(); }
 bool TerminalPlatform::Enter8x50() {
   Impl& m = *impl_;
   if (m.active) return true;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  m.refusal.clear();
+  auto refuse = [&m](std::string why) {
+    m.refusal = std::move(why);
+    return false;
+  };
+  if (!isatty(STDIN_FILENO)) return refuse("standard input is not a terminal");
+  if (!isatty(STDOUT_FILENO)) return refuse("standard output is not a terminal");
   int rows = 0, cols = 0;
-  if (!TerminalSize(rows, cols) || cols < kColumns || rows < kMinimumRows) return false;
-  if (!m.signals.SaveShellModes()) return false;
+  if (!TerminalSize(rows, cols)) return refuse("the terminal does not tell its size");
+  if (cols < kColumns || rows < kMinimumRows)
+    return refuse("needs a terminal of at least " + std::to_string(kColumns) + " x " + std::to_string(kMinimumRows) +
+                  " (this one is " + std::to_string(cols) + " x " + std::to_string(rows) + ")");
+  if (!m.signals.SaveShellModes()) return refuse(std::string("cannot read the terminal's modes: ") + std::strerror(errno));
 
   UseUtf8Locale();
   // Look at the terminal's description before anything is sent to it.
-  if (!ReadTerminalDescription(kTerminalFd, m.description)) return false;
+  const std::string type = TerminalType();
+  if (!ReadTerminalDescription(kTerminalFd, m.description))
+    return refuse(type.empty() ? "TERM does not name the terminal type" : "terminal type '" + type + "' is not known");
   const TerminalDescription& d = m.description;
   m.render.SetCursorStyle(d.cursor_style);
   m.input.AddKeys(d);
-  if (d.cup.empty()) return false;
+  if (d.cup.empty()) return refuse("terminal type '" + type + "' cannot address the cursor");
 
   m.kitty_pushed = false;
   m.SetControlBytes();
   // Handlers before curses starts, so that it leaves these signals to us.
-  if (!m.signals.Install()) return false;
+  if (!m.signals.Install()) return refuse(std::string("cannot make a pipe: ") + std::strerror(errno));
   // The size is the window's, not that of stale LINES/COLUMNS variables.
   use_tioctl(TRUE);
   m.screen = newterm(nullptr, stdout, stdin);
   if (m.screen == nullptr) {
     m.signals.Restore();
-    return false;
+    return refuse("curses cannot start on terminal type '" + type + "'");
   }
   set_term(m.screen);
   raw();
@@ -146,12 +179,9 @@ bool TerminalPlatform::Enter8x50() {
   m.active = true;
   m.signals.SetActive(true);
 
-  m.input.QueryKeyboardProtocol();
-  if (m.input.decoder().kitty_answered()) {
-    WriteAll(kTerminalFd, kKittyPush);
-    m.kitty_pushed = true;
-    m.SetControlBytes();
-  }
+  // The answer is taken when it comes: a terminal that never answers must
+  // not hold up the first frame.
+  TerminalInput::AskKeyboardProtocol();
   m.too_small = false;
   m.render.Forget();
   return true;
@@ -160,6 +190,9 @@ bool TerminalPlatform::Enter8x50() {
 void TerminalPlatform::LeaveTextScreen() {
   Impl& m = *impl_;
   if (!m.active) return;
+  // An answer still on its way would otherwise reach the shell as typed
+  // text; what has come in by now is read here.
+  if (!m.input.decoder().attributes_answered()) m.input.Flush();
   {
     SignalHold hold;
     // What curses does not know about: keyboard protocol, keypad mode,
@@ -197,11 +230,16 @@ uint16_t TerminalPlatform::ReadKeyWord() {
   if (!m.active) return pc::KeyWord(pc::kEsc);  // nothing to read: as if Esc
   for (;;) {
     m.HandleSignals();
-    // While the window is too small the keys wait: the user cannot see
-    // what they would do.
     uint16_t key;
-    if (!m.too_small && m.input.Next(key)) return key;
+    if (m.too_small) {
+      // The user cannot see what a key would do on the hidden screen: it is
+      // dropped, and the bell says so.
+      if (m.input.Discard()) Beep();
+    } else if (m.input.Next(key)) {
+      return key;
+    }
     if (m.input.Wait(m.signals.wake_fd()) == TerminalInput::Read::kHungUp) TerminalSignals::HangUp();
+    m.TakeAnswers();
   }
 }
 
@@ -219,7 +257,9 @@ void TerminalPlatform::Beep() {
 void TerminalPlatform::FlushKeys() {
   Impl& m = *impl_;
   m.input.Clear();
-  if (m.active) m.input.Flush();
+  if (!m.active) return;
+  m.input.Flush();
+  m.TakeAnswers();
 }
 
 void TerminalPlatform::Delay(int milliseconds) {
@@ -239,7 +279,11 @@ void TerminalPlatform::Delay(int milliseconds) {
   }
 }
 
+std::string TerminalPlatform::RefusalReason() const { return impl_->refusal; }
+
 void TerminalPlatform::WriteConsole(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
+
+void TerminalPlatform::WriteError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
 
 void TerminalPlatform::Exit(int status) {
   LeaveTextScreen();

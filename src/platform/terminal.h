@@ -15,6 +15,7 @@ class TerminalPlatform : public Platform {
   ~TerminalPlatform() override;
 
   bool Enter8x50() override;
+  std::string RefusalReason() const override;
   void LeaveTextScreen() override;
   void Present(const Video& video) override;
   uint16_t ReadKeyWord() override;
@@ -23,6 +24,7 @@ class TerminalPlatform : public Platform {
   void Beep() override;
   void Delay(int milliseconds) override;
   void WriteConsole(std::string_view bytes) override;
+  void WriteError(std::string_view bytes) override;
   [[noreturn]] void Exit(int status) override;
 
  private:

@@ -51,14 +51,12 @@ bool ReadTerminalDescription(int fd, TerminalDescription& out) {
   out.civis = Cap("civis");
   out.sgr0 = Cap("sgr0");
   out.cup = Cap("cup");
-  const std::string ss = Cap("Ss"), se = Cap("Se");
+  // A terminal that can choose its cursor's shape also knows shape 0, its
+  // user's own choice: that one is given back, not Se's fixed block.
+  const std::string ss = Cap("Ss");
   if (!ss.empty()) {
     if (const char* s = tiparm(ss.c_str(), 4)) out.cursor_style = s;
-    if (!se.empty()) {
-      out.cursor_reset = se;
-    } else if (const char* s = tiparm(ss.c_str(), 0)) {
-      out.cursor_reset = s;
-    }
+    if (const char* s = tiparm(ss.c_str(), 0)) out.cursor_reset = s;
   }
   for (const KeyCap& c : kKeyCaps) {
     std::string s = Cap(c.cap);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace terevox {
@@ -17,6 +18,9 @@ class Platform {
   // Switch to the 80 x 50 text screen. False when it cannot be shown; the
   // caller then takes the start-up failure path.
   virtual bool Enter8x50() = 0;
+  // After Enter8x50 failed: what the display lacks, in a few words for the
+  // user ("standard input is not a terminal"); empty when nothing is known.
+  virtual std::string RefusalReason() const { return {}; }
   // Give the display back as it was before Enter8x50 (video mode 3).
   virtual void LeaveTextScreen() = 0;
 
@@ -36,6 +40,8 @@ class Platform {
 
   // Console output (standard output) and process end.
   virtual void WriteConsole(std::string_view bytes) = 0;
+  // Standard error: messages for the user beside the screen.
+  virtual void WriteError(std::string_view bytes) = 0;
   [[noreturn]] virtual void Exit(int status) = 0;
 };
 

@@ -254,6 +254,10 @@ void Screen::Font8x8() {
   }
   platform_.LeaveTextScreen();
   platform_.WriteConsole(std::string_view(kNo8x8Message, kNo8x8MessageLength));
+  // Standard output keeps the screen's own text; standard error says what
+  // is missing and where the command line is.
+  const std::string why = platform_.RefusalReason();
+  if (!why.empty()) platform_.WriteError("terevox: " + why + "\nTry 'terevox --help'.\n");
   platform_.Exit(kNo8x8ExitStatus);
 }
 

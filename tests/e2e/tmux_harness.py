@@ -8,10 +8,62 @@ given size, keys in with send-keys, the screen out with capture-pane.
         status = t.wait_exit()
 """
 import os
+import re
 import shlex
 import subprocess
 import tempfile
 import time
+
+
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+
+def parse_cells(captured):
+    """capture-pane -e text -> rows of cells (character, fg, bg, bold). A
+    colour is an SGR number (30-37, 90-97; 40-47, 100-107), ("256", n) or
+    ("rgb", r, g, b), or None for the terminal's default. The attributes
+    carry on from row to row."""
+    rows = []
+    fg, bg, bold = None, None, False
+    for line in captured.split("\n"):
+        cells = []
+        pos = 0
+        for m in SGR.finditer(line):
+            cells.extend((ch, fg, bg, bold) for ch in line[pos:m.start()])
+            pos = m.end()
+            params = re.split(r"[;:]", m.group(1)) if m.group(1) else ["0"]
+            i = 0
+            while i < len(params):
+                p = int(params[i] or 0)
+                if p == 0:
+                    fg, bg, bold = None, None, False
+                elif p == 1:
+                    bold = True
+                elif p == 22:
+                    bold = False
+                elif 30 <= p <= 37 or 90 <= p <= 97:
+                    fg = p
+                elif 40 <= p <= 47 or 100 <= p <= 107:
+                    bg = p
+                elif p == 39:
+                    fg = None
+                elif p == 49:
+                    bg = None
+                elif p in (38, 48) and i + 1 < len(params):
+                    if params[i + 1] == "5":
+                        colour = ("256", int(params[i + 2]))
+                        i += 2
+                    else:
+                        colour = ("rgb",) + tuple(int(x) for x in params[i + 2:i + 5])
+                        i += 4
+                    if p == 38:
+                        fg = colour
+                    else:
+                        bg = colour
+                i += 1
+        cells.extend((ch, fg, bg, bold) for ch in line[pos:])
+        rows.append(cells)
+    return rows
 
 
 class Tmux:
@@ -72,6 +124,10 @@ class Tmux:
 
     def screen_with_attributes(self):
         return self.tmux("capture-pane", "-p", "-e", "-N").stdout
+
+    def cells(self):
+        """The pane as rows of (character, fg, bg, bold) cells."""
+        return parse_cells(self.screen_with_attributes())
 
     def wait_for(self, text, timeout=10.0):
         deadline = time.time() + timeout

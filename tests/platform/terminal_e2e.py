@@ -112,26 +112,10 @@ def test_cursor_shown_only_for_the_text_field_shape():
             assert t.wait_exit() == 0
 
 
-def colours_at(lines, row, text):
-    """(foreground, background, bold) in effect where text starts in row of
-    a capture-pane -e image: SGR numbers, 39/49 for the defaults. The
-    attributes carry on from row to row."""
-    import re
-    fg, bg, bold = 39, 49, False
-    before = "\n".join(lines[:row] + [lines[row][: lines[row].index(text)]])
-    for m in re.finditer(r"\x1b\[([0-9;]*)m", before):
-        for code in [int(c or 0) for c in m.group(1).split(";")]:
-            if code == 0:
-                fg, bg, bold = 39, 49, False
-            elif code == 1:
-                bold = True
-            elif code == 22:
-                bold = False
-            elif 30 <= code <= 39 or 90 <= code <= 97:
-                fg = code
-            elif 40 <= code <= 49 or 100 <= code <= 107:
-                bg = code
-    return fg, bg, bold
+def look_at(t, row, text):
+    """(foreground, background, bold) of the cell where text starts in row."""
+    col = t.screen()[row].index(text)
+    return t.cells()[row][col][1:]
 
 
 def test_colours_with_16_and_with_8_colours():
@@ -143,14 +127,66 @@ def test_colours_with_16_and_with_8_colours():
     }
     for term, want in expected.items():
         keys = os.path.join(WORK, "keys-colours")
-        with Tmux(["sh", "-c", f"TERM={term} exec {PROBE} {keys} {END_KEY}"], cols=80, rows=50) as t:
+        with Tmux([PROBE, keys, END_KEY], cols=80, rows=50, term=term) as t:
             t.wait_for("Terevox terminal probe")
-            attr = t.screen_with_attributes().split("\n")
-            got = [colours_at(attr, 2, "Terevox terminal probe"), colours_at(attr, 13, "K"),
-                   colours_at(attr, 30, "row 30")]
+            got = [look_at(t, 2, "Terevox terminal probe"), look_at(t, 13, "K"), look_at(t, 30, "row 30")]
             assert got == want, (term, got)
             t.send("F12")
             assert t.wait_exit() == 0
+
+
+def new_window(before, after):
+    """(left, top, right, bottom) of the double frame that after shows and
+    before did not."""
+    for top, line in enumerate(after):
+        for left, ch in enumerate(line):
+            if ch == "\u2554" and before[top][left] != ch:
+                right = line.index("\u2557", left)
+                bottom = next(r for r in range(top + 1, len(after)) if after[r][left] == "\u255a")
+                return left, top, right, bottom
+    raise AssertionError("no new window:\n" + "\n".join(after))
+
+
+def check_shadow(t, before, window):
+    """The row under the window and the column right of it, moved by one
+    cell, keep the characters they had, in dark grey on black."""
+    left, top, right, bottom = window
+    cells = t.cells()
+    shadow = [(c, bottom + 1) for c in range(left + 1, right + 2)] + [(right + 1, r) for r in range(top + 1, bottom + 1)]
+    wrong = [(c, r, before[r][c], cells[r][c]) for c, r in shadow
+             if cells[r][c][0] != before[r][c] or cells[r][c][1:] != (30, 40, True)]
+    assert not wrong, f"shadow cells (column, row, before, now): {wrong[:8]}"
+    assert any(before[r][c] != " " for c, r in shadow), "nothing under the shadow to keep"
+
+
+def test_eight_colours_shadows_and_focus():
+    # TERM=xterm has 8 colours: dark grey is bold black, white bold grey.
+    with Tmux([TEREVOX], cols=80, rows=50, term="xterm", cwd=WORK) as t:
+        t.wait_for("ready...")
+        time.sleep(0.2)
+        main = t.screen()
+        t.send("F3")
+        t.wait_for(">>> inputfile")
+        time.sleep(0.2)
+        window = t.screen()
+        check_shadow(t, main, new_window(main, window))
+        t.type("no-such-file")
+        t.send("Enter")
+        t.wait_for("-=[ERROR]=-")
+        time.sleep(0.2)
+        check_shadow(t, window, new_window(window, t.screen()))
+        t.send("Escape")
+        wait_until("the error box closed", lambda: not any("-=[ERROR]=-" in line for line in t.screen()))
+        t.send("Escape")
+        wait_until("the file window closed", lambda: t.screen() == main)
+        # The focused mode line is white, the other one black.
+        t.send("M-m")
+        t.wait_for("(\u25a0) hole file")
+        time.sleep(0.2)
+        focused, other = look_at(t, 6, "(\u25a0) hole file"), look_at(t, 7, "( ) special block")
+        assert focused == (37, 47, True) and other == (30, 47, False), (focused, other)
+        t.send("Enter", "F10")
+        assert t.wait_exit() == 0
 
 
 def test_presenting_sends_only_changes():
@@ -175,26 +211,43 @@ def test_presenting_sends_only_changes():
 
 
 def test_failure_on_small_or_no_terminal():
-    # Not a terminal: the exact bytes on standard output, status 36.
-    out = os.path.join(WORK, "failure-out")
-    with open(out, "wb") as f:
-        r = subprocess.run([TEREVOX], stdin=subprocess.DEVNULL, stdout=f, timeout=20)
+    """Each refusal: the exact bytes on standard output, status 36, and on
+    standard error why, with the way to the command line."""
+    def errors(path):
+        lines = read(path).splitlines()
+        assert lines[1:] == ["Try 'terevox --help'."], lines
+        return lines[0]
+
+    # Not a terminal at all.
+    out, err = os.path.join(WORK, "failure-out"), os.path.join(WORK, "failure-err")
+    with open(out, "wb") as f, open(err, "wb") as e:
+        r = subprocess.run([TEREVOX], stdin=subprocess.DEVNULL, stdout=f, stderr=e, timeout=20)
     assert r.returncode == 36, r.returncode
     assert open(out, "rb").read() == FAILURE_BYTES, open(out, "rb").read()
-    # Standard output redirected while standard input is the terminal.
-    out2 = os.path.join(WORK, "failure-out-tty")
+    assert errors(err) == "terevox: standard input is not a terminal"
+
+    # In a terminal: (window size, TERM, how standard output goes, the reason).
     # (The pane's command outlives the program a little, so that tmux is
     # set up before the pane ends.)
-    with Tmux(["sh", "-c", f"{TEREVOX} > {out2}; s=$?; sleep 1; exit $s"], cols=80, rows=50) as t:
-        assert t.wait_exit() == 36
-    assert open(out2, "rb").read() == FAILURE_BYTES
-    # A window one column or one row too small.
-    for cols, rows in ((79, 50), (80, 23)):
-        with Tmux(["sh", "-c", f"{TEREVOX}; s=$?; sleep 1; exit $s"], cols=cols, rows=rows) as t:
-            t.wait_for(FAILURE_TEXT)
-            assert t.wait_exit() == 36, (cols, rows)
-            s = t.screen()
-            assert any("Program terminated." in line for line in s), s
+    cases = [
+        ((80, 50), "tmux-256color", "> {out}", "standard output is not a terminal"),
+        ((79, 50), "tmux-256color", "", "needs a terminal of at least 80 x 24 (this one is 79 x 50)"),
+        ((80, 23), "tmux-256color", "", "needs a terminal of at least 80 x 24 (this one is 80 x 23)"),
+        ((80, 50), "dumb", "", "terminal type 'dumb' cannot address the cursor"),
+        ((80, 50), "no-such-terminal", "", "terminal type 'no-such-terminal' is not known"),
+    ]
+    for n, ((cols, rows), term, redirect, reason) in enumerate(cases):
+        out, err = os.path.join(WORK, f"failure-out-{n}"), os.path.join(WORK, f"failure-err-{n}")
+        command = f"TERM={term} {TEREVOX} {redirect.format(out=out)} 2> {err}; s=$?; sleep 1; exit $s"
+        with Tmux(["sh", "-c", command], cols=cols, rows=rows) as t:
+            if not redirect:
+                t.wait_for(FAILURE_TEXT)
+            assert t.wait_exit() == 36, (cols, rows, term)
+            if redirect:
+                assert open(out, "rb").read() == FAILURE_BYTES
+            else:
+                assert any("Program terminated." in line for line in t.screen()), t.screen()
+        assert errors(err) == f"terevox: {reason}", (cols, rows, term)
 
 
 # ---------------------------------------------------------------------------
@@ -327,18 +380,27 @@ def test_resize_and_back_keeps_the_screen():
             sh.t.wait_for("$ ")
 
 
-def test_keys_typed_while_too_small_arrive():
-    keys = os.path.join(WORK, "keys-small")
-    with Tmux([PROBE, keys, END_KEY], cols=80, rows=50) as t:
-        t.wait_for("Terevox terminal probe")
+def test_keys_typed_on_the_notice_change_nothing():
+    # With the block options focused, keypad + and Enter would change a
+    # value and leave the panel; on the notice they are dropped with a bell.
+    log = os.path.join(WORK, "pane-notice")
+    with Tmux([TEREVOX], cols=80, rows=50, cwd=WORK) as t:
+        t.wait_for("ready...")
+        t.send("M-o")
+        time.sleep(0.3)
+        focused = t.screen_with_attributes()
         t.resize(70, 30)
         t.wait_for(TOO_SMALL)
-        t.send("F3", "x", "M-o")
-        time.sleep(0.3)
-        t.resize(80, 30)
-        t.wait_for("count 3")
-        assert key_words(keys) == ["3D00", "2D78", "1800"], key_words(keys)
-        t.send("F12")
+        t.tmux("pipe-pane", "-o", f"cat >> {log}")
+        t.send("KP+", "KP+", "Enter")
+        wait_until("a bell", lambda: "\a" in read(log))
+        t.tmux("pipe-pane")
+        t.resize(80, 50)
+        wait_until("the focused panel as it was", lambda: t.screen_with_attributes() == focused)
+        # Keys count again: Enter leaves the panel.
+        t.send("Enter")
+        wait_until("the panel left", lambda: t.screen_with_attributes() != focused)
+        t.send("F10")
         assert t.wait_exit() == 0
 
 
@@ -371,13 +433,13 @@ def test_stop_and_continue():
 # answers the protocol query or only the device attributes query.
 
 class FakeTerminal:
-    def __init__(self, argv, cols=80, rows=50):
+    def __init__(self, argv, cols=80, rows=50, term="xterm-256color"):
         import fcntl
         import struct
         import termios
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
-        env = dict(os.environ, TERM="xterm-256color")
+        env = dict(os.environ, TERM=term)
         self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, env=env,
                                      start_new_session=True)
         os.close(slave)
@@ -421,14 +483,16 @@ class FakeTerminal:
 
 
 def test_kitty_protocol_pushed_only_when_answered():
+    # The first frame comes before any answer; a protocol answer that comes
+    # later still switches the protocol on.
     for answers in (True, False):
         keys = os.path.join(WORK, f"keys-kitty-{answers}")
         term = FakeTerminal([PROBE, keys, END_KEY])
-        term.pump(b"\x1b[?u")
-        term.pump(b"\x1b[c")
-        term.send((b"\x1b[?0u" if answers else b"") + b"\x1b[?62;22c")
+        term.pump(b"\x1b[?u\x1b[c")
         term.pump("Terevox terminal probe".encode())
+        term.send((b"\x1b[?0u" if answers else b"") + b"\x1b[?62;22c")
         if answers:
+            term.pump(b"\x1b[>1u")
             # Keypad Enter, keypad Up, Alt+M in the protocol's form.
             term.send(b"\x1b[57414u\x1b[57419u\x1b[109;3u\x1b[24~")
         else:
@@ -446,28 +510,49 @@ def test_kitty_protocol_pushed_only_when_answered():
             assert key_words(keys) == ["E00D", "48E0", "3200", "8600"], key_words(keys)
 
 
-def test_cursor_underline_where_the_shape_can_be_chosen():
-    # xterm-256color names Ss/Se: the text field cursor is an underline, and
-    # the shape is reset on leaving.
-    keys = os.path.join(WORK, "keys-cursor-style")
-    term = FakeTerminal([PROBE, keys, END_KEY, "--cursor"])
-    term.pump(b"\x1b[c")
-    term.send(b"\x1b[?62;22c")
-    term.pump(b"\x1b[4 q")
-    term.send(b"\x1b[24~")
-    assert term.finish() == 0
-    out = term.output
-    assert out.rindex(b"\x1b[2 q") > out.rindex(b"\x1b[4 q"), out[-200:]
+def test_bytes_sent_on_quitting():
+    """What goes to the terminal after the last frame, in this order: the
+    keyboard protocol popped, the keypad mode off, the user's own cursor
+    shape (CSI 0 SP q) where the terminal has cursor shapes, the cursor
+    shown, the normal screen back."""
+    rmkx, shape = b"\x1b[?1l\x1b>", b"\x1b[0 q"
+    cases = [
+        # (TERM, probe arguments, protocol answered, the bytes in order)
+        ("xterm-256color", ["--cursor"], True, [b"\x1b[<u", rmkx, shape, b"\x1b[?1049l"]),
+        ("xterm", [], False, [rmkx, shape, b"\x1b[?12l\x1b[?25h", b"\x1b[?1049l"]),
+        ("screen", [], False, [rmkx, b"\x1b[34h\x1b[?25h", b"\x1b[?1049l"]),
+    ]
+    for term_type, extra, kitty, want in cases:
+        term = FakeTerminal([PROBE, os.devnull, END_KEY] + extra, term=term_type)
+        term.pump("Terevox terminal probe".encode())
+        term.send((b"\x1b[?0u" if kitty else b"") + b"\x1b[?62;22c")
+        if kitty:
+            term.pump(b"\x1b[>1u")
+        if extra:
+            term.pump(b"\x1b[4 q")  # the text field's underline
+        drawn = len(term.output)
+        term.send(b"\x1b[24~")
+        assert term.finish() == 0
+        tail = term.output[drawn:]
+        at = 0
+        for piece in want:
+            found = tail.find(piece, at)
+            assert found >= 0, (term_type, piece, tail)
+            at = found + len(piece)
+        # No fixed shape (Se's steady block) instead of the user's own.
+        assert b" q" not in tail.replace(shape, b""), (term_type, tail)
+        assert tail.endswith(b"probe done\r\n"), (term_type, tail)
+
 
 GROUPS = {
     "layout_keys": [test_layout_and_keys, test_cursor_shown_only_for_the_text_field_shape,
-                    test_colours_with_16_and_with_8_colours],
+                    test_colours_with_16_and_with_8_colours, test_eight_colours_shadows_and_focus],
     "bytes": [test_presenting_sends_only_changes],
     "failure": [test_failure_on_small_or_no_terminal],
     "restore": [test_quitting_gives_the_terminal_back, test_ending_signals_give_the_terminal_back],
-    "resize": [test_resize_and_back_keeps_the_screen, test_keys_typed_while_too_small_arrive],
+    "resize": [test_resize_and_back_keeps_the_screen, test_keys_typed_on_the_notice_change_nothing],
     "stop": [test_stop_and_continue],
-    "fake_terminal": [test_kitty_protocol_pushed_only_when_answered, test_cursor_underline_where_the_shape_can_be_chosen],
+    "fake_terminal": [test_kitty_protocol_pushed_only_when_answered, test_bytes_sent_on_quitting],
 }
 
 if __name__ == "__main__":

@@ -188,19 +188,27 @@ TEST_F(PagesTest, Font8x8SwitchesToABlankScreenOnPageZero) {
 }
 
 TEST_F(PagesTest, Font8x8FailureWritesItsTextAndEndsWithStatus36) {
-  platform.can_show_8x50 = false;
-  int status = -1;
-  try {
-    scr.Font8x8();
-  } catch (const ProgramExit& e) {
-    status = e.status;
+  // Standard output is the same with or without a reason; the reason goes
+  // to standard error only.
+  for (const std::string reason : {"", "standard input is not a terminal"}) {
+    platform.console.clear();
+    platform.errors.clear();
+    platform.can_show_8x50 = false;
+    platform.refusal_reason = reason;
+    int status = -1;
+    try {
+      scr.Font8x8();
+    } catch (const ProgramExit& e) {
+      status = e.status;
+    }
+    EXPECT_EQ(status, 36);
+    const char expected[] = "\n\rYour Computer does not support the 8x8 Mode!\n\r\0Program terminated.\n\r";
+    EXPECT_EQ(platform.console, std::string(expected, sizeof expected - 1));
+    EXPECT_EQ(platform.console.size(), 70u);
+    EXPECT_EQ(platform.console.find('$'), std::string::npos);
+    EXPECT_FALSE(platform.in_text_screen);
+    EXPECT_EQ(platform.errors, reason.empty() ? "" : "terevox: " + reason + "\nTry 'terevox --help'.\n");
   }
-  EXPECT_EQ(status, 36);
-  const char expected[] = "\n\rYour Computer does not support the 8x8 Mode!\n\r\0Program terminated.\n\r";
-  EXPECT_EQ(platform.console, std::string(expected, sizeof expected - 1));
-  EXPECT_EQ(platform.console.size(), 70u);
-  EXPECT_EQ(platform.console.find('$'), std::string::npos);
-  EXPECT_FALSE(platform.in_text_screen);
 }
 
 TEST_F(PagesTest, SetVideoModeThreeGivesTheDisplayBack) {

@@ -20,7 +20,7 @@ if(NOT DEFINED TEREVOX_TESTS OR TEREVOX_TESTS)
                    $<TARGET_FILE:terevox> ${PROJECT_SOURCE_DIR})
   add_test(NAME install_into_prefix
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/install/check_install.py
-                   ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
+                   ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR})
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools ${PROJECT_BINARY_DIR}/tools)

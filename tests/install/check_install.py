@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """`cmake --install` into a scratch prefix: exactly the files a user gets,
-and the installed program runs from there.
+and the installed program runs from there. And the --version text: the
+commit line appears only for the top of a Git checkout.
 
-usage: check_install.py CMAKE BUILD_DIR VERSION
+usage: check_install.py CMAKE BUILD_DIR VERSION SOURCE_DIR
 """
 import os
 import re
@@ -10,7 +11,7 @@ import subprocess
 import sys
 import tempfile
 
-CMAKE, BUILD, VERSION = sys.argv[1:4]
+CMAKE, BUILD, VERSION, SOURCE = sys.argv[1:5]
 EXPECTED = {
     "bin/terevox",
     "share/man/man1/terevox.1",
@@ -33,6 +34,9 @@ with tempfile.TemporaryDirectory() as prefix:
         failures.append(f"not installed: {f}")
     for f in sorted(installed - EXPECTED):
         failures.append(f"installed but not expected: {f}")
+    manual = os.path.join(prefix, "share/man/man1/terevox.1")
+    if os.path.exists(manual) and f'"Terevox {VERSION}"' not in open(manual, encoding="utf-8").read():
+        failures.append(f"the manual page's .TH line does not name Terevox {VERSION}")
     binary = os.path.join(prefix, "bin", "terevox")
     if not os.access(binary, os.X_OK):
         failures.append("bin/terevox is not executable")
@@ -43,6 +47,36 @@ with tempfile.TemporaryDirectory() as prefix:
             failures.append(f"--version of the installed program: status {r.returncode}, {r.stdout!r}")
         if any(re.search(r"\b(19|20)\d\d\b|:\d\d:\d\d", line) for line in lines):
             failures.append(f"--version shows a date or time, which changes with each build: {r.stdout!r}")
+
+
+def version_text(source_dir, scratch):
+    """The --version text that cmake/build_version.cmake makes for a tree."""
+    out = os.path.join(scratch, "build_version.h")
+    cmake_dir = os.path.join(SOURCE, "cmake")
+    r = subprocess.run([CMAKE, f"-DSOURCE_DIR={source_dir}", "-DVERSION=9.8.7",
+                        f"-DTEMPLATE={cmake_dir}/build_version.h.in", f"-DOUTPUT={out}",
+                        "-P", f"{cmake_dir}/build_version.cmake"], capture_output=True, text=True)
+    if r.returncode != 0:
+        failures.append(f"build_version.cmake failed: {r.stderr}")
+        return ""
+    return "\n".join(re.findall(r'^\s*"(.*)\\n"', open(out).read(), re.M))
+
+
+with tempfile.TemporaryDirectory() as scratch:
+    plain = os.path.join(scratch, "unpacked")
+    os.mkdir(plain)
+    text = version_text(plain, scratch)
+    if not text.startswith("terevox 9.8.7") or "Git" in text:
+        failures.append(f"--version of a tree that is no checkout: {text!r}")
+    git = subprocess.run(["git", "-C", SOURCE, "rev-parse", "HEAD"], capture_output=True, text=True)
+    if git.returncode == 0:
+        text = version_text(SOURCE, scratch)
+        if f"Git commit {git.stdout.strip()[:12]}" not in text:
+            failures.append(f"--version of the checkout does not name commit {git.stdout.strip()[:12]}: {text!r}")
+        # A folder inside the checkout is not the project's checkout.
+        text = version_text(os.path.join(SOURCE, "docs"), scratch)
+        if "Git" in text:
+            failures.append(f"--version names a commit of an enclosing repository: {text!r}")
 
 for f in failures:
     print("FAIL:", f)

@@ -9,10 +9,11 @@ declare -gA _terevox_values=(
   [--blocknumber-x]="" [--blocknumber-y]="" [--maxsize]=""
   [--label]=""                    [-l]=""
   [--preview]=""
+  [--syntax]="classic masm nasm gas ca65 c"  [--radix]=""
 )
 # Options without a value.
 _terevox_flags="--no-blkinfo --no-filesize --no-date --no-filename --no-label
-                -h --help -V --version"
+                --decode -h --help -V --version"
 
 _terevox() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}

@@ -16,6 +16,9 @@ const char kBatchHelp[] =
     "Usage: terevox                          the full-screen program\n"
     "       terevox [OPTIONS] INPUT OUTPUT   write the listing of INPUT to OUTPUT\n"
     "                                        (\"-\" = standard output)\n"
+    "       terevox --decode [--syntax=NAME] [--radix=16] LISTING OUTPUT\n"
+    "                                        write the bytes LISTING lists to OUTPUT\n"
+    "                                        (\"-\" = standard input / output)\n"
     "\n"
     "  -m, --mode=whole|block     converting mode (whole)\n"
     "  -t, --type=byte|word|dword source type (byte)\n"
@@ -35,6 +38,12 @@ const char kBatchHelp[] =
     "      --preview=FILE.png     also write a PNG of the block grid over the\n"
     "                             picture (with INPUT alone: only that); - draws\n"
     "                             it on the terminal\n"
+    "      --decode               turn a listing back into bytes\n"
+    "      --syntax=NAME          read the listing as classic, masm, nasm, gas, ca65\n"
+    "                             or c (recognised from the listing when not given)\n"
+    "      --radix=16             numbers without a prefix or suffix are hexadecimal\n"
+    "                             (as in classic block listings; their block lines\n"
+    "                             say so themselves)\n"
     "  -h, --help                 show this help and exit\n"
     "  -V, --version              show the version and exit\n"
     "\n"
@@ -149,6 +158,31 @@ bool SetPreview(std::string_view value, std::string_view shown, ParsedCommandLin
   return false;
 }
 
+bool AskDecode(std::string_view, std::string_view, ParsedCommandLine& r) {
+  r.decode = true;
+  return true;
+}
+
+bool SetDecodeSyntax(std::string_view value, std::string_view, ParsedCommandLine& r) {
+  const SyntaxInfo* s = FindSyntax(value);
+  if (s == nullptr) {
+    r.error = "invalid syntax '" + std::string(value) + "' (" + SyntaxNames() + ")";
+    return false;
+  }
+  r.decoding.syntax_given = true;
+  r.decoding.syntax = s->syntax;
+  return true;
+}
+
+bool SetRadix(std::string_view value, std::string_view, ParsedCommandLine& r) {
+  if (value != "16" && value != "10") {
+    r.error = "invalid radix '" + std::string(value) + "' (16, or 10 as without the option)";
+    return false;
+  }
+  r.decoding.radix16 = value == "16";
+  return true;
+}
+
 bool AskHelp(std::string_view, std::string_view, ParsedCommandLine& r) {
   r.action = ParsedCommandLine::kHelp;
   return true;
@@ -182,6 +216,9 @@ constexpr OptionDef kOptions[] = {
     {"no-filename", 0, false, SwitchOff<&ListingOptions::R_FileName>},
     {"no-label", 0, false, SwitchOff<&ListingOptions::R_LabelName>},
     {"preview", 0, true, SetPreview},
+    {"decode", 0, false, AskDecode},
+    {"syntax", 0, true, SetDecodeSyntax},
+    {"radix", 0, true, SetRadix},
     {"help", 'h', false, AskHelp},
     {"version", 'V', false, AskVersion},
 };
@@ -287,6 +324,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   if (operands.size() > 2) return Usage("extra operand '" + std::string(operands[2]) + "'");
   r.input = operands[0];
   r.output = operands[1];
+  if (r.decode) r.action = ParsedCommandLine::kDecode;
   return r;
 }
 
@@ -295,6 +333,20 @@ namespace {
 int FileError(const std::string& what, int error_number) {
   std::fprintf(stderr, "terevox: %s: %s\n", what.c_str(), std::strerror(error_number));
   return 1;
+}
+
+// `terevox --decode`: one line naming the listing, and for a fault in it
+// the line and column.
+int RunDecode(const ParsedCommandLine& cmd) {
+  const std::string in_name = cmd.input == "-" ? std::string("standard input") : "'" + OneLine(cmd.input) + "'";
+  const std::string out_name = cmd.output == "-" ? std::string("standard output") : "'" + OneLine(cmd.output) + "'";
+  const DecodeResult r = DecodeFile(cmd.input, cmd.output, cmd.decoding);
+  if (r.fault) {
+    std::fprintf(stderr, "terevox: %s:%llu:%llu: %s\n", in_name.c_str(), static_cast<unsigned long long>(r.line),
+                 static_cast<unsigned long long>(r.column), OneLine(r.message).c_str());
+    return 1;
+  }
+  return ReportFileResult(r.file, in_name, out_name);
 }
 
 }  // namespace
@@ -332,6 +384,7 @@ int RunBatch(int argc, char** argv) {
     case ParsedCommandLine::kUsageError:
       std::fprintf(stderr, "terevox: %s\nTry 'terevox --help'.\n", cmd.error.c_str());
       return 2;
+    case ParsedCommandLine::kDecode: return RunDecode(cmd);
     case ParsedCommandLine::kConvert: break;
   }
   // The preview first: when it fails, no listing has been written either.

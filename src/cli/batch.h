@@ -5,17 +5,22 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/decode.h"
 #include "engine/result.h"
 #include "engine/state.h"
 
 namespace terevox {
 
 struct ParsedCommandLine {
-  enum Action { kConvert, kHelp, kVersion, kUsageError };
+  enum Action { kConvert, kDecode, kHelp, kVersion, kUsageError };
   Action action = kUsageError;
   // kConvert: the options (the screen's defaults where not given) and the two
   // operands as given; OUTPUT "-" is standard output.
   ListingOptions options;
+  // --decode: INPUT is a listing, OUTPUT gets its bytes ("-" standard input
+  // and output); --syntax and --radix say how to read it.
+  bool decode = false;
+  DecodeOptions decoding;
   std::string input;
   std::string output;  // empty: no listing, only the preview
   // --preview: a PNG file, or "-"; empty when not asked for.

@@ -132,6 +132,9 @@ TEST(CommandLineParser, UsageErrorsNameTheProblem) {
       {{"a", "b", "--mode"}, "option '--mode' requires an argument"},
       {{"a", "b", "-m"}, "option requires an argument -- 'm'"},
       {{"--no-date=1", "a", "b"}, "option '--no-date' doesn't allow an argument"},
+      {{"--decode", "--radix=8", "a", "b"}, "invalid radix '8'"},
+      {{"--decode", "--syntax=tasm", "a", "b"}, "invalid syntax 'tasm' (classic, masm, nasm, gas, ca65 or c)"},
+      {{"--decode", "a"}, "missing OUTPUT operand after 'a'"},
       // A control character in what is quoted back keeps the message on one line.
       {{"--label=abcdefghijklmnopqrstuvwxyz\nq", "a", "b"}, "label 'abcdefghijklmnopqrstuvwxyz?q' is longer"},
       {{"--maxsize=1\n2", "a", "b"}, "invalid value '1?2' for --maxsize"},

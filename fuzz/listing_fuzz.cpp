@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/listing.h"
-#include "listing_reference.h"
+#include "support/reference_listing.h"
 
 namespace {
 
@@ -143,11 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes = in.Rest();
   const int64_t length = static_cast<int64_t>(bytes.size()) + shrunk_by;
 
-  std::string shown = name;
-  for (char& c : shown)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  const std::vector<uint8_t> input(bytes.begin(), bytes.end());
-  const std::string want = reference::Listing(st, input, length, shown, date.month, date.day, date.year);
+  const std::string want = reference::Listing(st, bytes, length, name, date);
 
   std::string got;
   StringOutput out(got);

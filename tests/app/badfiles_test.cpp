@@ -20,10 +20,10 @@
 #include <unistd.h>
 
 #include "support/run_terevox.h"
-#include "app/terevox.h"
-#include "engine/listing_fixture.h"
+#include "support/app.h"
+#include "support/listing.h"
+#include "support/scratch.h"
 #include "support/tree.h"
-#include "platform/headless.h"
 
 namespace terevox {
 namespace {
@@ -33,14 +33,9 @@ using namespace testing_support;
 
 // --------------------------------------------------------------- screen --
 
-uint16_t Typed(unsigned char c) { return static_cast<uint16_t>(0x1E00 | c); }
-
 // One session of the full-screen program: keys scripted from start-up to
 // F10, every error box recorded as "message extcode: ...".
-struct Session {
-  HeadlessPlatform p;
-  Screen scr{p};
-  Terevox t{scr};
+struct Session : App {
   std::vector<std::string> boxes;
   std::function<void()> before_run;  // just before F2 is read
   size_t f2_at = SIZE_MAX, keys = 0;
@@ -48,28 +43,17 @@ struct Session {
   Session() {
     p.before_key = [this](uint16_t) {
       if (keys++ == f2_at && before_run) before_run();
-      if (scr.GetActivePage() == 0 || Shown(27, 13, 6) != "ERROR:") return;
-      std::string message = Shown(27, 13, 26);
+      if (scr.GetActivePage() == 0 || ShownText(27, 13, 6) != "ERROR:") return;
+      std::string message = ShownText(27, 13, 26);
       message.erase(message.find_last_not_of(' ') + 1);
-      boxes.push_back(message + " " + Shown(27, 14, 26));
+      boxes.push_back(message + " " + ShownText(27, 14, 26));
     };
-  }
-  std::string Shown(int col, int row, int len) const {
-    std::string s;
-    for (int n = 0; n < len; ++n) s += static_cast<char>(p.shown[((row * 80) + col + n) * 2]);
-    return s;
-  }
-  std::string MainText(int col, int row, int len) const {
-    std::string s;
-    for (int n = 0; n < len; ++n) s += static_cast<char>(scr.video().Char(0, col + n, row));
-    return s;
   }
   // F3 or F4, the name, Enter; then Enter and Esc, which dismiss the error
   // box and close the window of a refused name and do nothing otherwise.
   void Choose(uint16_t window, const std::string& typed) {
-    p.Press(window);
-    for (unsigned char c : typed) p.Press(Typed(c));
-    p.Press({KEY_ENTER, KEY_ENTER, KEY_ESC});
+    App::Choose(window, typed);
+    p.Press({KEY_ENTER, KEY_ESC});
   }
   // F2, and Enter for the box of a failed run.
   void Convert() {
@@ -79,13 +63,7 @@ struct Session {
   // Start-up, the keys so far, F10: the exit status, -1 when the keys ran out.
   int Run() {
     p.Press(KEY_F10);
-    try {
-      t.main();
-    } catch (const ProgramExit& e) {
-      return e.status;
-    } catch (const KeysExhausted&) {
-    }
-    return -1;
+    return App::Run();
   }
 };
 
@@ -164,11 +142,11 @@ TEST_F(BadFilesScreen, NamesTypedIntoTheWindows) {
     if (c.output_after == listing) {
       EXPECT_EQ(out, Listing(Defaults(), input_content, typed_kept, {3, 5, 2024}));
       const std::string size = std::to_string(out.size()) + " byte";
-      EXPECT_EQ(s.MainText(15, 10, 19), size + std::string(19 - size.size(), ' '));
+      EXPECT_EQ(s.Text(0, 15, 10, 19), size + std::string(19 - size.size(), ' '));
     } else {
       EXPECT_EQ(out, c.output_after);
     }
-    EXPECT_EQ(s.MainText(15, 6, 19), c.input_size + std::string(19 - c.input_size.size(), ' '));
+    EXPECT_EQ(s.Text(0, 15, 6, 19), c.input_size + std::string(19 - c.input_size.size(), ' '));
     const std::string named = fs::path(c.output_file).lexically_relative(d).string();
     EXPECT_EQ(Changed(before, Snapshot(d), named), std::vector<std::string>{});
   }

@@ -9,28 +9,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/terevox.h"
-#include "engine/listing_fixture.h"
-#include "platform/headless.h"
+#include "support/app.h"
+#include "support/listing.h"
+#include "support/scratch.h"
 
 namespace terevox {
 namespace {
 
 using namespace testing_support;
 
-class ConversionRun : public ::testing::Test {
+class ConversionRun : public AppTest {
  public:
-  HeadlessPlatform p;
-  Screen scr{p};
-  Terevox t{scr};
   ScratchDir dir;
   std::string in = dir / "pic.raw";
   std::string out = dir / "out.asm";
 
   void SetUp() override {
     setenv("SOURCE_DATE_EPOCH", "1709640000", 1);  // 5 March 2024
-    t.st.SetDefaultOptions();
-    t.StartScreen();
+    Start();
     WriteFile(in, Counting(17));
     Set(t.st.Inputfile, in);
     Set(t.st.Outputfile, out);
@@ -38,18 +34,7 @@ class ConversionRun : public ::testing::Test {
   }
   void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
 
-  static void Set(char (&field)[140], const std::string& path) {
-    std::memset(field, 0, sizeof field);
-    std::memcpy(field, path.data(), std::min(path.size(), sizeof field - 1));
-  }
-  std::string Text(int page, int left, int top, int length) const {
-    std::string s;
-    for (int n = 0; n < length; ++n) s += static_cast<char>(scr.video().Char(page, left + n, top));
-    return s;
-  }
-  uint8_t Attr(int page, int left, int top) const { return scr.video().Attr(page, left, top); }
   std::string SizeField() const { return Text(0, 15, 10, 19); }
-  static std::string Padded(const std::string& s, size_t width) { return s + std::string(width - s.size(), ' '); }
 };
 
 TEST_F(ConversionRun, WritesTheListingShowsWorkingThenReadyAndTheSize) {

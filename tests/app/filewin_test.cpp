@@ -13,13 +13,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/terevox.h"
-#include "platform/headless.h"
+#include "support/app.h"
+#include "support/scratch.h"
 
 namespace terevox {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace testing_support;
 
 // What the user saw when the program asked for a key.
 struct Seen {
@@ -36,37 +37,19 @@ struct Seen {
   uint8_t Attr(int col, int row) const { return cells[(row * 80 + col) * 2 + 1]; }
 };
 
-uint16_t Typed(unsigned char c) { return static_cast<uint16_t>(0x1E00 | c); }
-
-class FileWindow : public ::testing::Test {
+class FileWindow : public AppTest {
  protected:
-  HeadlessPlatform p;
-  Screen scr{p};
-  Terevox t{scr};
-  fs::path dir;
+  ScratchDir dir;
   std::vector<Seen> seen;
 
   void SetUp() override {
-    char tmpl[] = "/tmp/tvx-filewin-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    t.st.SetDefaultOptions();
-    t.StartScreen();
+    Start();
     p.before_key = [this](uint16_t) {
       seen.push_back({scr.GetActivePage(), p.shown, p.shown_cursor_visible, p.shown_cursor.left,
                       p.shown_cursor.top, scr.video().cursor_start, scr.video().cursor_end});
     };
   }
-  void TearDown() override { fs::remove_all(dir); }
 
-  std::string PathOf(const std::string& name) const { return (dir / name).string(); }
-  std::string MakeFile(const std::string& name, const std::string& content) const {
-    std::ofstream(PathOf(name), std::ios::binary) << content;
-    return PathOf(name);
-  }
-  void Type(const std::string& text) {
-    for (unsigned char c : text) p.Press(Typed(c));
-  }
   // Runs one window with the keys pressed so far. False when the keys ran out
   // before the window closed.
   bool Run(bool output) {
@@ -88,14 +71,7 @@ class FileWindow : public ::testing::Test {
     return Run(true);
   }
   const uint8_t* Main() { return scr.video().Page(0); }
-  std::string MainText(int col, int row, int len) {
-    std::string s;
-    for (int n = 0; n < len; ++n) s += static_cast<char>(Main()[(row * 80 + col + n) * 2]);
-    return s;
-  }
-  uint8_t MainAttr(int col, int row) { return Main()[(row * 80 + col) * 2 + 1]; }
   std::string Field(const Seen& s) { return s.Text(11, 11, 58); }
-  std::string Padded(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
 };
 
 TEST_F(FileWindow, WindowIsDrawnOnPageOneOverTheMainScreen) {
@@ -142,18 +118,18 @@ TEST_F(FileWindow, WindowIsDrawnOnPageOneOverTheMainScreen) {
 
 TEST_F(FileWindow, AcceptedInputFillsTheFileBox) {
   fs::create_directory(dir / "sub");
-  const std::string path = MakeFile("sub/PICTURE.RAW", std::string(17, 'x'));
+  const std::string path = dir.Make("sub/PICTURE.RAW", std::string(17, 'x'));
   ASSERT_TRUE(ChooseInput(path));
   EXPECT_STREQ(t.st.Inputfile, path.c_str());
   EXPECT_EQ(t.st.TESTDUMMY, 1);
-  EXPECT_EQ(MainText(15, 5, 15), "PICTURE .RAW   ");
-  EXPECT_EQ(MainAttr(15, 5), 0x7C);
-  EXPECT_EQ(MainAttr(23, 5), 0x7C);
-  EXPECT_EQ(MainAttr(22, 5), 0x77);
-  EXPECT_EQ(MainText(15, 6, 19), Padded("17 byte", 19));
-  EXPECT_EQ(MainAttr(15, 6), 0x7C);
+  EXPECT_EQ(Text(0, 15, 5, 15), "PICTURE .RAW   ");
+  EXPECT_EQ(Attr(0, 15, 5), 0x7C);
+  EXPECT_EQ(Attr(0, 23, 5), 0x7C);
+  EXPECT_EQ(Attr(0, 22, 5), 0x77);
+  EXPECT_EQ(Text(0, 15, 6, 19), Padded("17 byte", 19));
+  EXPECT_EQ(Attr(0, 15, 6), 0x7C);
   EXPECT_STREQ(t.st.InputfileLength, "17 byte");
-  EXPECT_EQ(MainText(3, 5, 11), "Inputfile.:");  // the label stays
+  EXPECT_EQ(Text(0, 3, 5, 11), "Inputfile.:");  // the label stays
   EXPECT_EQ(scr.GetActivePage(), 0);
   EXPECT_FALSE(scr.video().CursorVisible());
   EXPECT_EQ(t.st.GetInPutFileMEM[0], '\0');
@@ -171,20 +147,20 @@ TEST_F(FileWindow, NamePartAndExtensionAreCutForTheFileBox) {
       {"eight888.asm", "eight888.asm   "},
   };
   for (const Case& c : cases) {
-    const std::string path = MakeFile(c.name, "");
+    const std::string path = dir.Make(c.name, "");
     ASSERT_TRUE(ChooseInput(path)) << c.name;
-    EXPECT_EQ(MainText(15, 5, 15), c.shown) << c.name;
+    EXPECT_EQ(Text(0, 15, 5, 15), c.shown) << c.name;
     EXPECT_STREQ(t.st.Inputfile, path.c_str()) << "kept whole";
   }
 }
 
 TEST_F(FileWindow, SecondInputReplacesTheFirst) {
-  ASSERT_TRUE(ChooseInput(MakeFile("longername.data", "123456")));
-  const std::string second = MakeFile("b.c", "1");
+  ASSERT_TRUE(ChooseInput(dir.Make("longername.data", "123456")));
+  const std::string second = dir.Make("b.c", "1");
   ASSERT_TRUE(ChooseInput(second));
   EXPECT_STREQ(t.st.Inputfile, second.c_str());
-  EXPECT_EQ(MainText(15, 5, 15), "b       .c     ");
-  EXPECT_EQ(MainText(15, 6, 19), Padded("1 byte", 19));
+  EXPECT_EQ(Text(0, 15, 5, 15), "b       .c     ");
+  EXPECT_EQ(Text(0, 15, 6, 19), Padded("1 byte", 19));
   EXPECT_EQ(t.st.TESTDUMMY, 1);
 }
 
@@ -192,18 +168,18 @@ TEST_F(FileWindow, SecondInputReplacesTheFirst) {
 // error box with the failed call's error, and the window stays open.
 TEST_F(FileWindow, InputThatCannotBeReadIsRefused) {
   fs::create_directory(dir / "adir");
-  MakeFile("plain", "");
-  ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+  dir.Make("plain", "");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   struct Case {
     std::string name;
     const char* error_line;
   };
   const Case cases[] = {
       {"", "extcode: 02h [08h/03h/02h]"},  // empty field: no such file
-      {PathOf("missing.bin"), "extcode: 02h [08h/03h/02h]"},
-      {PathOf("plain/x.bin"), "extcode: 03h [08h/03h/02h]"},  // a file used as a directory
-      {PathOf("adir"), "extcode: 05h [03h/03h/02h]"},
-      {PathOf("fifo"), "extcode: 0fh [08h/03h/02h]"},  // no writer: must not wait for one
+      {(dir / "missing.bin"), "extcode: 02h [08h/03h/02h]"},
+      {(dir / "plain/x.bin"), "extcode: 03h [08h/03h/02h]"},  // a file used as a directory
+      {(dir / "adir"), "extcode: 05h [03h/03h/02h]"},
+      {(dir / "fifo"), "extcode: 0fh [08h/03h/02h]"},  // no writer: must not wait for one
       {"/dev/null", "extcode: 0fh [08h/03h/02h]"},
   };
   for (const Case& c : cases) {
@@ -224,13 +200,13 @@ TEST_F(FileWindow, InputThatCannotBeReadIsRefused) {
     EXPECT_EQ(after.cursor_left, 11 + static_cast<int>(c.name.size())) << c.name;
     EXPECT_EQ(t.st.TESTDUMMY, 0);
     EXPECT_STREQ(t.st.Inputfile, "");
-    EXPECT_EQ(MainText(15, 5, 15), std::string(15, ' '));
+    EXPECT_EQ(Text(0, 15, 5, 15), std::string(15, ' '));
   }
 }
 
 TEST_F(FileWindow, UnreadableInputIsRefused) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
-  const std::string path = MakeFile("secret.bin", "x");
+  const std::string path = dir.Make("secret.bin", "x");
   chmod(path.c_str(), 0);
   Type(path);
   p.Press({KEY_ENTER, KEY_ENTER, KEY_ESC});
@@ -240,7 +216,7 @@ TEST_F(FileWindow, UnreadableInputIsRefused) {
 }
 
 TEST_F(FileWindow, AfterTheErrorBoxTypingGoesOnWhereItWas) {
-  const std::string path = MakeFile("late.bin", "abc");
+  const std::string path = dir.Make("late.bin", "abc");
   // Type the name without its last letter, fail, then finish it.
   Type(path.substr(0, path.size() - 1));
   p.Press({KEY_ENTER, KEY_ENTER});
@@ -248,31 +224,31 @@ TEST_F(FileWindow, AfterTheErrorBoxTypingGoesOnWhereItWas) {
   p.Press(KEY_ENTER);
   ASSERT_TRUE(Run(false));
   EXPECT_STREQ(t.st.Inputfile, path.c_str());
-  EXPECT_EQ(MainText(15, 6, 7), "3 byte ");
+  EXPECT_EQ(Text(0, 15, 6, 7), "3 byte ");
 }
 
 TEST_F(FileWindow, OutputIsCutToZeroWhenAccepted) {
-  const std::string path = MakeFile("SPRITE.ASM", "an old listing");
+  const std::string path = dir.Make("SPRITE.ASM", "an old listing");
   ASSERT_TRUE(ChooseOutput(path));
   EXPECT_EQ(fs::file_size(path), 0u);
   EXPECT_STREQ(t.st.Outputfile, path.c_str());
-  EXPECT_EQ(MainText(15, 9, 15), "SPRITE  .ASM   ");
-  EXPECT_EQ(MainText(15, 10, 19), Padded("0 byte", 19));
+  EXPECT_EQ(Text(0, 15, 9, 15), "SPRITE  .ASM   ");
+  EXPECT_EQ(Text(0, 15, 10, 19), Padded("0 byte", 19));
   EXPECT_STREQ(t.st.OutputfileLength, "0 byte");
   EXPECT_EQ(t.st.TESTDUMMY, 0) << "only an input enables F2";
 
-  const std::string fresh = PathOf("new.asm");
+  const std::string fresh = (dir / "new.asm");
   ASSERT_TRUE(ChooseOutput(fresh));
   EXPECT_TRUE(fs::exists(fresh));
-  EXPECT_EQ(MainText(15, 9, 15), "new     .asm   ");
+  EXPECT_EQ(Text(0, 15, 9, 15), "new     .asm   ");
 }
 
 TEST_F(FileWindow, OutputThatCannotBeCreatedIsRefusedAndNothingIsCut) {
-  const std::string input = MakeFile("in.bin", "precious");
+  const std::string input = dir.Make("in.bin", "precious");
   fs::create_symlink(input, dir / "link.bin");
   fs::create_hard_link(input, dir / "hard.bin");
   fs::create_directory(dir / "adir");
-  ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   ASSERT_TRUE(ChooseInput(input));
   struct Case {
     std::string name;
@@ -281,11 +257,11 @@ TEST_F(FileWindow, OutputThatCannotBeCreatedIsRefusedAndNothingIsCut) {
   const Case cases[] = {
       {"", "extcode: 02h [08h/03h/02h]"},
       {input, "extcode: 20h [0ah/02h/02h]"},  // the input file itself
-      {PathOf("link.bin"), "extcode: 20h [0ah/02h/02h]"},
-      {PathOf("hard.bin"), "extcode: 20h [0ah/02h/02h]"},
-      {PathOf("adir"), "extcode: 05h [03h/03h/02h]"},
-      {PathOf("fifo"), "extcode: 0fh [08h/03h/02h]"},
-      {PathOf("nodir/out.asm"), "extcode: 02h [08h/03h/02h]"},
+      {(dir / "link.bin"), "extcode: 20h [0ah/02h/02h]"},
+      {(dir / "hard.bin"), "extcode: 20h [0ah/02h/02h]"},
+      {(dir / "adir"), "extcode: 05h [03h/03h/02h]"},
+      {(dir / "fifo"), "extcode: 0fh [08h/03h/02h]"},
+      {(dir / "nodir/out.asm"), "extcode: 02h [08h/03h/02h]"},
   };
   for (const Case& c : cases) {
     seen.clear();
@@ -298,7 +274,7 @@ TEST_F(FileWindow, OutputThatCannotBeCreatedIsRefusedAndNothingIsCut) {
     EXPECT_EQ(box.Text(27, 14, 26), c.error_line) << c.name;
     EXPECT_EQ(seen.back().page, 1) << c.name;
     EXPECT_STREQ(t.st.Outputfile, "") << c.name;
-    EXPECT_EQ(MainText(15, 10, 19), std::string(19, ' ')) << c.name;
+    EXPECT_EQ(Text(0, 15, 10, 19), std::string(19, ' ')) << c.name;
   }
   std::ifstream in(input, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
@@ -307,8 +283,8 @@ TEST_F(FileWindow, OutputThatCannotBeCreatedIsRefusedAndNothingIsCut) {
 TEST_F(FileWindow, OutputInReadOnlyDirectoryIsRefused) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   fs::create_directory(dir / "ro");
-  chmod(PathOf("ro").c_str(), 0555);
-  const std::string name = PathOf("ro/out.asm");
+  chmod((dir / "ro").c_str(), 0555);
+  const std::string name = (dir / "ro/out.asm");
   Type(name);
   p.Press({KEY_ENTER, KEY_ENTER, KEY_ESC});
   ASSERT_TRUE(Run(true));
@@ -317,13 +293,13 @@ TEST_F(FileWindow, OutputInReadOnlyDirectoryIsRefused) {
 }
 
 TEST_F(FileWindow, SizeOfAFileBeyondFourGigabytes) {
-  const std::string path = PathOf("huge.raw");
+  const std::string path = (dir / "huge.raw");
   const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(ftruncate(fd, 5368709121LL), 0);  // sparse: 5 GiB + 1
   close(fd);
   ASSERT_TRUE(ChooseInput(path));
-  EXPECT_EQ(MainText(15, 6, 19), Padded("5368709121 byte", 19));
+  EXPECT_EQ(Text(0, 15, 6, 19), Padded("5368709121 byte", 19));
 }
 
 TEST_F(FileWindow, FieldTakesFiftyEightCharacters) {
@@ -347,13 +323,13 @@ TEST_F(FileWindow, FieldTakesFiftyEightCharacters) {
 }
 
 TEST_F(FileWindow, FiftyEightCharacterNameIsAcceptedWhole) {
-  std::string name = PathOf("");
+  std::string name = (dir / "");
   name += std::string(58 - name.size() - 4, 'q') + ".bin";
   ASSERT_EQ(name.size(), 58u);
-  MakeFile(fs::path(name).filename().string(), "12");
+  dir.Make(fs::path(name).filename().string(), "12");
   ASSERT_TRUE(ChooseInput(name + "xyz"));  // the extra letters are dropped
   EXPECT_STREQ(t.st.Inputfile, name.c_str());
-  EXPECT_EQ(MainText(15, 5, 15), "qqqqqqqq.bin   ");
+  EXPECT_EQ(Text(0, 15, 5, 15), "qqqqqqqq.bin   ");
 }
 
 TEST_F(FileWindow, BackspaceRules) {
@@ -409,7 +385,7 @@ TEST_F(FileWindow, GreyKeysAndForeignCharactersTypeNothingKeypadSignsAndAlphaDo)
 }
 
 TEST_F(FileWindow, EscChangesNothingAndTheNextOpeningStartsEmpty) {
-  ASSERT_TRUE(ChooseInput(MakeFile("first.bin", "1")));
+  ASSERT_TRUE(ChooseInput(dir.Make("first.bin", "1")));
   const std::string chosen = t.st.Inputfile;
   std::vector<uint8_t> main_before(Main(), Main() + kPageBytes);
   Type("garbage");
@@ -421,7 +397,7 @@ TEST_F(FileWindow, EscChangesNothingAndTheNextOpeningStartsEmpty) {
   EXPECT_EQ(std::vector<uint8_t>(Main(), Main() + kPageBytes), main_before);
 
   seen.clear();
-  const std::string second = MakeFile("second.bin", "22");
+  const std::string second = dir.Make("second.bin", "22");
   ASSERT_TRUE(ChooseInput(second));
   EXPECT_EQ(Field(seen[0]), std::string(58, ' '));
   EXPECT_EQ(seen[0].cursor_left, 11);
@@ -430,34 +406,34 @@ TEST_F(FileWindow, EscChangesNothingAndTheNextOpeningStartsEmpty) {
 
 TEST_F(FileWindow, NamesAsUsersTypeThem) {
   // Spaces and quotes are plain characters of a name.
-  const std::string odd = MakeFile("my file 'q' \"x\".bin", "12345");
+  const std::string odd = dir.Make("my file 'q' \"x\".bin", "12345");
   ASSERT_TRUE(ChooseInput(odd));
   EXPECT_STREQ(t.st.Inputfile, odd.c_str());
-  EXPECT_EQ(MainText(15, 5, 15), "my file .bin   ");
+  EXPECT_EQ(Text(0, 15, 5, 15), "my file .bin   ");
 
   // Typed in code page 437 (84h is "ä"), opened under its UTF-8 name.
-  MakeFile("\xC3\xA4rger.bin", "1234");
-  const std::string typed = PathOf("") + "\x84rger.bin";
+  dir.Make("\xC3\xA4rger.bin", "1234");
+  const std::string typed = (dir / "") + "\x84rger.bin";
   ASSERT_TRUE(ChooseInput(typed));
   EXPECT_STREQ(t.st.Inputfile, typed.c_str()) << "kept as typed";
-  EXPECT_EQ(MainText(15, 5, 15), "\x84rger   .bin   ");
-  EXPECT_EQ(MainText(15, 6, 6), "4 byte");
+  EXPECT_EQ(Text(0, 15, 5, 15), "\x84rger   .bin   ");
+  EXPECT_EQ(Text(0, 15, 6, 6), "4 byte");
 
   // "~/" is the home directory.
   const char* old_home = std::getenv("HOME");
   const std::string saved = old_home ? old_home : "";
-  setenv("HOME", dir.c_str(), 1);
-  MakeFile("home.bin", "123");
+  setenv("HOME", dir.path().c_str(), 1);
+  dir.Make("home.bin", "123");
   const bool ok = ChooseInput("~/home.bin");
   if (old_home) setenv("HOME", saved.c_str(), 1); else unsetenv("HOME");
   ASSERT_TRUE(ok);
   EXPECT_STREQ(t.st.Inputfile, "~/home.bin");
-  EXPECT_EQ(MainText(15, 6, 6), "3 byte");
+  EXPECT_EQ(Text(0, 15, 6, 6), "3 byte");
 
   // Relative names are taken from the directory the program started in.
   const fs::path start = fs::current_path();
-  fs::current_path(dir);
-  MakeFile("rel.bin", "12");
+  fs::current_path(dir.path());
+  dir.Make("rel.bin", "12");
   const bool rel = ChooseOutput("rel.bin");
   fs::current_path(start);
   ASSERT_TRUE(rel);

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/terevox.h"
-#include "platform/headless.h"
+#include "support/app.h"
+#include "support/main_screen.h"
 
 namespace terevox {
 namespace {
+
+using namespace testing_support;
 
 constexpr uint8_t kBlackOnGrey = 0x70;
 constexpr uint8_t kWhiteOnGrey = 0x7F;
@@ -33,49 +35,28 @@ struct Frame {
   ProgramState st;
 };
 
-struct Panels : ::testing::Test {
-  HeadlessPlatform platform;
-  Screen scr{platform};
-  Terevox app{scr};
+struct Panels : AppTest {
   // frames[k]: the picture after the panel had handled k keys (frames[0]:
   // right after it took the focus); the last one is taken after it returned.
   std::vector<Frame> frames;
 
-  void SetUp() override {
-    app.st.SetDefaultOptions();
-    // What start-up leaves on the panel rows: unchosen texts with the two
-    // default marks, the six values, the ticked remark lines, all black.
-    scr.PutString(37, 6, "(\xFE) hole file", 7, 0, 0);
-    scr.PutString(37, 7, "( ) special block converting", 7, 0, 0);
-    scr.PutString(67, 6, "(\xFE) byte", 7, 0, 0);
-    scr.PutString(67, 7, "( ) word", 7, 0, 0);
-    scr.PutString(67, 8, "( ) dword", 7, 0, 0);
-    const char* labels[] = {"blocksize / X ->", "blocksize / Y ->", "blockspace    ->",
-                            "blocknumber/X ->", "blocknumber/Y ->", "maxsize       ->"};
-    for (int8_t code = SETTING_BLOCKSIZE_X; code <= SETTING_MAXSIZE; ++code) {
-      app.st.FormatOptionInfo(code);
-      const int row = 13 + code - SETTING_BLOCKSIZE_X;
-      scr.PutString(37, row, labels[code - SETTING_BLOCKSIZE_X], 7, 0, 0);
-      scr.PutString(54, row, app.st.OptionsInfo.Field(code), 7, 12, 0);
-    }
-    const char* remarks[] = {"[X] blkinfo", "[X] filesiz", "[X] date", "[X] filenam", "[X] label"};
-    for (int n = 0; n < 5; ++n) scr.PutString(67, 13 + n, remarks[n], 7, 0, 0);
-    scr.CursorArt(-1, -1, 0);
-  }
+  // What start-up leaves on the panel rows: unchosen texts with the two
+  // default marks, the six values, the ticked remark lines, all black.
+  void SetUp() override { Start(); }
 
   // Runs one panel routine over the keys, recording a frame per key.
   void Run(const std::vector<uint16_t>& keys, void (Terevox::*routine)()) {
     frames.clear();
-    for (uint16_t k : keys) platform.Press(k);
-    platform.before_key = [this](uint16_t) { frames.push_back({scr.video(), app.st}); };
-    (app.*routine)();
-    platform.before_key = nullptr;
-    frames.push_back({scr.video(), app.st});
-    EXPECT_TRUE(platform.script.empty()) << "the panel left before its last key";
+    for (uint16_t k : keys) p.Press(k);
+    p.before_key = [this](uint16_t) { frames.push_back({scr.video(), t.st}); };
+    (t.*routine)();
+    p.before_key = nullptr;
+    frames.push_back({scr.video(), t.st});
+    EXPECT_TRUE(p.script.empty()) << "the panel left before its last key";
   }
 };
 
-std::string Text(const Video& v, int left, int top, int length) {
+std::string VideoText(const Video& v, int left, int top, int length) {
   std::string s;
   for (int n = 0; n < length; ++n) s += static_cast<char>(v.Char(0, left + n, top));
   return s;
@@ -101,10 +82,11 @@ struct RadioLine {
   int left, top;
   std::string text;
 };
-const std::vector<RadioLine> kModeLines = {{MODE_WHOLEFILE, 37, 6, "( ) hole file"},
-                                           {MODE_BLOCK, 37, 7, "( ) special block converting"}};
-const std::vector<RadioLine> kTypeLines = {
-    {TYPE_BYTE, 67, 6, "( ) byte"}, {TYPE_WORD, 67, 7, "( ) word"}, {TYPE_DWORD, 67, 8, "( ) dword"}};
+const std::vector<RadioLine> kModeLines = {{MODE_WHOLEFILE, 37, 6, MainScreenTextAt(37, 6)},
+                                           {MODE_BLOCK, 37, 7, MainScreenTextAt(37, 7)}};
+const std::vector<RadioLine> kTypeLines = {{TYPE_BYTE, 67, 6, MainScreenTextAt(67, 6)},
+                                           {TYPE_WORD, 67, 7, MainScreenTextAt(67, 7)},
+                                           {TYPE_DWORD, 67, 8, MainScreenTextAt(67, 8)}};
 
 // Exactly the chosen line carries the mark; it is white only with the focus.
 void ExpectRadioBox(const Video& v, const std::vector<RadioLine>& lines, int8_t chosen, bool focused,
@@ -112,7 +94,7 @@ void ExpectRadioBox(const Video& v, const std::vector<RadioLine>& lines, int8_t 
   for (const RadioLine& line : lines) {
     const int n = static_cast<int>(line.text.size());
     const bool is_chosen = line.code == chosen;
-    EXPECT_EQ(Text(v, line.left, line.top, n), is_chosen ? Marked(line.text) : line.text) << where;
+    EXPECT_EQ(VideoText(v, line.left, line.top, n), is_chosen ? Marked(line.text) : line.text) << where;
     EXPECT_EQ(LineAttr(v, line.left, line.top, n), is_chosen && focused ? kWhiteOnGrey : kBlackOnGrey)
         << where << " line " << line.text;
   }
@@ -125,28 +107,28 @@ struct RadioCase {
   std::vector<int8_t> after;   // the choice after each key
 };
 
-void RunRadioCase(Panels& t, const RadioCase& c, bool mode) {
+void RunRadioCase(Panels& f, const RadioCase& c, bool mode) {
   const auto& lines = mode ? kModeLines : kTypeLines;
-  int8_t& var = mode ? t.app.st.options.ConvertingMode : t.app.st.options.ConvertingType;
+  int8_t& var = mode ? f.t.st.options.ConvertingMode : f.t.st.options.ConvertingType;
   var = c.start;
   // Back to the unfocused picture that a panel starts from.
   for (const RadioLine& line : lines)
-    t.scr.PutString(line.left, line.top, (line.code == c.start ? Marked(line.text) : line.text).c_str(), 7, 0, 0);
+    f.scr.PutString(line.left, line.top, (line.code == c.start ? Marked(line.text) : line.text).c_str(), 7, 0, 0);
   std::vector<uint16_t> keys = c.keys;
   keys.push_back(KEY_ENTER);
-  t.Run(keys, mode ? &Terevox::ModeControl : &Terevox::TypeControl);
+  f.Run(keys, mode ? &Terevox::ModeControl : &Terevox::TypeControl);
 
-  ASSERT_EQ(t.frames.size(), c.keys.size() + 2) << c.name;
-  ExpectRadioBox(t.frames[0].video, lines, c.start, true, std::string(c.name) + " on entry");
+  ASSERT_EQ(f.frames.size(), c.keys.size() + 2) << c.name;
+  ExpectRadioBox(f.frames[0].video, lines, c.start, true, std::string(c.name) + " on entry");
   for (size_t k = 0; k < c.keys.size(); ++k) {
     const std::string where = std::string(c.name) + " after key " + std::to_string(k + 1);
-    const int8_t got = mode ? t.frames[k + 1].st.options.ConvertingMode : t.frames[k + 1].st.options.ConvertingType;
+    const int8_t got = mode ? f.frames[k + 1].st.options.ConvertingMode : f.frames[k + 1].st.options.ConvertingType;
     EXPECT_EQ(got, c.after[k]) << where;
-    ExpectRadioBox(t.frames[k + 1].video, lines, c.after[k], true, where);
+    ExpectRadioBox(f.frames[k + 1].video, lines, c.after[k], true, where);
   }
   const int8_t last = c.after.empty() ? c.start : c.after.back();
   EXPECT_EQ(var, last) << c.name;
-  ExpectRadioBox(t.frames.back().video, lines, last, false, std::string(c.name) + " after Enter");
+  ExpectRadioBox(f.frames.back().video, lines, last, false, std::string(c.name) + " after Enter");
 }
 
 TEST_F(Panels, ModePanelSwitchesWithEitherGreyArrowAndIgnoresOtherKeys) {
@@ -189,24 +171,25 @@ TEST_F(Panels, ControlOnEntryRedrawsOnlyTheChosenLine) {
 
 TEST_F(Panels, ShowRoutinesDrawNothingForAForeignCode) {
   const Video before = scr.video();
-  for (int8_t code : {0, 12, 15, 16, 19, 20}) app.ModeShow(code);
-  for (int8_t code : {0, 13, 14, 15, 19, 30}) app.TypeShow(code);
-  for (int8_t code : {0, 19, 25, 30}) app.RemarkShow(code);
-  for (int8_t code : {0, 24, 29, 36, 40}) app.SettingShow(code);
+  for (int8_t code : {0, 12, 15, 16, 19, 20}) t.ModeShow(code);
+  for (int8_t code : {0, 13, 14, 15, 19, 30}) t.TypeShow(code);
+  for (int8_t code : {0, 19, 25, 30}) t.RemarkShow(code);
+  for (int8_t code : {0, 24, 29, 36, 40}) t.SettingShow(code);
   EXPECT_EQ(scr.video().memory, before.memory);
 }
 
 // -------------------------------------------------------------------- remarks
 
-const char* const kRemarkTexts[] = {"blkinfo", "filesiz", "date", "filenam", "label"};
+// A remark line's text after its "[ ] ".
+std::string RemarkText(int n) { return MainScreenTextAt(67, 13 + n).substr(4); }
 
 // Each line's text follows its switch; only `highlight` (0: none) is white.
 void ExpectRemarks(const Frame& f, int8_t highlight, const std::string& where) {
   const int8_t switches[] = {f.st.options.R_BlkInfo, f.st.options.R_FileSize, f.st.options.R_Date, f.st.options.R_FileName, f.st.options.R_LabelName};
   for (int n = 0; n < 5; ++n) {
-    const std::string text = std::string(switches[n] ? "[X] " : "[ ] ") + kRemarkTexts[n];
+    const std::string text = std::string(switches[n] ? "[X] " : "[ ] ") + RemarkText(n);
     const int len = static_cast<int>(text.size());
-    EXPECT_EQ(Text(f.video, 67, 13 + n, len), text) << where;
+    EXPECT_EQ(VideoText(f.video, 67, 13 + n, len), text) << where;
     EXPECT_EQ(LineAttr(f.video, 67, 13 + n, len), 20 + n == highlight ? kWhiteOnGrey : kBlackOnGrey)
         << where << " line " << text;
   }
@@ -245,38 +228,36 @@ TEST_F(Panels, RemarksPanelMovesWrapsAndToggles) {
     ExpectRemarks(f, steps[k].highlight, where);
   }
   ExpectRemarks(frames.back(), 0, "after Enter");
-  EXPECT_EQ(app.st.options.R_LabelName, 0);
-  EXPECT_EQ(Text(scr.video(), 67, 17, 9), "[ ] label");
+  EXPECT_EQ(t.st.options.R_LabelName, 0);
+  EXPECT_EQ(VideoText(scr.video(), 67, 17, 9), "[ ] label");
 }
 
 TEST_F(Panels, RemarksPanelKeepsItsLineAndIgnoresOtherKeys) {
   Run({KEY_DOWN, KEY_DOWN, KEY_ENTER}, &Terevox::RemarksControl);
-  EXPECT_EQ(app.st.ConvertingRemark, REMARK_DATE);
+  EXPECT_EQ(t.st.ConvertingRemark, REMARK_DATE);
   // Re-entry highlights "date" again; non-panel keys change nothing.
   Run({kPadDown, KEY_F2, KEY_ESC, kMainPlus, kBareBlank, KEY_ENTER}, &Terevox::RemarksControl);
   for (const Frame& f : frames) EXPECT_EQ(f.st.ConvertingRemark, REMARK_DATE);
   ExpectRemarks(frames[0], REMARK_DATE, "on re-entry");
   ExpectRemarks(frames[frames.size() - 2], REMARK_DATE, "after ignored keys");
-  EXPECT_EQ(app.st.options.R_Date, 1);
+  EXPECT_EQ(t.st.options.R_Date, 1);
 }
 
 // ------------------------------------------------------------ block options
 
-const char* const kSettingLabels[] = {"blocksize / X ->", "blocksize / Y ->", "blockspace    ->",
-                                      "blocknumber/X ->", "blocknumber/Y ->", "maxsize       ->"};
-
 void ExpectSettingLabels(const Video& v, int8_t highlight, const std::string& where) {
   for (int n = 0; n < 6; ++n) {
-    EXPECT_EQ(Text(v, 37, 13 + n, 16), kSettingLabels[n]) << where;
+    const std::string label = MainScreenTextAt(37, 13 + n);
+    EXPECT_EQ(VideoText(v, 37, 13 + n, 16), label) << where;
     EXPECT_EQ(LineAttr(v, 37, 13 + n, 16), 30 + n == highlight ? kWhiteOnGrey : kBlackOnGrey)
-        << where << " label " << kSettingLabels[n];
+        << where << " label " << label;
   }
 }
 
 void ExpectValue(const Video& v, ProgramState st, int8_t code, const std::string& text,
                  const std::string& where) {
   const int row = 13 + code - SETTING_BLOCKSIZE_X;
-  EXPECT_EQ(Text(v, 54, row, 5), text) << where;
+  EXPECT_EQ(VideoText(v, 54, row, 5), text) << where;
   EXPECT_EQ(LineAttr(v, 54, row, 5), kRedOnGrey) << where;
   EXPECT_STREQ(st.OptionsInfo.Field(code), text.c_str()) << where;
 }
@@ -307,26 +288,26 @@ TEST_F(Panels, SetSettingsStepsWithinItsBounds) {
   };
   for (const Case& c : cases) {
     SetUp();
-    app.st.ConvertingSetting = c.setting;
-    *app.st.options.OptionsSettings.Field(c.setting) = c.start;
+    t.st.ConvertingSetting = c.setting;
+    *t.st.options.OptionsSettings.Field(c.setting) = c.start;
     // Garbage in the value cells shows that the text is redrawn every time,
     // also when the value stays.
     const int row = 13 + c.setting - SETTING_BLOCKSIZE_X;
     scr.PutString(54, row, "?????", 7, 1, 0);
     const Video before = scr.video();
-    ProgramState st_before = app.st;
-    app.SetSettings(c.art, c.how_much);
+    ProgramState st_before = t.st;
+    t.SetSettings(c.art, c.how_much);
     char expected[8];
     std::snprintf(expected, sizeof expected, "%05d", c.expected);
     const std::string where = std::to_string(c.start) + " art " + std::to_string(c.art) + " by " +
                               std::to_string(c.how_much);
-    EXPECT_EQ(*app.st.options.OptionsSettings.Field(c.setting), c.expected) << where;
-    ExpectValue(scr.video(), app.st, c.setting, expected, where);
+    EXPECT_EQ(*t.st.options.OptionsSettings.Field(c.setting), c.expected) << where;
+    ExpectValue(scr.video(), t.st, c.setting, expected, where);
     // No other option, text or cell changed.
     for (int8_t other = SETTING_BLOCKSIZE_X; other <= SETTING_MAXSIZE; ++other) {
       if (other == c.setting) continue;
-      EXPECT_EQ(*app.st.options.OptionsSettings.Field(other), *st_before.options.OptionsSettings.Field(other)) << where;
-      EXPECT_STREQ(app.st.OptionsInfo.Field(other), st_before.OptionsInfo.Field(other)) << where;
+      EXPECT_EQ(*t.st.options.OptionsSettings.Field(other), *st_before.options.OptionsSettings.Field(other)) << where;
+      EXPECT_STREQ(t.st.OptionsInfo.Field(other), st_before.OptionsInfo.Field(other)) << where;
     }
     for (int cell = 0; cell < kPageCells; ++cell) {
       const int col = cell % kColumns, r = cell / kColumns;
@@ -347,23 +328,23 @@ TEST_F(Panels, SteppingByTenStopsWhereItsStepsCrossTheBound) {
   };
   for (const Case c : {Case{32, STEP_UP, 9992}, Case{9989, STEP_UP, 9999}, Case{32, STEP_DOWN, 2},
                        Case{9999, STEP_DOWN, 9}}) {
-    app.st.ConvertingSetting = SETTING_BLOCKSIZE_Y;
-    app.st.options.OptionsSettings.BlockSize_Y = c.start;
-    for (int n = 0; n < 1100; ++n) app.SetSettings(c.art, 10);
-    EXPECT_EQ(app.st.options.OptionsSettings.BlockSize_Y, c.end) << c.start;
+    t.st.ConvertingSetting = SETTING_BLOCKSIZE_Y;
+    t.st.options.OptionsSettings.BlockSize_Y = c.start;
+    for (int n = 0; n < 1100; ++n) t.SetSettings(c.art, 10);
+    EXPECT_EQ(t.st.options.OptionsSettings.BlockSize_Y, c.end) << c.start;
   }
 }
 
 TEST_F(Panels, SetSettingsWithAForeignChosenCodeDoesNothing) {
   const Video before = scr.video();
-  const OptionsSettingsRecord values = app.st.options.OptionsSettings;
+  const OptionsSettingsRecord values = t.st.options.OptionsSettings;
   for (int8_t code : {29, 36, 0}) {
-    app.st.ConvertingSetting = code;
-    app.SetSettings(STEP_UP, 1);
-    app.SetSettings(STEP_DOWN, 10);
+    t.st.ConvertingSetting = code;
+    t.SetSettings(STEP_UP, 1);
+    t.SetSettings(STEP_DOWN, 10);
   }
   EXPECT_EQ(scr.video().memory, before.memory);
-  EXPECT_EQ(std::memcmp(&values, &app.st.options.OptionsSettings, sizeof values), 0);
+  EXPECT_EQ(std::memcmp(&values, &t.st.options.OptionsSettings, sizeof values), 0);
 }
 
 TEST_F(Panels, BlockOptionsPanelChoosesStepsAndLeaves) {
@@ -405,11 +386,11 @@ TEST_F(Panels, BlockOptionsPanelChoosesStepsAndLeaves) {
     }
   }
   ExpectSettingLabels(frames.back().video, 0, "after Enter");
-  EXPECT_EQ(app.st.ConvertingSetting, SETTING_BLOCKNUMBER_Y);
+  EXPECT_EQ(t.st.ConvertingSetting, SETTING_BLOCKNUMBER_Y);
 }
 
 TEST_F(Panels, BlockOptionsPanelIgnoresMainKeyboardSignsAndKeepsItsLine) {
-  app.st.ConvertingSetting = SETTING_BLOCKNUMBER_Y;
+  t.st.ConvertingSetting = SETTING_BLOCKNUMBER_Y;
   Run({kMainPlus, kMainMinus, kPadUp, kPadDown, KEY_F10, KEY_ESC, KEY_SPACE, KEY_ENTER},
       &Terevox::SettingControl);
   for (const Frame& f : frames) {
@@ -436,14 +417,14 @@ TEST_F(Panels, RoundTripsLeaveTheComposedMainScreenAsItWas) {
       {"block options", &Terevox::SettingControl, {KEY_PAD_PLUS, KEY_PAD_MINUS, KEY_UP, KEY_ALT_PAD_MINUS,
                                                    KEY_ALT_PAD_PLUS, KEY_DOWN}},
   };
-  app.StartScreen();
+  t.StartScreen();
   const std::vector<uint8_t> composed(scr.video().Page(0), scr.video().Page(0) + kPageBytes);
   for (const Case& c : cases) {
     for (bool with_keys : {false, true}) {
       if (with_keys)
-        for (uint16_t k : c.keys) platform.Press(k);
-      platform.Press(KEY_ENTER);
-      (app.*c.routine)();
+        for (uint16_t k : c.keys) p.Press(k);
+      p.Press(KEY_ENTER);
+      (t.*c.routine)();
       const std::vector<uint8_t> now(scr.video().Page(0), scr.video().Page(0) + kPageBytes);
       for (int cell = 0; cell < kPageCells; ++cell)
         ASSERT_TRUE(now[cell * 2] == composed[cell * 2] && now[cell * 2 + 1] == composed[cell * 2 + 1])
@@ -459,7 +440,7 @@ struct LabelField : Panels {
   // The field's 21 cells, in light cyan on light grey throughout.
   void ExpectField(const Frame& f, const std::string& name, const std::string& where) {
     const std::string cells = name + std::string(21 - name.size(), ' ');
-    EXPECT_EQ(Text(f.video, 13, 15, 21), cells) << where;
+    EXPECT_EQ(VideoText(f.video, 13, 15, 21), cells) << where;
     EXPECT_EQ(LineAttr(f.video, 13, 15, 21), kCyanOnGrey) << where;
     EXPECT_STREQ(f.st.options.ASM_LabelName, name.c_str()) << where;
     // Everything after the name is zero bytes.
@@ -491,7 +472,7 @@ TEST_F(LabelField, TwentyFiveTypedKeepTwentyAndBackspaceReopensTheLastCell) {
   ExpectField(frames[26], "ABCDEFGHIJKLMNOPQRS", "after Backspace");
   ExpectField(frames[27], "ABCDEFGHIJKLMNOPQRSz", "after retyping");
   EXPECT_FALSE(frames.back().video.CursorVisible());
-  EXPECT_EQ(Text(frames.back().video, 13, 15, 20), "ABCDEFGHIJKLMNOPQRSz");
+  EXPECT_EQ(VideoText(frames.back().video, 13, 15, 20), "ABCDEFGHIJKLMNOPQRSz");
 }
 
 TEST_F(LabelField, KeysBelowTheBlankGreyKeysAndForeignCharactersAreIgnored) {
@@ -504,7 +485,7 @@ TEST_F(LabelField, KeysBelowTheBlankGreyKeysAndForeignCharactersAreIgnored) {
       &Terevox::GetLabelName);
   for (int k = 0; k <= 7; ++k) ExpectField(frames[k], "", "after ignored key " + std::to_string(k));
   ExpectField(frames.back(), " +\xE0\xFF", "after Enter");
-  EXPECT_EQ(platform.beeps, 1);
+  EXPECT_EQ(p.beeps, 1);
 }
 
 TEST_F(LabelField, BackspaceOnAnEmptyFieldStaysAtTheLeftEnd) {
@@ -518,14 +499,14 @@ TEST_F(LabelField, BackspaceOnAnEmptyFieldStaysAtTheLeftEnd) {
 
 TEST_F(LabelField, EachEntryStartsANewName) {
   Run({Key('o'), Key('l'), Key('d'), KEY_ENTER}, &Terevox::GetLabelName);
-  EXPECT_STREQ(app.st.options.ASM_LabelName, "old");
+  EXPECT_STREQ(t.st.options.ASM_LabelName, "old");
   // Stale bytes behind the terminator go as well.
-  std::memset(app.st.options.ASM_LabelName + 4, 'x', 10);
+  std::memset(t.st.options.ASM_LabelName + 4, 'x', 10);
   Run({KEY_ENTER}, &Terevox::GetLabelName);
   ExpectField(frames[0], "", "second entry");
   EXPECT_FALSE(scr.video().CursorVisible());
   // The field stays blank in the screen's colours.
-  EXPECT_EQ(Text(scr.video(), 13, 15, 21), std::string(21, ' '));
+  EXPECT_EQ(VideoText(scr.video(), 13, 15, 21), std::string(21, ' '));
 }
 
 }  // namespace

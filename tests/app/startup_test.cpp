@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/terevox.h"
-#include "platform/headless.h"
+#include "support/app.h"
+#include "support/main_screen.h"
+#include "support/scratch.h"
 
 namespace terevox {
 namespace {
+
+using namespace testing_support;
 
 struct Cell {
   uint8_t ch;
@@ -32,48 +35,10 @@ std::string Describe(const Cell& c) {
 Cell ExpectedBackground(int col, int row) {
   if (row >= 24) return {' ', 0x07};
 
-  struct Txt {
-    int row, col;
-    const char* s;
-    int hot;
-  };
-  static const Txt texts[] = {
-      {4, 37, "Converting Mode", 48},
-      {4, 67, "Source Type", 74},
-      {5, 3, "Inputfile.:", -1},
-      {6, 3, "FileSize..:", -1},
-      {6, 37, "( ) hole file", -1},
-      {6, 67, "( ) byte", -1},
-      {7, 37, "( ) special block converting", -1},
-      {7, 67, "( ) word", -1},
-      {8, 67, "( ) dword", -1},
-      {9, 3, "Outputfile:", -1},
-      {10, 3, "FileSize..:", -1},
-      {11, 37, "Options for block-converting", 37},
-      {11, 67, "Remarks", 67},
-      {13, 37, "blocksize / X ->", -1},
-      {14, 37, "blocksize / Y ->", -1},
-      {15, 2, "Labelname:", 2},
-      {15, 37, "blockspace    ->", -1},
-      {16, 37, "blocknumber/X ->", -1},
-      {17, 37, "blocknumber/Y ->", -1},
-      {18, 37, "maxsize       ->", -1},
-      {13, 60, "byte", -1},
-      {14, 60, "byte", -1},
-      {15, 60, "byte", -1},
-      {16, 60, "byte", -1},
-      {17, 60, "byte", -1},
-      {18, 60, "byte", -1},
-      {13, 67, "[ ] blkinfo", -1},
-      {14, 67, "[ ] filesiz", -1},
-      {15, 67, "[ ] date", -1},
-      {16, 67, "[ ] filenam", -1},
-      {17, 67, "[ ] label", -1},
-  };
-  for (const Txt& t : texts) {
-    const int len = static_cast<int>(std::strlen(t.s));
+  for (const MainScreenText& t : kMainScreenTexts) {
+    const int len = static_cast<int>(std::strlen(t.text));
     if (row == t.row && col >= t.col && col < t.col + len)
-      return {static_cast<uint8_t>(t.s[col - t.col]), static_cast<uint8_t>(col == t.hot ? 0x74 : 0x70)};
+      return {static_cast<uint8_t>(t.text[col - t.col]), static_cast<uint8_t>(col == t.hot ? 0x74 : 0x70)};
   }
   const char* help = "[F2]-Start [F3]-InputFile [F4]-OutputFile [F10]-Quit";
   if (row == 22 && col >= 1 && col <= 52) return {static_cast<uint8_t>(help[col - 1]), 0x1A};
@@ -142,34 +107,7 @@ TEST(Background, LandmarkCells) {
   EXPECT_EQ(At(image, 0, 2), (Cell{0xB3, 0x7F}));  // the rule does not join the frame
   EXPECT_EQ(At(image, 1, 22), (Cell{'[', 0x1A}));
   EXPECT_EQ(At(image, 53, 22), (Cell{' ', 0x11}));
-  EXPECT_EQ(BACKGROUND(), BACKGROUND());  // built once
 }
-
-// One program on the headless platform. Run() goes through start-up and the
-// main key loop until the program exits or the keys run out.
-struct App {
-  HeadlessPlatform p;
-  Screen scr{p};
-  Terevox t{scr};
-  bool exhausted = false;
-
-  int Run() {
-    try {
-      t.main();
-    } catch (const ProgramExit& e) {
-      return e.status;
-    } catch (const KeysExhausted&) {
-      exhausted = true;
-    }
-    return -1;
-  }
-  Cell Shown(int col, int row) const { return At(p.shown.data(), col, row); }
-  std::string ShownText(int col, int row, int len) const {
-    std::string s;
-    for (int n = 0; n < len; ++n) s += static_cast<char>(Shown(col + n, row).ch);
-    return s;
-  }
-};
 
 TEST(StartUp, FirstScreen) {
   int first_shown_page = -1;
@@ -183,30 +121,30 @@ TEST(StartUp, FirstScreen) {
   EXPECT_FALSE(look.p.shown_cursor_visible);
 
   EXPECT_EQ(look.ShownText(2, 1, 28), "Terevox, version Dec 15 1997");
-  EXPECT_EQ(look.Shown(2, 1).attr, 0x1C);
+  EXPECT_EQ(look.ShownAttr(2, 1), 0x1C);
   EXPECT_EQ(look.ShownText(37, 6, 13), "(\xFE) hole file");
   EXPECT_EQ(look.ShownText(67, 6, 8), "(\xFE) byte");
-  EXPECT_EQ(look.Shown(38, 6).attr, 0x70);
+  EXPECT_EQ(look.ShownAttr(38, 6), 0x70);
   EXPECT_EQ(look.ShownText(37, 7, 4), "( ) ");
   const char* values[] = {"00032", "00032", "00001", "00005", "00005", "00320"};
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(look.ShownText(54, 13 + i, 5), values[i]) << "row " << 13 + i;
-    EXPECT_EQ(look.Shown(54, 13 + i).attr, 0x7C);
+    EXPECT_EQ(look.ShownAttr(54, 13 + i), 0x7C);
     EXPECT_EQ(look.ShownText(59, 13 + i, 5), " byte");
   }
   const char* remarks[] = {"[X] blkinfo", "[X] filesiz", "[X] date", "[X] filenam", "[X] label"};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(look.ShownText(67, 13 + i, static_cast<int>(std::strlen(remarks[i]))), remarks[i]);
-    EXPECT_EQ(look.Shown(68, 13 + i).attr, 0x70);
+    EXPECT_EQ(look.ShownAttr(68, 13 + i), 0x70);
   }
   EXPECT_EQ(look.ShownText(69, 22, 10), "  ready...");
-  EXPECT_EQ(look.Shown(71, 22).attr, 0x14);
+  EXPECT_EQ(look.ShownAttr(71, 22), 0x14);
   // Empty file and label fields; the lower half black.
   EXPECT_EQ(look.ShownText(15, 5, 19), std::string(19, ' '));
   EXPECT_EQ(look.ShownText(15, 9, 19), std::string(19, ' '));
   EXPECT_EQ(look.ShownText(13, 15, 21), std::string(21, ' '));
   for (int row = 24; row < 50; ++row)
-    for (int col = 0; col < 80; ++col) ASSERT_EQ(look.Shown(col, row).attr >> 4, 0) << col << "," << row;
+    for (int col = 0; col < 80; ++col) ASSERT_EQ(look.ShownAttr(col, row) >> 4, 0) << col << "," << row;
   // Page 1 was blanked for the start.
   for (int i = 0; i < 8000; ++i) ASSERT_EQ(look.scr.video().Page(1)[i], 0) << i;
   // The block options have their start values.
@@ -327,7 +265,7 @@ TEST(MainKeyLoop, AltKeysReachTheirPanels) {
     // Key n is about to be read; after an Alt key (odd n > 1) the box has it.
     if (n % 2 == 0 && n / 2 <= std::size(cases)) {
       const Case& c = cases[n / 2 - 1];
-      attrs.push_back(app.Shown(c.col, c.row).attr);
+      attrs.push_back(app.ShownAttr(c.col, c.row));
     }
     cursor.push_back(app.p.shown_cursor_visible);
   };
@@ -338,44 +276,24 @@ TEST(MainKeyLoop, AltKeysReachTheirPanels) {
   ASSERT_EQ(cursor.size(), 2 * std::size(cases) + 4);
   EXPECT_TRUE(cursor[2 * std::size(cases) + 1]) << "the label field shows the cursor";
   EXPECT_FALSE(cursor.back());
-  EXPECT_EQ(app.Shown(37, 6).attr, 0x70) << "no box keeps the highlight";
+  EXPECT_EQ(app.ShownAttr(37, 6), 0x70) << "no box keeps the highlight";
 }
 
 // F2 through the real windows and run, in a scratch directory.
 class ConvertFromKeys : public ::testing::Test {
  protected:
-  std::filesystem::path dir;
-  void SetUp() override {
-    char tmpl[] = "/tmp/tvx-startup-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string MakeFile(const std::string& name, const std::string& content) {
-    const std::string path = (dir / name).string();
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-  }
-  static void Choose(App& app, uint16_t window_key, const std::string& name) {
-    app.p.Press(window_key);
-    for (unsigned char c : name) app.p.Press(static_cast<uint16_t>(0x1E00 | c));
-    app.p.Press(KEY_ENTER);
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  ScratchDir dir;
 };
 
 TEST_F(ConvertFromKeys, F2WritesTheListingAndItsSize) {
   App app;
-  const std::string in = MakeFile("logo.bin", std::string("\x00\x01\x02", 3));
-  const std::string out = MakeFile("LOGO.ASM", "old");
-  Choose(app, KEY_F3, in);
-  Choose(app, KEY_F4, out);
+  const std::string in = dir.Make("logo.bin", std::string("\x00\x01\x02", 3));
+  const std::string out = dir.Make("LOGO.ASM", "old");
+  app.Choose(KEY_F3, in);
+  app.Choose(KEY_F4, out);
   app.p.Press({KEY_F2, KEY_F10});
   EXPECT_EQ(app.Run(), 0);
-  const std::string listing = Read(out);
+  const std::string listing = ReadFile(out);
   EXPECT_EQ(listing.rfind(";====", 0), 0u);
   EXPECT_NE(listing.find("   DB 000h,001h,002h\r\n"), std::string::npos);
   char size[32];
@@ -401,11 +319,11 @@ TEST_F(ConvertFromKeys, FailingRunsShowTheirBox) {
   };
   for (const Case& c : cases) {
     App app;
-    const std::string in = MakeFile("in.bin", "abc");
-    const std::string out = c.output != nullptr && *c.output ? c.output : (dir / "out.asm").string();
+    const std::string in = dir.Make("in.bin", "abc");
+    const std::string out = c.output != nullptr && *c.output ? c.output : dir / "out.asm";
     if (c.output != nullptr && !*c.output) std::filesystem::remove(out);
-    Choose(app, KEY_F3, in);
-    if (c.output != nullptr) Choose(app, KEY_F4, out);
+    app.Choose(KEY_F3, in);
+    if (c.output != nullptr) app.Choose(KEY_F4, out);
     const size_t f2_at = app.p.script.size();  // keys read before F2
     app.p.Press({KEY_F2, KEY_ENTER, KEY_F10});
     std::vector<uint8_t> main_before;
@@ -438,7 +356,7 @@ TEST_F(ConvertFromKeys, FailingRunsShowTheirBox) {
       EXPECT_EQ(std::filesystem::file_size(out), 0u) << c.what;
     }
     if (!c.delete_input) {
-      EXPECT_EQ(Read(in), "abc") << c.what;
+      EXPECT_EQ(ReadFile(in), "abc") << c.what;
     }
   }
 }

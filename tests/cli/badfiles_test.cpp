@@ -21,7 +21,8 @@
 
 #include "cli/batch.h"
 #include "support/run_terevox.h"
-#include "engine/listing_fixture.h"
+#include "support/listing.h"
+#include "support/scratch.h"
 #include "support/tree.h"
 
 namespace terevox {

@@ -16,7 +16,8 @@
 
 #include "cli/batch.h"
 #include "support/run_terevox.h"
-#include "engine/listing_fixture.h"
+#include "support/listing.h"
+#include "support/scratch.h"
 
 namespace terevox {
 namespace {

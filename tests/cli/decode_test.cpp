@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "cli/batch.h"
-#include "engine/listing_fixture.h"
+#include "support/scratch.h"
 #include "support/run_terevox.h"
 
 namespace terevox {

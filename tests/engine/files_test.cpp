@@ -9,7 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/listing_fixture.h"
+#include "support/listing.h"
+#include "support/scratch.h"
 
 namespace terevox {
 namespace {

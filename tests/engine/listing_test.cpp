@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "engine/listing_fixture.h"
+#include "support/listing.h"
 
 namespace terevox {
 namespace {

@@ -5,7 +5,8 @@
 #include <random>
 #include <sys/wait.h>
 
-#include "engine/listing_fixture.h"
+#include "support/listing.h"
+#include "support/scratch.h"
 
 namespace terevox {
 namespace {

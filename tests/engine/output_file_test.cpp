@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/listing_fixture.h"
+#include "support/scratch.h"
 #include "engine/output_file.h"
 
 namespace terevox {

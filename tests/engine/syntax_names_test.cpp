@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "base/cp437.h"
-#include "engine/listing_fixture.h"
+#include "support/scratch.h"
 #include "engine/syntax.h"
 #include "engine/toolchain.h"
 

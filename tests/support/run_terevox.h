@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/listing_fixture.h"
+#include "support/scratch.h"
 
 namespace terevox {
 

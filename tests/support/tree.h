@@ -14,7 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/listing_fixture.h"
+#include "support/listing.h"
+#include "support/scratch.h"
 
 namespace terevox::testing_support {
 

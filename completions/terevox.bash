@@ -1,15 +1,16 @@
 # bash completion for terevox(1)
 #
-# Options that take a value, each with its choices: a list of words, or
-# empty for a free value (a number, a name) where nothing is offered.
+# Options that take a value, each with its choices: a list of words, @files
+# for a file name, or empty for a free value (a number, a name) where nothing
+# is offered.
 declare -gA _terevox_values=(
   [--mode]="whole block"          [-m]="whole block"
   [--type]="byte word dword"      [-t]="byte word dword"
   [--blocksize-x]=""  [--blocksize-y]=""  [--blockspace]=""
   [--blocknumber-x]="" [--blocknumber-y]="" [--maxsize]=""
   [--label]=""                    [-l]=""
-  [--preview]=""
-  [--syntax]="classic masm nasm gas ca65 c"  [--radix]=""
+  [--preview]="@files"
+  [--syntax]="classic masm nasm gas ca65 c"  [--radix]="16"
 )
 # Options without a value.
 _terevox_flags="--no-blkinfo --no-filesize --no-date --no-filename --no-label
@@ -31,7 +32,12 @@ _terevox() {
     [[ ${COMP_WORDS[k]} == "--" ]] && option="" && break
   done
   if [[ $k == "$COMP_CWORD" && -n $option && -v _terevox_values[$option] ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "${_terevox_values[$option]}" -- "$cur")
+    if [[ ${_terevox_values[$option]} == @files ]]; then
+      compopt -o filenames 2>/dev/null
+      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+    else
+      mapfile -t COMPREPLY < <(compgen -W "${_terevox_values[$option]}" -- "$cur")
+    fi
     return
   fi
   if [[ $k == "$COMP_CWORD" && $cur == -?* ]]; then

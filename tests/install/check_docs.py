@@ -32,9 +32,11 @@ class Option:
     def __init__(self, long, short, argument):
         self.long, self.short = long, short
         self.takes_value = argument is not None
-        # "whole|block" (also "[=a|b]"): the values a completion offers.
+        # "whole|block" (also "[=a|b]", or one literal value such as "16"):
+        # the values a completion offers; a FILE takes a file name.
         arg = (argument or "").strip("[]=")
-        self.values = arg.split("|") if re.fullmatch(r"[\w.-]+(\|[\w.-]+)+", arg) else []
+        self.values = arg.split("|") if re.fullmatch(r"[a-z0-9][\w.-]*(\|[\w.-]+)*", arg) else []
+        self.files = "FILE" in arg
 
     def names(self):
         return [n for n in (self.short, self.long) if n]
@@ -109,7 +111,7 @@ def check_manual(options):
             continue
         if o.short and o.short not in words(tag):
             fail(f"manual page: the entry for {o.long} lacks {o.short}")
-        body_words = set(re.findall(r"[\w.-]+", entries[tag]))
+        body_words = set(re.findall(r"[\w.-]+", tag + " " + entries[tag]))
         for v in o.values:
             if v not in body_words:
                 fail(f"manual page: the entry for {o.long} does not name its value '{v}'")
@@ -157,7 +159,7 @@ def check_bash(options, cwd):
         if o.short and bash_complete([], o.short, cwd) != [o.short]:
             fail(f"bash completion does not offer {o.short}")
         for name in o.names():
-            if not o.takes_value:
+            if not o.takes_value or o.files:
                 continue
             # "--mode=" reaches the function as "--mode" "="; "-m whole" as two words.
             forms = [([name], ""), ([name, "="], "")] if name.startswith("--") else [([name], "")]
@@ -165,6 +167,11 @@ def check_bash(options, cwd):
                 got = bash_complete(before, cur, cwd)
                 if got != sorted(o.values) and not (not o.values and got == []):
                     fail(f"bash completion of {before + [cur]}: {got}, expected {sorted(o.values)}")
+    for o in options:
+        for name in (o.names() if o.files else []):
+            before = [name, "="] if name.startswith("--") else [name]
+            if bash_complete(before, "in", cwd) != ["input.bin"]:
+                fail(f"bash completion of {before + ['in']}: no file names")
     # Operands are file names, also after "--" and after a complete option.
     cases = [
         ([], "in", ["input.bin"]),
@@ -231,9 +238,12 @@ def check_zsh(options, cwd):
              "terevox --no-date input.bin o": ["out dir"],
              "terevox -- -": ["-dash.bin"]}
     for o in options:
-        if o.values:
-            for name in o.names():
-                lines[f"terevox {name}=" if name.startswith("--") else f"terevox {name} "] = sorted(o.values)
+        for name in o.names():
+            typed = f"terevox {name}=" if name.startswith("--") else f"terevox {name} "
+            if o.values:
+                lines[typed] = sorted(o.values)
+            elif o.files:
+                lines[typed + "in"] = ["input.bin"]
     got = zsh_complete(zsh, list(lines), cwd)
     for line, want in lines.items():
         if got.get(line) != want:

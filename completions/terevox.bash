@@ -14,7 +14,7 @@ declare -gA _terevox_values=(
 )
 # Options without a value.
 _terevox_flags="--no-blkinfo --no-filesize --no-date --no-filename --no-label
-                --decode -h --help -V --version"
+                --decode --progress -h --help -V --version"
 
 _terevox() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}

@@ -155,7 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemoryInput source(bytes);
     result = WriteListing(st, source, length, out, name, date);
   }
-  if (!result.ok()) Fail("the writer failed on a good input and output", st, length, got, want);
+  // An input shorter than its length is listed with zeros and reported; a
+  // complete one never is.
+  const bool shrank = result.failure == FileFailure::kInputShrank;
+  if (!result.ok() && !shrank) Fail("the writer failed on a good input and output", st, length, got, want);
+  if (shrank && (shrunk_by == 0 || result.missing <= 0 || result.missing > shrunk_by))
+    Fail("a shrunk input reported wrongly", st, length, got, want);
   if (got != want) Fail("the writer differs from the reference", st, length, got, want);
   if (ListingSize(st, length, name, date) != want.size())
     Fail("ListingSize differs from the listing's size", st, length, got, want);

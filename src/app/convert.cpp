@@ -1,5 +1,7 @@
 // The conversion run started with F2: the status field, the run itself and
 // the output size field of the main screen.
+#include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -21,18 +23,53 @@ const char* FailureText(FileFailure failure) {
     case FileFailure::kReadInput: return "ERROR: can't open file.";
     case FileFailure::kSameFile:
     case FileFailure::kCreateOutput: return "ERROR: can't create file.";
+    case FileFailure::kNoSpace:
     case FileFailure::kWriteOutput: return "ERROR: can't write file.";
     case FileFailure::kLength: return "ERROR: can't open file.";
+    case FileFailure::kInputShrank: return "ERROR: input file shrank.";
+    case FileFailure::kCancelled:
     case FileFailure::kNone: break;
   }
   return nullptr;
 }
 
+// The percentage cells left of "working...", in the status bar's colours.
+constexpr int kPercentLeft = 64;
+constexpr int kPercentCells = 4;
+
+// A run that lasts shows how far it is and takes Esc to cancel; other keys
+// typed meanwhile stay queued for the main key loop.
+class ScreenProgress : public RunProgress {
+ public:
+  explicit ScreenProgress(Screen& scr) : scr_(scr) {}
+  void Start(uint64_t total) override {
+    total_ = total;
+    start_ = last_ = std::chrono::steady_clock::now();
+  }
+  bool Continue(uint64_t done) override {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(50)) return true;
+    last_ = now;
+    if (scr_.platform().TakeTypedKey(KEY_ESC)) return false;
+    if (now - start_ < std::chrono::milliseconds(500)) return true;
+    char text[8];
+    const uint64_t percent = total_ > 0 ? std::min<uint64_t>(99, done * 100 / total_) : 99;
+    std::snprintf(text, sizeof text, "%3d%%", static_cast<int>(percent));
+    scr_.PutString(kPercentLeft, 22, text, 1, 15, kMainPage);
+    scr_.platform().Present(scr_.video());
+    return true;
+  }
+
+ private:
+  Screen& scr_;
+  uint64_t total_ = 0;
+  std::chrono::steady_clock::time_point start_, last_;
+};
+
 }  // namespace
 
 void Terevox::StartConverting() {
   ShowStatus(STATUS_WORKING);
-  // The run reads no keys; show "working..." while it lasts.
   scr.platform().Present(scr.video());
 
   // Line 3 shows the name upper-cased on a copy: on this case-sensitive file
@@ -40,8 +77,10 @@ void Terevox::StartConverting() {
   ListingFiles files;
   files.input_path = SystemPath(st.Inputfile);
   files.output_path = SystemPath(st.Outputfile);
-  const FileResult result = ConvertFile(st.options, files, st.Inputfile, TodayForListing());
-  if (!result.ok()) scr.DrawMsgBox(FailureText(result.failure), MSGBOX_ERROR, result.error_number);
+  ScreenProgress progress(scr);
+  const FileResult result = ConvertFile(st.options, files, st.Inputfile, TodayForListing(), &progress);
+  scr.PutC(kPercentLeft, 22, ' ', 1, 1, kPercentCells, kMainPage);
+  if (const char* text = FailureText(result.failure)) scr.DrawMsgBox(text, MSGBOX_ERROR, result.error_number);
 
   ShowOutputFileSize();
   ShowStatus(STATUS_READY);

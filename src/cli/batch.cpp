@@ -1,14 +1,22 @@
 #include "cli/batch.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
 
 #include "base/cp437.h"
 #include "build_version.h"
 #include "cli/preview.h"
 #include "engine/listing.h"
 #include "preview/grid.h"
+#include "engine/output_file.h"
 
 namespace terevox {
 
@@ -44,11 +52,13 @@ const char kBatchHelp[] =
     "      --radix=16             numbers without a prefix or suffix are hexadecimal\n"
     "                             (as in classic block listings; their block lines\n"
     "                             say so themselves)\n"
+    "      --progress             percent, bytes, rate and time left on standard\n"
+    "                             error while it is a terminal\n"
     "  -h, --help                 show this help and exit\n"
     "  -V, --version              show the version and exit\n"
     "\n"
     "The date line shows the UTC date of SOURCE_DATE_EPOCH when it is set,\n"
-    "otherwise today's date.\n";
+    "otherwise today's date. OUTPUT is replaced only by a complete listing.\n";
 
 namespace {
 
@@ -193,6 +203,11 @@ bool AskVersion(std::string_view, std::string_view, ParsedCommandLine& r) {
   return true;
 }
 
+bool ShowProgress(std::string_view, std::string_view, ParsedCommandLine& r) {
+  r.progress = true;
+  return true;
+}
+
 struct OptionDef {
   const char* name;
   char short_name;
@@ -219,6 +234,7 @@ constexpr OptionDef kOptions[] = {
     {"decode", 0, false, AskDecode},
     {"syntax", 0, true, SetDecodeSyntax},
     {"radix", 0, true, SetRadix},
+    {"progress", 0, false, ShowProgress},
     {"help", 'h', false, AskHelp},
     {"version", 'V', false, AskVersion},
 };
@@ -227,10 +243,34 @@ constexpr OptionDef kOptions[] = {
 
 // A message on stderr is one line: a control character of a name or value
 // given on the command line (a line feed in a file name) shows as "?".
+// So do the C1 controls: U+0080 to U+009F, and the raw bytes 80h to 9Fh
+// that are not part of a valid UTF-8 sequence (a terminal may take either
+// as a control).
 std::string OneLine(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 32 || c == '\x7f') c = '?';
-  return text;
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    // The length and code point of a valid UTF-8 sequence at i, or 0.
+    size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+    uint32_t code = n == 4 ? b & 7u : n == 3 ? b & 15u : b & 31u;
+    for (size_t k = 1; k < n; ++k) {
+      const auto c = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+      if ((c & 0xC0) != 0x80) n = 0;
+      code = code << 6 | (c & 63u);
+    }
+    const bool valid = n > 0 && !(n == 3 && (code < 0x800 || (code >= 0xD800 && code < 0xE000))) &&
+                       !(n == 4 && (code < 0x10000 || code > 0x10FFFF));
+    if (valid) {
+      if (code >= 0x80 && code <= 0x9F) out += '?';
+      else out.append(text, i, n);
+      i += n;
+      continue;
+    }
+    out += b < 32 || b == 0x7F || (b >= 0x80 && b <= 0x9F) ? '?' : static_cast<char>(b);
+    ++i;
+  }
+  return out;
 }
 
 namespace {
@@ -349,6 +389,48 @@ int RunDecode(const ParsedCommandLine& cmd) {
   return ReportFileResult(r.file, in_name, out_name);
 }
 
+// --help and --version: what cannot be written is an error, as for any
+// program whose output is used.
+int WriteText(const char* text) {
+  std::fputs(text, stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  const int e = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "terevox: write error: %s\n", std::strerror(e));
+  return 1;
+}
+
+// --progress: one line on standard error, rewritten a few times a second.
+class ProgressLine : public RunProgress {
+ public:
+  ~ProgressLine() override {
+    if (shown_) std::fputc('\n', stderr);
+  }
+  void Start(uint64_t total) override {
+    total_ = total;
+    start_ = last_ = std::chrono::steady_clock::now();
+  }
+  bool Continue(uint64_t done) override {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(200)) return true;
+    last_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+    const double left = rate > 0 ? static_cast<double>(total_ - std::min(done, total_)) / rate : 0;
+    const int percent = total_ > 0 ? static_cast<int>(std::min<uint64_t>(100, done * 100 / total_)) : 100;
+    const long whole = static_cast<long>(left + 0.5);
+    std::fprintf(stderr, "\r%3d%%  %s  %s/s  %ld:%02ld left\x1b[K", percent, SizeText(done).c_str(),
+                 SizeText(static_cast<uint64_t>(rate)).c_str(), whole / 60, whole % 60);
+    std::fflush(stderr);
+    shown_ = true;
+    return true;
+  }
+
+ private:
+  uint64_t total_ = 0;
+  std::chrono::steady_clock::time_point start_, last_;
+  bool shown_ = false;
+};
+
 }  // namespace
 
 int ReportFileResult(const FileResult& r, const std::string& in_name, const std::string& out_name) {
@@ -364,28 +446,46 @@ int ReportFileResult(const FileResult& r, const std::string& in_name, const std:
       return 1;
     case FileFailure::kCreateOutput:
     case FileFailure::kLength: return FileError("cannot create " + out_name, r.error_number);
+    case FileFailure::kNoSpace:
+      std::fprintf(stderr, "terevox: %s needs %s, %s free on its file system\n", out_name.c_str(),
+                   SizeText(r.needed).c_str(), SizeText(r.available).c_str());
+      return 1;
     case FileFailure::kReadInput: return FileError("error reading " + in_name, r.error_number);
-    case FileFailure::kWriteOutput: return FileError("error writing " + out_name, r.error_number);
+    case FileFailure::kInputShrank:
+      std::fprintf(stderr, "terevox: %s shrank by %lld bytes during the run; padded with zeros\n", in_name.c_str(),
+                   static_cast<long long>(r.missing));
+      return 1;
+    case FileFailure::kWriteOutput:
+      // A closed pipe ends the run as it ends cat: by SIGPIPE, whichever
+      // thread met it (unless the signal is ignored: then the message).
+      if (r.error_number == EPIPE) raise(SIGPIPE);
+      return FileError("error writing " + out_name, r.error_number);
+    case FileFailure::kCancelled: return 1;
   }
   return 1;
 }
 
 int RunBatch(int argc, char** argv) {
+  // Before anything is opened: a closed standard output would otherwise be
+  // the number the input gets.
+  const bool stdout_open = fcntl(STDOUT_FILENO, F_GETFD) >= 0;
   std::vector<std::string_view> args;
   for (int k = 1; k < argc; ++k) args.emplace_back(argv[k]);
   const ParsedCommandLine cmd = ParseCommandLine(args);
   switch (cmd.action) {
-    case ParsedCommandLine::kHelp:
-      std::fputs(kBatchHelp, stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    case ParsedCommandLine::kVersion:
-      std::fputs(kBuildVersionText, stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+    case ParsedCommandLine::kHelp: return WriteText(kBatchHelp);
+    case ParsedCommandLine::kVersion: return WriteText(kBuildVersionText);
     case ParsedCommandLine::kUsageError:
       std::fprintf(stderr, "terevox: %s\nTry 'terevox --help'.\n", cmd.error.c_str());
       return 2;
     case ParsedCommandLine::kDecode: return RunDecode(cmd);
     case ParsedCommandLine::kConvert: break;
+  }
+  ListingDate date;
+  if (SourceDateEpoch(date) == EpochSetting::kInvalid) {
+    std::fprintf(stderr, "terevox: SOURCE_DATE_EPOCH '%s' is not a number of seconds since 1970\n",
+                 OneLine(std::getenv("SOURCE_DATE_EPOCH")).c_str());
+    return 2;
   }
   // The preview first: when it fails, no listing has been written either.
   if (!cmd.preview.empty()) {
@@ -396,6 +496,7 @@ int RunBatch(int argc, char** argv) {
   const std::string in_name = "'" + OneLine(cmd.input) + "'";
   const bool to_stdout = cmd.output == "-";
   const std::string out_name = to_stdout ? std::string("standard output") : "'" + OneLine(cmd.output) + "'";
+  if (to_stdout && !stdout_open) return FileError(out_name, EBADF);
 
   ListingFiles files;
   files.input_path = cmd.input;
@@ -403,7 +504,12 @@ int RunBatch(int argc, char** argv) {
   files.to_standard_output = to_stdout;
   // Build scripts convert files; a device is refused here.
   files.input_rule = InputRule::kRegularFile;
-  const FileResult r = ConvertFile(cmd.options, files, NameForListing(cmd.input), TodayForListing());
+  files.wait_for_reader = true;  // as `cat > fifo`
+  std::optional<ProgressLine> progress;
+  if (cmd.progress && isatty(STDERR_FILENO)) progress.emplace();
+  const FileResult r =
+      ConvertFile(cmd.options, files, NameForListing(cmd.input), TodayForListing(), progress ? &*progress : nullptr);
+  progress.reset();
   return ReportFileResult(r, in_name, out_name);
 }
 

@@ -25,6 +25,7 @@ struct ParsedCommandLine {
   std::string output;  // empty: no listing, only the preview
   // --preview: a PNG file, or "-"; empty when not asked for.
   std::string preview;
+  bool progress = false;  // --progress
   // kUsageError: the problem, one line without the program name.
   std::string error;
 };

@@ -1,6 +1,8 @@
 // The date of the listing's date line.
 #pragma once
 
+#include <cstdint>
+
 namespace terevox {
 
 struct ListingDate {
@@ -9,8 +11,12 @@ struct ListingDate {
   int year = 1970;
 };
 
-// The UTC date of SOURCE_DATE_EPOCH when that is set to a valid number of
-// seconds (reproducible builds), otherwise today's local date.
+// SOURCE_DATE_EPOCH (reproducible builds): not set (or empty), a valid
+// number of seconds (then `date` gets its UTC date), or set to anything else.
+enum class EpochSetting : uint8_t { kUnset, kValid, kInvalid };
+EpochSetting SourceDateEpoch(ListingDate& date);
+
+// The UTC date of a valid SOURCE_DATE_EPOCH, otherwise today's local date.
 ListingDate TodayForListing();
 
 }  // namespace terevox

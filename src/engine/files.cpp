@@ -12,16 +12,13 @@ namespace {
 
 FileResult Fail(FileFailure failure, int error_number) { return {failure, error_number}; }
 
+
+}  // namespace
+
 void SetBlocking(int fd) {
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
-
-bool SameFile(const struct stat& info, dev_t dev, ino_t ino) {
-  return S_ISREG(info.st_mode) && info.st_dev == dev && info.st_ino == ino;
-}
-
-}  // namespace
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
   if (this != &other) {
@@ -71,7 +68,8 @@ FileResult OpenInput(const std::string& path, InputRule rule, OpenedInput& in) {
 }
 
 FileResult AcceptOutput(const std::string& path, const std::string& input_path) {
-  UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  // Written, never cut: the run replaces the file with a whole listing.
+  UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
   if (fd.get() < 0) return Fail(FileFailure::kCreateOutput, errno);
   struct stat info {};
   if (fstat(fd.get(), &info) != 0) return Fail(FileFailure::kCreateOutput, errno);
@@ -81,31 +79,6 @@ FileResult AcceptOutput(const std::string& path, const std::string& input_path) 
   if (!input_path.empty() && stat(input_path.c_str(), &input) == 0 && info.st_dev == input.st_dev &&
       info.st_ino == input.st_ino)
     return Fail(FileFailure::kSameFile, EBUSY);  // the input file is in use
-  if (S_ISREG(info.st_mode) && ftruncate(fd.get(), 0) != 0) return Fail(FileFailure::kCreateOutput, errno);
-  return {};
-}
-
-FileResult CheckOutputDescriptor(int fd, const OpenedInput& in) {
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && SameFile(info, in.dev, in.ino)) return Fail(FileFailure::kSameFile, EBUSY);
-  return {};
-}
-
-FileResult CreateOutput(const std::string& path, const OpenedInput& in, UniqueFd& fd) {
-  fd.reset();
-  struct stat info {};
-  if (!path.empty() && stat(path.c_str(), &info) == 0 && info.st_dev == in.dev && info.st_ino == in.ino)
-    return Fail(FileFailure::kSameFile, EBUSY);
-  // Opened without truncation first: the file is cut only once it is known
-  // not to be the input. Non-blocking, so a FIFO without a reader fails
-  // instead of hanging.
-  UniqueFd out(open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
-  if (out.get() < 0) return Fail(FileFailure::kCreateOutput, errno);
-  if (fstat(out.get(), &info) != 0) return Fail(FileFailure::kCreateOutput, errno);
-  if (SameFile(info, in.dev, in.ino)) return Fail(FileFailure::kSameFile, EBUSY);
-  SetBlocking(out.get());
-  if (S_ISREG(info.st_mode) && ftruncate(out.get(), 0) != 0) return Fail(FileFailure::kCreateOutput, errno);
-  fd = std::move(out);
   return {};
 }
 

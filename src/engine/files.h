@@ -37,6 +37,10 @@ class UniqueFd {
   int fd_ = -1;
 };
 
+// Clears O_NONBLOCK: a file opened without blocking (a FIFO must not stop
+// the open) is then read or written as usual.
+void SetBlocking(int fd);
+
 // Which inputs a run takes.
 enum class InputRule : uint8_t {
   kFileOrDevice,  // regular files and block devices (the screen program)
@@ -56,19 +60,12 @@ struct OpenedInput {
 // error number of NotDataError).
 FileResult OpenInput(const std::string& path, InputRule rule, OpenedInput& in);
 
-// The output window's test open: with the semantics of mode "w+" (read and
-// write, created, cut to length 0), but checked before anything is cut:
-// never the accepted input `input_path` (empty: none accepted yet), never
-// something a listing cannot be written into whole (a directory, FIFO,
-// socket or terminal).
+// The output window's test open: the file can be created (it is, if it does
+// not exist) or written; an existing file is left as it is, for the run
+// replaces it only with a whole listing. Never the accepted input
+// `input_path` (empty: none accepted yet), never something a listing cannot
+// be written into whole (a directory, FIFO, socket or terminal).
 FileResult AcceptOutput(const std::string& path, const std::string& input_path);
-
-// Creates `path` for the listing, or cuts it to length 0, unless it is the
-// input (same device and inode), which is refused before anything is cut.
-FileResult CreateOutput(const std::string& path, const OpenedInput& in, UniqueFd& fd);
-// Refuses an already open output descriptor (standard output) that is the
-// input file.
-FileResult CheckOutputDescriptor(int fd, const OpenedInput& in);
 
 // The length in bytes of the file `path` (64-bit, so files past 2 GiB show
 // their real size); kLength when it cannot be taken.

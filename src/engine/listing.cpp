@@ -1,44 +1,128 @@
 #include "engine/listing.h"
 
+#include <optional>
 #include <unistd.h>
 
+#include "engine/output_file.h"
 #include "engine/writer.h"
 
 namespace terevox {
 
+namespace {
+
+// Notes where an input ended that was to be longer: reads at positions past
+// the length taken at the start (a block grid beyond the input) are not
+// such an end.
+class ShrinkWatch : public ListingInput {
+ public:
+  ShrinkWatch(ListingInput& input, int64_t length) : input_(input), length_(length), end_(length) {}
+  ssize_t ReadAt(int64_t pos, uint8_t* out, size_t count) override {
+    const ssize_t got = input_.ReadAt(pos, out, count);
+    if (got == 0 && count > 0 && pos >= 0 && pos < end_) end_ = pos;
+    return got;
+  }
+  int64_t missing() const { return length_ - end_; }
+
+ private:
+  ListingInput& input_;
+  int64_t length_;
+  int64_t end_;
+};
+
+}  // namespace
+
 FileResult WriteListing(const ListingOptions& options, ListingInput& input, int64_t length, ListingOutput& output,
-                        std::string_view input_name, const ListingDate& date) {
-  BufferedWriter out(output);
+                        std::string_view input_name, const ListingDate& date, RunObserver* observer) {
+  ShrinkWatch watched(input, length);
+  BufferedWriter out(output, observer);
   out.Put(ListingFrame(options, length, input_name, date));
   FileResult result;
   if (options.ConvertingMode == MODE_BLOCK)
-    result = BlockBody(options, input, out);
+    result = BlockBody(options, watched, out);
   else if (options.ConvertingMode == MODE_WHOLEFILE)
-    result = WholeFileBody(options, input, length, out);
+    result = WholeFileBody(options, watched, length, out);
   if (!result.ok()) {
     out.Finish();  // keep what was written: the listing up to the failing read
     return result;
   }
   out.Put(ListingEndLine());
   out.Finish();
+  if (out.stopped()) return {FileFailure::kCancelled, ECANCELED};
   if (out.failed()) return {FileFailure::kWriteOutput, out.error()};
+  if (watched.missing() > 0) {
+    FileResult shrank{FileFailure::kInputShrank, EIO};
+    shrank.missing = watched.missing();
+    return shrank;
+  }
   return {};
 }
 
+namespace {
+
+// Between buffers: an ending signal stops the run (its temporary file must
+// go), and so does the user's cancel.
+class RunWatch : public RunObserver {
+ public:
+  RunWatch(EndingSignalHold* hold, RunProgress* progress) : hold_(hold), progress_(progress) {}
+  bool Continue(uint64_t done) override {
+    if (hold_ != nullptr && hold_->Arrived() != 0) return false;
+    return progress_ == nullptr || progress_->Continue(done);
+  }
+
+ private:
+  EndingSignalHold* hold_;
+  RunProgress* progress_;
+};
+
+FileResult FromOpen(const OutputOpenResult& r) {
+  switch (r.status) {
+    case OutputOpenResult::kOpened: return {};
+    case OutputOpenResult::kSameFile: return {FileFailure::kSameFile, EBUSY};
+    case OutputOpenResult::kNoSpace: {
+      FileResult result{FileFailure::kNoSpace, ENOSPC};
+      result.needed = r.needed;
+      result.available = r.available;
+      return result;
+    }
+    case OutputOpenResult::kFailed: break;
+  }
+  return {FileFailure::kCreateOutput, r.error_number};
+}
+
+}  // namespace
+
 FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files, std::string_view input_name,
-                       const ListingDate& date) {
+                       const ListingDate& date, RunProgress* progress) {
   OpenedInput in;
   FileResult result = OpenInput(files.input_path, files.input_rule, in);
   if (!result.ok()) return result;
-  UniqueFd created;
-  result = files.to_standard_output ? CheckOutputDescriptor(STDOUT_FILENO, in)
-                                    : CreateOutput(files.output_path, in, created);
+  const uint64_t size = ListingSize(options, in.length, input_name, date);
+  OutputFile out;
+  result = FromOpen(files.to_standard_output
+                        ? out.Adopt(STDOUT_FILENO, in.dev, in.ino)
+                        : out.Open(files.output_path, in.dev, in.ino, size, {files.wait_for_reader}));
   if (!result.ok()) return result;
+
+  // Held from here, so that a signal cannot leave the temporary file behind;
+  // resent (ending the program) when the hold goes, after the clean-up.
+  std::optional<EndingSignalHold> hold;
+  if (out.positional()) hold.emplace();
+  if (progress != nullptr) progress->Start(size);
+  RunWatch watch(hold ? &*hold : nullptr, progress);
   FdInput input(in.fd.get());
-  FdOutput output(files.to_standard_output ? STDOUT_FILENO : created.get());
-  result = WriteListing(options, input, in.length, output, input_name, date);
-  const int close_error = created.Close();
-  if (close_error != 0 && result.ok()) result = {FileFailure::kWriteOutput, close_error};
+  FdOutput output(out.fd());
+  result = WriteListing(options, input, in.length, output, input_name, date, &watch);
+  if (hold && hold->Arrived() != 0) {
+    out.Discard();
+    hold->Resend();
+  }
+  // A listing padded for a shrunk input is not the input's listing: like
+  // any failed run it leaves a replaced file as it was.
+  if (result.ok()) {
+    if (const int error = out.Commit(); error != 0) result = {FileFailure::kWriteOutput, error};
+  } else {
+    out.Discard();
+  }
   return result;
 }
 

@@ -13,17 +13,20 @@
 #include "engine/io.h"
 #include "engine/result.h"
 #include "engine/state.h"
+#include "engine/writer.h"
 
 namespace terevox {
 
 // Writes the whole listing of an input of `length` bytes. `input_name` is the
 // name for the input-name line, as typed (code page 437); the line shows it
 // with a-z upper-cased, the caller's copy is left alone. Bytes that lie past
-// the end of the input (block grids reaching past it, a file that shrank
-// after its length was taken) are listed as 0. A run never reports a failed
-// write as done; after a failed read what was written stays.
+// the end of the input (block grids reaching past it) are listed as 0; so
+// are those of an input that ended before `length` (it shrank during the
+// run), which is reported as kInputShrank once the listing is written. A
+// run never reports a failed write as done; after a failed read what was
+// written stays. `observer` (may be null) can stop the run between buffers.
 FileResult WriteListing(const ListingOptions& options, ListingInput& input, int64_t length, ListingOutput& output,
-                        std::string_view input_name, const ListingDate& date);
+                        std::string_view input_name, const ListingDate& date, RunObserver* observer = nullptr);
 
 // The files of one run.
 struct ListingFiles {
@@ -31,11 +34,27 @@ struct ListingFiles {
   std::string output_path;          // ignored when to_standard_output
   bool to_standard_output = false;  // the process's standard output, left open
   InputRule input_rule = InputRule::kFileOrDevice;
+  // A FIFO as output waits for its reader instead of failing with ENXIO.
+  bool wait_for_reader = false;
+};
+
+// Follows a run: the listing's size once it is known, then how far it is.
+class RunProgress {
+ public:
+  virtual ~RunProgress() = default;
+  virtual void Start(uint64_t total) = 0;
+  // False cancels the run (kCancelled; the old output stays).
+  virtual bool Continue(uint64_t done) = 0;
 };
 
 // A whole run on named files: opens the input first (so a missing input
-// never creates or cuts the output), creates the output, writes, closes.
+// never creates or touches the output), refuses a regular output whose file
+// system lacks the room before anything is created, writes the listing to
+// a temporary file and renames it over the output only when all of it is
+// written and closed; outputs that are not regular files are written
+// directly. An ending signal during the run removes the temporary file and
+// then ends the program with that signal.
 FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files, std::string_view input_name,
-                       const ListingDate& date);
+                       const ListingDate& date, RunProgress* progress = nullptr);
 
 }  // namespace terevox

@@ -13,6 +13,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "engine/files.h"
+
 namespace terevox {
 
 namespace {
@@ -46,11 +48,6 @@ bool SameFile(const struct stat& sb, dev_t dev, ino_t ino) { return sb.st_dev ==
 OutputOpenResult Opened() { return {OutputOpenResult::kOpened, 0, 0, 0}; }
 OutputOpenResult Failed(int error_number) { return {OutputOpenResult::kFailed, error_number, 0, 0}; }
 OutputOpenResult SameAsInput() { return {OutputOpenResult::kSameFile, EBUSY, 0, 0}; }
-
-void SetBlocking(int fd) {
-  const int fl = fcntl(fd, F_GETFL);
-  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-}
 
 // A new, empty file with a name of its own in `dir`; created with 0666 so
 // that the umask and a default ACL apply as to any new file.
@@ -116,6 +113,14 @@ OutputOpenResult OutputFile::Open(const std::string& path, dev_t input_dev, ino_
     return Opened();
   }
 
+  // A file that may not be written is not replaced either: its owner made
+  // it read-only for a reason. The test open cuts nothing.
+  UniqueFd old_file;
+  if (exists) {
+    old_file = UniqueFd(open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (old_file.get() < 0) return Failed(errno);
+  }
+
   const std::string dir = DirectoryOf(target);
   // The old file keeps its room until the rename, so the listing needs all
   // of its own.
@@ -129,14 +134,9 @@ OutputOpenResult OutputFile::Open(const std::string& path, dev_t input_dev, ino_
     // A writable file in a directory one may not write into can only be
     // written in place, as before.
     if (exists && (e == EACCES || e == EPERM)) {
-      const int direct = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      if (direct < 0) return Failed(errno);
-      if (ftruncate(direct, 0) != 0) {
-        const int te = errno;
-        close(direct);
-        return Failed(te);
-      }
-      fd_ = direct;
+      SetBlocking(old_file.get());
+      if (ftruncate(old_file.get(), 0) != 0) return Failed(errno);
+      fd_ = old_file.release();
       owned_ = true;
       return Opened();
     }

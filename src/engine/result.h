@@ -15,11 +15,17 @@ enum class FileFailure : uint8_t {
   kReadInput,     // a read of the input failed
   kWriteOutput,   // a write failed (full disk ...)
   kLength,        // the length of a file could not be taken
+  kNoSpace,       // the listing would not fit its file system: nothing was created
+  kInputShrank,   // the input ended before its length taken at the start
+  kCancelled,     // stopped by the user between buffers; the old output stays
 };
 
 struct FileResult {
   FileFailure failure = FileFailure::kNone;
   int error_number = 0;  // errno of the failed call
+  uint64_t needed = 0;     // kNoSpace: the listing's size
+  uint64_t available = 0;  // kNoSpace: the room on the output's file system
+  int64_t missing = 0;     // kInputShrank: bytes listed as zeros
   bool ok() const { return failure == FileFailure::kNone; }
 };
 

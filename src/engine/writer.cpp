@@ -5,10 +5,11 @@
 #include <csignal>
 #include <cstring>
 #include <pthread.h>
+#include <system_error>
 
 namespace terevox {
 
-BufferedWriter::BufferedWriter(ListingOutput& out) : out_(out) {
+BufferedWriter::BufferedWriter(ListingOutput& out, RunObserver* observer) : out_(out), observer_(observer) {
   for (auto& b : buffers_) b.reset(new char[kSize + kSlack]);
 }
 
@@ -25,7 +26,21 @@ void BufferedWriter::Put(const char* data, size_t count) {
 
 void BufferedWriter::Flush() {
   if (used_ == 0) return;
-  if (!writer_.joinable()) StartWriter();
+  done_ += used_;
+  if (observer_ != nullptr && error_ == 0 && !observer_->Continue(done_)) {
+    stopped_ = true;
+    error_ = ECANCELED;
+  }
+  if (error_ != 0 && !writer_.joinable()) {
+    used_ = 0;
+    return;
+  }
+  if (!writer_.joinable() && !no_thread_) StartWriter();
+  if (no_thread_) {
+    if (error_ == 0 && !out_.Write(buffers_[fill_].get(), used_)) error_ = errno != 0 ? errno : EIO;
+    used_ = 0;
+    return;
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return queued_ < kBuffers - 1; });
   if (error_ == 0) {
@@ -54,12 +69,18 @@ void BufferedWriter::Finish() {
 }
 
 // The writer runs with every signal blocked, so that signals (window size,
-// terminal stop, ending signals) keep reaching the main thread only.
+// terminal stop, ending signals) keep reaching the main thread only. When no
+// thread can be started (a process limit, a pids cgroup) the buffers are
+// written here, one after the other.
 void BufferedWriter::StartWriter() {
   sigset_t all, previous;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
-  writer_ = std::thread([this] { WriterLoop(); });
+  try {
+    writer_ = std::thread([this] { WriterLoop(); });
+  } catch (const std::system_error&) {
+    no_thread_ = true;
+  }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 

@@ -17,6 +17,15 @@
 
 namespace terevox {
 
+// Watches a run: told between buffers how much of the listing is formatted,
+// it may stop the run there (a cancel, an ending signal).
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  // False stops the run.
+  virtual bool Continue(uint64_t done) = 0;
+};
+
 class BufferedWriter {
  public:
   static constexpr size_t kSize = size_t{256} << 10;
@@ -24,7 +33,7 @@ class BufferedWriter {
   // Room that a Reserve may ask for beyond what it fills (8-byte stores).
   static constexpr size_t kSlack = 16;
 
-  explicit BufferedWriter(ListingOutput& out);
+  explicit BufferedWriter(ListingOutput& out, RunObserver* observer = nullptr);
   ~BufferedWriter() { Finish(); }
   BufferedWriter(const BufferedWriter&) = delete;
   BufferedWriter& operator=(const BufferedWriter&) = delete;
@@ -45,14 +54,20 @@ class BufferedWriter {
   // Writes what is left and waits until everything is written.
   void Finish();
 
+  // A failed write or a stop: the bodies end their loops.
   bool failed() const { return error_ != 0; }
   int error() const { return error_; }
+  bool stopped() const { return stopped_; }
 
  private:
   void StartWriter();
   void WriterLoop();
 
   ListingOutput& out_;
+  RunObserver* observer_;
+  uint64_t done_ = 0;
+  bool stopped_ = false;
+  bool no_thread_ = false;  // the writer thread could not start: written here
   std::unique_ptr<char[]> buffers_[kBuffers];
   size_t sizes_[kBuffers] = {};
   int fill_ = 0;  // the buffer being filled; the queued ones precede it

@@ -116,7 +116,7 @@ TEST_F(BadFilesScreen, NamesTypedIntoTheWindows) {
       {"~/ names past 139 bytes", "~/data.raw", "~/list.asm", home + "/data.raw", home + "/list.asm", {}, listing,
        "5 byte", false, home},
       {"output chosen first, then an input that links to it", At("alias.raw"), At("target.asm"), At("alias.raw"),
-       At("target.asm"), {"ERROR: can't create file. extcode: 20h [0ah/02h/02h]"}, "", "0 byte", true},
+       At("target.asm"), {"ERROR: can't create file. extcode: 20h [0ah/02h/02h]"}, "old listing", "11 byte", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -164,7 +164,7 @@ def scenario_convert(terevox, workdir):
     with open(os.path.join(workdir, "pic data.raw"), "wb") as f:
         f.write(data)
     with open(os.path.join(workdir, "SPRITE.ASM"), "wb") as f:
-        f.write(b"an old listing that F4 cuts to nothing")
+        f.write(b"an old listing that F4 leaves alone")
     t = start(terevox, workdir)
     try:
         choose(t, "F3", "  >>> inputfile", "pic data.raw")
@@ -172,8 +172,8 @@ def scenario_convert(terevox, workdir):
         check(at(t, 15, 6, 19) == "1000 byte".ljust(19), "input size", t)
         choose(t, "F4", "  >>> outputfile", "SPRITE.ASM")
         wait_text(t, 15, 9, "SPRITE  .ASM   ")
-        check(at(t, 15, 10, 19) == "0 byte".ljust(19), "output cut to 0 at once", t)
-        check(os.path.getsize(os.path.join(workdir, "SPRITE.ASM")) == 0, "file cut to 0")
+        check(at(t, 15, 10, 19) == "35 byte".ljust(19), "output's size shown", t)
+        check(os.path.getsize(os.path.join(workdir, "SPRITE.ASM")) == 35, "file left intact at F4")
         t.send("F2")
         size = None
         deadline = time.time() + TIMEOUT

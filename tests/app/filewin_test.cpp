@@ -227,14 +227,17 @@ TEST_F(FileWindow, AfterTheErrorBoxTypingGoesOnWhereItWas) {
   EXPECT_EQ(Text(0, 15, 6, 7), "3 byte ");
 }
 
-TEST_F(FileWindow, OutputIsCutToZeroWhenAccepted) {
+// A typo at F4 (or F4 on the input's name before F3) costs nothing: the
+// file is only tested, the run replaces it.
+TEST_F(FileWindow, AnExistingOutputIsLeftIntactAndShowsItsSize) {
   const std::string path = dir.Make("SPRITE.ASM", "an old listing");
   ASSERT_TRUE(ChooseOutput(path));
-  EXPECT_EQ(fs::file_size(path), 0u);
+  std::ifstream old(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "an old listing");
   EXPECT_STREQ(t.st.Outputfile, path.c_str());
   EXPECT_EQ(Text(0, 15, 9, 15), "SPRITE  .ASM   ");
-  EXPECT_EQ(Text(0, 15, 10, 19), Padded("0 byte", 19));
-  EXPECT_STREQ(t.st.OutputfileLength, "0 byte");
+  EXPECT_EQ(Text(0, 15, 10, 19), Padded("14 byte", 19));
+  EXPECT_STREQ(t.st.OutputfileLength, "14 byte");
   EXPECT_EQ(t.st.TESTDUMMY, 0) << "only an input enables F2";
 
   const std::string fresh = (dir / "new.asm");
@@ -437,7 +440,7 @@ TEST_F(FileWindow, NamesAsUsersTypeThem) {
   const bool rel = ChooseOutput("rel.bin");
   fs::current_path(start);
   ASSERT_TRUE(rel);
-  EXPECT_EQ(fs::file_size(dir / "rel.bin"), 0u);
+  EXPECT_STREQ(t.st.OutputfileLength, "2 byte");
 }
 
 // The line editor's invariants hold after every key: the edit column is 11

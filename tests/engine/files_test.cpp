@@ -79,13 +79,6 @@ TEST_F(FileRun, SameFileIsRefusedBeforeAnythingIsCut) {
     EXPECT_EQ(r.failure, FileFailure::kSameFile);
     EXPECT_EQ(ReadFile(in), Counting(40));
   }
-  // The same check for an output that is already open (standard output).
-  OpenedInput opened;
-  ASSERT_TRUE(OpenInput(in, InputRule::kFileOrDevice, opened).ok());
-  const UniqueFd same(open(link.c_str(), O_WRONLY | O_APPEND));
-  EXPECT_EQ(CheckOutputDescriptor(same.get(), opened).failure, FileFailure::kSameFile);
-  const UniqueFd other(open(out.c_str(), O_WRONLY | O_CREAT, 0600));
-  EXPECT_TRUE(CheckOutputDescriptor(other.get(), opened).ok());
 }
 
 TEST_F(FileRun, OutputsThatCannotBeCreated) {

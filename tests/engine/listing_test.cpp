@@ -327,15 +327,32 @@ TEST(BlockBody, BytesPastTheEndNeverRepeatAnEarlierRead) {
   EXPECT_EQ(Body(text), Blocks({{"011,022,033", "000,000,000"}, {"000,000,000", "000,000,000"}}));
 }
 
-TEST(WholeFileBody, AFileThatShrankListsZeros) {
+TEST(WholeFileBody, AFileThatShrankListsZerosAndIsReported) {
   Options o;
   std::string text;
   MemoryInput input("\x01\x02\x03");
   StringOutput output(text);
-  ASSERT_TRUE(WriteListing(o.Record(), input, 16, output, "x", {}).ok());  // length taken as 16
+  const FileResult r = WriteListing(o.Record(), input, 16, output, "x", {});  // length taken as 16
+  EXPECT_EQ(r.failure, FileFailure::kInputShrank);
+  EXPECT_EQ(r.missing, 13);
   EXPECT_EQ(Body(text),
             "   DB 001h,002h,003h,000h,000h,000h,000h,000h,000h,000h,000h,000h,000h,000h\r\n"
             "   DB 000h,000h\r\n");
+}
+
+// Bytes of a block grid that lies beyond the input are zeros by definition,
+// not a sign that the input changed.
+TEST(BlockBody, AGridBeyondTheInputIsNoShrinking) {
+  Options o;
+  o.mode = MODE_BLOCK;
+  std::string text;
+  MemoryInput input("\x01\x02\x03");
+  StringOutput output(text);
+  EXPECT_TRUE(WriteListing(o.Record(), input, 3, output, "x", {}).ok());
+  MemoryInput shorter("\x01\x02");
+  const FileResult r = WriteListing(o.Record(), shorter, 3, output, "x", {});
+  EXPECT_EQ(r.failure, FileFailure::kInputShrank);
+  EXPECT_EQ(r.missing, 1);
 }
 
 TEST(Listing, FastWriterEqualsReferenceOnRandomInputsAndOptions) {

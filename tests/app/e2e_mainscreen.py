@@ -10,7 +10,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from scenarios import batch_listing as run_batch, check, run  # noqa: E402
-from tmux_harness import Tmux  # noqa: E402
+from tmux_harness import Tmux, wait_until  # noqa: E402
 
 EPOCH = "1709632800"  # 5 March 2024: both listings carry the same date
 TIMEOUT = 60.0         # a loaded 2-core machine runs several of these at once
@@ -24,22 +24,12 @@ def at(t, col, row, length, screen=None):
     return line[col:col + length].ljust(length)
 
 
-def wait_until(t, predicate, what, timeout=TIMEOUT):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if predicate(t.screen()):
-            return
-        time.sleep(0.05)
-    check(False, "timed out waiting for " + what, t)
-
-
 def wait_text(t, col, row, text, timeout=TIMEOUT):
-    wait_until(t, lambda s: at(t, col, row, len(text), s) == text,
-               f"{text!r} at column {col}, row {row}", timeout)
+    wait_until(f"{text!r} at column {col}, row {row}", lambda: at(t, col, row, len(text)) == text, timeout, t)
 
 
 def wait_gone(t, text):
-    wait_until(t, lambda s: not any(text in line for line in s), f"{text!r} to go away")
+    wait_until(f"{text!r} to go away", lambda: not any(text in line for line in t.screen()), TIMEOUT, t)
 
 
 def cursor_visible(t):
@@ -175,14 +165,11 @@ def scenario_convert(terevox, workdir):
         check(at(t, 15, 10, 19) == "35 byte".ljust(19), "output's size shown", t)
         check(os.path.getsize(os.path.join(workdir, "SPRITE.ASM")) == 35, "file left intact at F4")
         t.send("F2")
-        size = None
-        deadline = time.time() + TIMEOUT
-        while time.time() < deadline:
+
+        def run_done():
             size = os.path.getsize(os.path.join(workdir, "SPRITE.ASM"))
-            if size and at(t, 15, 10, 19) == f"{size} byte".ljust(19) and at(t, 69, 22, 10) == "  ready...":
-                break
-            time.sleep(0.05)
-        check(size and at(t, 15, 10, 19) == f"{size} byte".ljust(19), "output size after the run", t)
+            return size and at(t, 15, 10, 19) == f"{size} byte".ljust(19) and at(t, 69, 22, 10) == "  ready..."
+        wait_until("the output size after the run", run_done, TIMEOUT, t)
         status = quit_program(t)
         check(status == 0, f"exit status {status}", t)
         check("output: SPRITE.ASM\n" in console_text(t), "console line", t)
@@ -257,7 +244,7 @@ def scenario_odd_names(terevox, workdir):
         check(at(t, 15, 6, 8) == "40 byte ", "input size", t)
         choose(t, "F4", "  >>> outputfile", "out.asm")
         t.send("F2")
-        wait_until(t, lambda s: at(t, 15, 10, 19, s).strip() not in ("", "0 byte"), "the run's output size")
+        wait_until("the run's output size", lambda: at(t, 15, 10, 19).strip() not in ("", "0 byte"), TIMEOUT, t)
         wait_text(t, 69, 22, "  ready...")
         check(quit_program(t) == 0, "exit status 0", t)
         with open(os.path.join(workdir, "out.asm"), "rb") as f:

@@ -5,13 +5,11 @@ byte for byte with the batch command line's listing for the same options.
     python3 e2e_panels.py TEREVOX SCENARIO
 """
 import os
-import re
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from scenarios import Failure, batch_listing as run_batch, check, run  # noqa: E402
-from tmux_harness import Tmux  # noqa: E402
+from tmux_harness import Tmux, wait_until  # noqa: E402
 
 EPOCH = "1709632800"  # 5 March 2024, so both listings carry the same date
 TIMEOUT = 60.0         # generous: a loaded 2-core machine runs several of these at once
@@ -20,59 +18,17 @@ MARK = "\u25a0"        # code page 437 character 254
 
 # ------------------------------------------------------------------ colours
 
-SGR = re.compile(r"\x1b\[([0-9;:]*)m")
-
-
-def parse_cells(captured):
-    """capture-pane -e output -> rows of (character, foreground) cells, where
-    a foreground is whatever the terminal was told (compared only with other
-    cells of the same screen, so the colour mapping does not matter)."""
-    rows = []
-    for line in captured.split("\n"):
-        cells = []
-        fg, bold = None, False
-        pos = 0
-        for m in SGR.finditer(line):
-            for ch in line[pos:m.start()]:
-                cells.append((ch, (fg, bold)))
-            pos = m.end()
-            params = [p for p in re.split(r"[;:]", m.group(1))] or ["0"]
-            i = 0
-            while i < len(params):
-                p = int(params[i] or 0)
-                if p == 0:
-                    fg, bold = None, False
-                elif p == 1:
-                    bold = True
-                elif p == 22:
-                    bold = False
-                elif 30 <= p <= 37 or 90 <= p <= 97:
-                    fg = ("basic", p)
-                elif p == 39:
-                    fg = None
-                elif p == 38 and i + 1 < len(params):
-                    if params[i + 1] == "5":
-                        fg = ("256", int(params[i + 2]))
-                        i += 2
-                    elif params[i + 1] == "2":
-                        fg = ("rgb", tuple(int(x) for x in params[i + 2:i + 5]))
-                        i += 4
-                elif p in (48, 58) and i + 1 < len(params):
-                    i += 2 if params[i + 1] == "5" else 4
-                i += 1
-        for ch in line[pos:]:
-            cells.append((ch, (fg, bold)))
-        rows.append(cells)
-    return rows
-
-
 class Screen:
     def __init__(self, t):
-        self.rows = parse_cells(t.screen_with_attributes())
+        self.rows = t.cells()
         self.text = t.screen()
 
     def fg(self, col, row):
-        return self.rows[row][col][1]
+        """The foreground as the terminal was told it, with the bold flag:
+        compared only with other cells of the same screen, so the colour
+        mapping does not matter."""
+        _, fg, _, bold = self.rows[row][col]
+        return fg, bold
 
     def line_fg(self, col, row, length):
         """The foreground shared by the cells, or None if they differ."""
@@ -96,17 +52,12 @@ class Screen:
 
 # ----------------------------------------------------------------- sessions
 
-def wait_until(t, predicate, what, timeout=TIMEOUT):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
+def screen_until(t, predicate, what, timeout=TIMEOUT):
+    """The first screen of which `predicate` holds."""
+    def test():
         s = Screen(t)
-        try:
-            if predicate(s):
-                return s
-        except IndexError:
-            pass
-        time.sleep(0.05)
-    raise Failure(f"timed out waiting for {what}:\n" + "\n".join(t.screen()))
+        return s if predicate(s) else None
+    return wait_until(what, test, timeout, t)
 
 
 def cursor(t):
@@ -134,20 +85,20 @@ def session(terevox, workdir, drive):
     with Tmux([terevox], cols=80, rows=50, cwd=workdir, env=env) as t:
         t.wait_for("ready...", timeout=TIMEOUT)
         t.send("F3")
-        wait_until(t, lambda s: s.at(7, 6, 15) == "  >>> inputfile", "the input window")
+        screen_until(t, lambda s: s.at(7, 6, 15) == "  >>> inputfile", "the input window")
         t.type("pic.raw")
         t.send("Enter")
-        wait_until(t, lambda s: ".raw" in s.at(15, 5, 15), "the input name in row 5")
+        screen_until(t, lambda s: ".raw" in s.at(15, 5, 15), "the input name in row 5")
         t.send("F4")
-        wait_until(t, lambda s: s.at(7, 6, 16) == "  >>> outputfile", "the output window")
+        screen_until(t, lambda s: s.at(7, 6, 16) == "  >>> outputfile", "the output window")
         t.type("out.asm")
         t.send("Enter")
-        wait_until(t, lambda s: ".asm" in s.at(15, 9, 15), "the output name in row 9")
+        screen_until(t, lambda s: ".asm" in s.at(15, 9, 15), "the output name in row 9")
         drive(t)
         before = Screen(t).at(15, 10, 19)
         t.send("F2")
         # The run reads no keys, so F10 is taken only after the listing is closed.
-        wait_until(t, lambda s: s.at(15, 10, 19) != before and "ready..." in s.at(69, 22, 10),
+        screen_until(t, lambda s: s.at(15, 10, 19) != before and "ready..." in s.at(69, 22, 10),
                    "the new output size")
         t.send("F10")
         status = t.wait_exit(timeout=TIMEOUT)
@@ -192,25 +143,25 @@ def radio_ok(s, lines, chosen, focused):
 
 def block_mode(t):
     t.send("M-m")
-    wait_until(t, lambda s: radio_ok(s, MODE_LINES, 0, True), "the focused mode line")
+    screen_until(t, lambda s: radio_ok(s, MODE_LINES, 0, True), "the focused mode line")
     t.send("Down")
-    wait_until(t, lambda s: radio_ok(s, MODE_LINES, 1, True), "block mode marked in white")
+    screen_until(t, lambda s: radio_ok(s, MODE_LINES, 1, True), "block mode marked in white")
     t.send("Enter")
-    wait_until(t, lambda s: radio_ok(s, MODE_LINES, 1, False), "block mode marked in black")
+    screen_until(t, lambda s: radio_ok(s, MODE_LINES, 1, False), "block mode marked in black")
 
 
 def scenario_mode_type(terevox, workdir):
     def drive(t):
         block_mode(t)
         t.send("M-t")
-        wait_until(t, lambda s: radio_ok(s, TYPE_LINES, 0, True), "the focused type line")
+        screen_until(t, lambda s: radio_ok(s, TYPE_LINES, 0, True), "the focused type line")
         t.send("Up")
-        wait_until(t, lambda s: radio_ok(s, TYPE_LINES, 2, True), "dword after Up from byte")
+        screen_until(t, lambda s: radio_ok(s, TYPE_LINES, 2, True), "dword after Up from byte")
         # Keys of the main screen do nothing while the panel has the focus.
         t.send("F10", "Up")
-        wait_until(t, lambda s: radio_ok(s, TYPE_LINES, 1, True), "word after a second Up")
+        screen_until(t, lambda s: radio_ok(s, TYPE_LINES, 1, True), "word after a second Up")
         t.send("Enter")
-        wait_until(t, lambda s: radio_ok(s, TYPE_LINES, 1, False), "word marked in black")
+        screen_until(t, lambda s: radio_ok(s, TYPE_LINES, 1, False), "word marked in black")
 
     listing = session(terevox, workdir, drive)
     compare(terevox, workdir, listing, ["--mode=block", "--type=word"])
@@ -239,20 +190,20 @@ def scenario_remarks(terevox, workdir):
         block_mode(t)
         on = [1, 1, 1, 1, 1]
         t.send("M-r")
-        wait_until(t, lambda s: remarks_ok(s, on, 0), "blkinfo highlighted")
+        screen_until(t, lambda s: remarks_ok(s, on, 0), "blkinfo highlighted")
         # Up wraps to the last line; Space there, then down through the rest.
         t.send("Up", "Space")
         on[4] = 0
-        wait_until(t, lambda s: remarks_ok(s, on, 4), "label switched off")
+        screen_until(t, lambda s: remarks_ok(s, on, 4), "label switched off")
         for n in range(4):
             t.send("Down", "Space")
             on[n] = 0
-            wait_until(t, lambda s, n=n: remarks_ok(s, on, n), f"{REMARKS[n]} switched off")
+            screen_until(t, lambda s, n=n: remarks_ok(s, on, n), f"{REMARKS[n]} switched off")
         # Space twice on one line gives it back.
         t.send("Space")
-        wait_until(t, lambda s: remarks_ok(s, [0, 0, 0, 1, 0], 3), "filenam on again")
+        screen_until(t, lambda s: remarks_ok(s, [0, 0, 0, 1, 0], 3), "filenam on again")
         t.send("Space", "Enter")
-        wait_until(t, lambda s: remarks_ok(s, on, -1), "all five off, all black")
+        screen_until(t, lambda s: remarks_ok(s, on, -1), "all five off, all black")
 
     listing = session(terevox, workdir, drive)
     compare(terevox, workdir, listing,
@@ -281,7 +232,7 @@ def scenario_block_options(terevox, workdir):
         block_mode(t)
         v = [32, 32, 1, 5, 5, 320]
         t.send("M-o")
-        wait_until(t, lambda s: settings_ok(s, v, 0), "blocksize / X highlighted")
+        screen_until(t, lambda s: settings_ok(s, v, 0), "blocksize / X highlighted")
         steps = [
             # (keys, option index afterwards, its value afterwards)
             (["KP+"], 0, 33),
@@ -298,23 +249,23 @@ def scenario_block_options(terevox, workdir):
         for keys, index, value in steps:
             t.send(*keys)
             v[index] = value
-            wait_until(t, lambda s, index=index: settings_ok(s, v, index), f"{keys} -> {v}")
+            screen_until(t, lambda s, index=index: settings_ok(s, v, index), f"{keys} -> {v}")
         # Up by tens from 320 passes 9980 and stops at 9990, the first value
         # above 9989; there a step of 1 is refused as well.
         t.tmux("send-keys", "-N", "975", "M-KP+")
         v[5] = 9990
-        wait_until(t, lambda s: settings_ok(s, v, 5), "maxsize at 09990")
+        screen_until(t, lambda s: settings_ok(s, v, 5), "maxsize at 09990")
         t.send("KP+", "KP-")
         v[5] = 9989
-        wait_until(t, lambda s: settings_ok(s, v, 5), "maxsize at 09989 (KP+ refused at 9990)")
+        screen_until(t, lambda s: settings_ok(s, v, 5), "maxsize at 09989 (KP+ refused at 9990)")
         # From 9989 one step of ten reaches 9999, and nothing goes beyond.
         t.send("M-KP+")
         v[5] = 9999
-        wait_until(t, lambda s: settings_ok(s, v, 5), "maxsize at 09999")
+        screen_until(t, lambda s: settings_ok(s, v, 5), "maxsize at 09999")
         t.send("KP+", "M-KP+", "Down")
-        wait_until(t, lambda s: settings_ok(s, v, 0), "still 09999; down from maxsize wraps to the first")
+        screen_until(t, lambda s: settings_ok(s, v, 0), "still 09999; down from maxsize wraps to the first")
         t.send("Up", "Enter")
-        wait_until(t, lambda s: settings_ok(s, v, -1), "all labels black")
+        screen_until(t, lambda s: settings_ok(s, v, -1), "all labels black")
 
     listing = session(terevox, workdir, drive)
     compare(terevox, workdir, listing,
@@ -330,21 +281,21 @@ def field_ok(s, name):
 def scenario_label(terevox, workdir):
     def drive(t):
         t.send("M-l")
-        wait_until(t, lambda s: field_ok(s, ""), "an empty label field")
+        screen_until(t, lambda s: field_ok(s, ""), "an empty label field")
         check(cursor(t) == (13, 15, True), f"cursor at the field's start: {cursor(t)}", t)
         typed = "ABCDEFGHIJKLMNOPQRSTUVWXY"
         t.type(typed)
-        wait_until(t, lambda s: field_ok(s, typed[:20]) and cursor(t) == (33, 15, True),
+        screen_until(t, lambda s: field_ok(s, typed[:20]) and cursor(t) == (33, 15, True),
                    "20 characters and the cursor at column 33")
         t.send("BSpace")
-        wait_until(t, lambda s: field_ok(s, typed[:19]) and cursor(t) == (32, 15, True),
+        screen_until(t, lambda s: field_ok(s, typed[:19]) and cursor(t) == (32, 15, True),
                    "Backspace reopens column 32")
         t.type("z")
         name = typed[:19] + "z"
-        wait_until(t, lambda s: field_ok(s, name), "the last character retyped")
+        screen_until(t, lambda s: field_ok(s, name), "the last character retyped")
         # Main screen keys and Esc are not typed.
         t.send("Escape", "F2", "Tab", "Enter")
-        wait_until(t, lambda s: not cursor(t)[2], "the cursor hidden after Enter")
+        screen_until(t, lambda s: not cursor(t)[2], "the cursor hidden after Enter")
         check(field_ok(Screen(t), name), "the name stays in the field", t)
 
     listing = session(terevox, workdir, drive)
@@ -357,13 +308,13 @@ def scenario_label_again(terevox, workdir):
         t.send("M-l")
         t.type("first")
         t.send("Enter")
-        wait_until(t, lambda s: field_ok(s, "first") and not cursor(t)[2], "the first name")
+        screen_until(t, lambda s: field_ok(s, "first") and not cursor(t)[2], "the first name")
         # A second entry starts empty; Backspace on it stays empty.
         t.send("M-l", "BSpace")
-        wait_until(t, lambda s: field_ok(s, "") and cursor(t) == (13, 15, True), "the name erased")
+        screen_until(t, lambda s: field_ok(s, "") and cursor(t) == (13, 15, True), "the name erased")
         t.type("spr 1")
         t.send("Enter")
-        wait_until(t, lambda s: field_ok(s, "spr 1") and not cursor(t)[2], "the second name")
+        screen_until(t, lambda s: field_ok(s, "spr 1") and not cursor(t)[2], "the second name")
 
     listing = session(terevox, workdir, drive)
     compare(terevox, workdir, listing, ["--label=spr 1"])

@@ -8,9 +8,7 @@ import subprocess
 import sys
 import tempfile
 
-
-class Failure(Exception):
-    pass
+from tmux_harness import Failure, require_tmux
 
 
 def check(cond, what, t=None):
@@ -34,9 +32,7 @@ def run(scenarios, prefix, setup=None):
     if len(sys.argv) != 3 or sys.argv[2] not in scenarios:
         print(f"usage: {sys.argv[0]} TEREVOX {'|'.join(scenarios)}", file=sys.stderr)
         return 2
-    if shutil.which("tmux") is None:
-        print("tmux not found: skipped", file=sys.stderr)
-        return 77
+    require_tmux()
     terevox = os.path.abspath(sys.argv[1])
     workdir = tempfile.mkdtemp(prefix=prefix)
     try:

@@ -10,9 +10,40 @@ given size, keys in with send-keys, the screen out with capture-pane.
 import os
 import re
 import shlex
+import shutil
 import subprocess
+import sys
 import tempfile
 import time
+
+
+class Failure(AssertionError):
+    """A check of a scripted session that failed."""
+
+
+def require_tmux():
+    """Ends the script with 77, which ctest counts as skipped, when there is
+    no tmux to run it in."""
+    if shutil.which("tmux") is None:
+        print("tmux not found: skipped", file=sys.stderr)
+        sys.exit(77)
+
+
+def wait_until(what, test, timeout=60.0, t=None):
+    """Polls test() until it returns a true value and returns that value. An
+    IndexError (a screen not drawn that far yet) counts as not yet. On timeout
+    the failure names `what` and shows the screen of the session `t`."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        try:
+            value = test()
+        except IndexError:
+            value = None
+        if value:
+            return value
+        time.sleep(0.05)
+    screen = "\n--- screen ---\n" + "\n".join(t.screen()) if t is not None else ""
+    raise Failure(f"timed out waiting for {what}{screen}")
 
 
 SGR = re.compile(r"\x1b\[([0-9;:]*)m")
@@ -49,6 +80,8 @@ def parse_cells(captured):
                     fg = None
                 elif p == 49:
                     bg = None
+                elif p == 58 and i + 1 < len(params):  # underline colour
+                    i += 2 if params[i + 1] == "5" else 4
                 elif p in (38, 48) and i + 1 < len(params):
                     if params[i + 1] == "5":
                         colour = ("256", int(params[i + 2]))
@@ -130,23 +163,20 @@ class Tmux:
         return parse_cells(self.screen_with_attributes())
 
     def wait_for(self, text, timeout=10.0):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if any(text in line for line in self.screen()):
-                return
-            time.sleep(0.05)
-        raise AssertionError(f"{text!r} not on screen:\n" + "\n".join(self.screen()))
+        wait_until(f"{text!r} on screen", lambda: any(text in line for line in self.screen()), timeout, self)
+
+    def exit_status(self):
+        """The program's exit status once it has ended, else None."""
+        try:
+            with open(self.status_file) as f:
+                s = f.read().strip()
+        except FileNotFoundError:
+            return None
+        return int(s) if s else None
 
     def wait_exit(self, timeout=10.0):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if os.path.exists(self.status_file):
-                with open(self.status_file) as f:
-                    s = f.read().strip()
-                if s:
-                    return int(s)
-            time.sleep(0.05)
-        raise AssertionError("program did not end:\n" + "\n".join(self.screen()))
+        wait_until("the program's end", lambda: self.exit_status() is not None, timeout, self)
+        return self.exit_status()
 
     def pane_pid(self):
         return int(self.tmux("display-message", "-p", "#{pane_pid}").stdout.strip())

@@ -12,7 +12,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from tmux_harness import Tmux  # noqa: E402
+from tmux_harness import Tmux, require_tmux, wait_until  # noqa: E402
 
 os.environ.setdefault("LANG", "C.UTF-8")
 TEREVOX, PROBE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
@@ -21,16 +21,6 @@ FAILURE_TEXT = "Your Computer does not support the 8x8 Mode!"
 TOO_SMALL = "at least 80 x 24"
 END_KEY = "8600"  # F12 ends the probe
 WORK = tempfile.mkdtemp(prefix="tvx-term-")
-
-
-def wait_until(what, test, timeout=15.0):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = test()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise AssertionError(f"timed out waiting for {what}")
 
 
 def read(path):
@@ -556,6 +546,7 @@ GROUPS = {
 }
 
 if __name__ == "__main__":
+    require_tmux()
     failed = 0
     for test in GROUPS[sys.argv[3]]:
         try:

@@ -1,0 +1,175 @@
+// BMP: 1-, 4- and 8-bit indexed pictures, uncompressed or RLE8/RLE4, bottom
+// up or top down, with the BITMAPINFOHEADER family or an OS/2 core header.
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "picture/decoder.h"
+
+namespace terevox::picture::detail {
+
+namespace {
+
+constexpr uint32_t kRgb = 0;
+constexpr uint32_t kRle8 = 1;
+constexpr uint32_t kRle4 = 2;
+
+struct Layout {
+  int64_t width = 0;
+  int64_t height = 0;  // negative: top row first
+  int bits = 0;
+  uint32_t compression = kRgb;
+  uint32_t colours_used = 0;
+  int palette_entry = 4;  // bytes per palette entry: BGR0, or BGR for OS/2 1.x
+  uint32_t header_size = 0;
+};
+
+constexpr uint32_t kInfoSizes[] = {12, 16, 40, 52, 56, 64, 108, 124};
+
+Layout ReadLayout(Reader& in, uint32_t& pixel_offset) {
+  uint8_t h[14 + 40] = {};
+  if (!in.Bytes(h, 18)) Fail("BMP header is cut short");
+  pixel_offset = Le32(h + 10);
+  Layout l;
+  l.header_size = Le32(h + 14);
+  if (!IsBmpInfoSize(l.header_size)) Fail("BMP info header of %u bytes is not supported", l.header_size);
+  const size_t fields = l.header_size < 40 ? l.header_size : 40;
+  if (!in.Bytes(h + 18, fields - 4)) Fail("BMP header is cut short");
+  if (l.header_size == 12) {  // OS/2 1.x: 16-bit sizes, BGR palette entries
+    l.width = Le16(h + 18);
+    l.height = Le16(h + 20);
+    l.bits = Le16(h + 24);
+    l.palette_entry = 3;
+  } else {
+    l.width = static_cast<int32_t>(Le32(h + 18));
+    l.height = static_cast<int32_t>(Le32(h + 22));
+    l.bits = Le16(h + 28);
+    if (l.header_size >= 20) l.compression = Le32(h + 30);
+    if (l.header_size >= 36) l.colours_used = Le32(h + 46);
+  }
+  return l;
+}
+
+class Rows {
+ public:
+  Rows(Picture& picture, bool bottom_up) : picture_(picture), bottom_up_(bottom_up) {}
+  // Row `y` in file order.
+  uint8_t* Row(uint32_t y) {
+    const uint32_t row = bottom_up_ ? picture_.height - 1 - y : y;
+    return picture_.pixels.data() + static_cast<size_t>(row) * picture_.width;
+  }
+
+ private:
+  Picture& picture_;
+  bool bottom_up_;
+};
+
+void ReadUncompressed(Reader& in, Picture& picture, Rows& rows) {
+  const int bits = picture.bits;
+  const size_t stride = ((static_cast<size_t>(picture.width) * bits + 31) / 32) * 4;
+  std::vector<uint8_t> line(stride);
+  const unsigned mask = (1u << bits) - 1;
+  for (uint32_t y = 0; y < picture.height; ++y) {
+    if (!in.Bytes(line.data(), stride)) Fail("BMP data ends in row %u of %u", y + 1, picture.height);
+    uint8_t* out = rows.Row(y);
+    for (uint32_t x = 0; x < picture.width; ++x) {
+      const size_t bit = static_cast<size_t>(x) * bits;
+      out[x] = static_cast<uint8_t>((line[bit / 8] >> (8 - bits - bit % 8)) & mask);
+    }
+  }
+}
+
+// RLE8 and RLE4: runs and escapes; pixels a jump passes over stay 0.
+void ReadRle(Reader& in, Picture& picture, Rows& rows) {
+  const bool nibbles = picture.bits == 4;
+  const uint32_t width = picture.width;
+  const uint32_t height = picture.height;
+  uint32_t x = 0;
+  uint32_t y = 0;
+  auto next = [&](uint8_t& out) {
+    if (!in.Byte(out)) Fail("BMP data ends in row %u of %u", y + 1, height);
+  };
+  auto room = [&](uint32_t count) {
+    if (y >= height || count > width - x) Fail("BMP run overruns row %u", y + 1);
+  };
+  while (y < height) {
+    uint8_t count;
+    uint8_t value;
+    next(count);
+    next(value);
+    if (count > 0) {
+      room(count);
+      uint8_t* out = rows.Row(y) + x;
+      for (uint32_t i = 0; i < count; ++i)
+        out[i] = nibbles ? static_cast<uint8_t>(i % 2 == 0 ? value >> 4 : value & 15) : value;
+      x += count;
+    } else if (value == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (value == 1) {  // end of picture
+      return;
+    } else if (value == 2) {  // jump right and up
+      uint8_t dx;
+      uint8_t dy;
+      next(dx);
+      next(dy);
+      if (dx > width - x || dy > height - y) Fail("BMP jump leaves the picture in row %u", y + 1);
+      x += dx;
+      y += dy;
+    } else {  // literal pixels, padded to an even number of bytes
+      room(value);
+      uint8_t* out = rows.Row(y) + x;
+      const uint32_t bytes = nibbles ? (value + 1u) / 2 : value;
+      uint8_t b = 0;
+      for (uint32_t i = 0; i < value; ++i) {
+        if (!nibbles) {
+          next(out[i]);
+        } else if (i % 2 == 0) {
+          next(b);
+          out[i] = static_cast<uint8_t>(b >> 4);
+        } else {
+          out[i] = b & 15;
+        }
+      }
+      if (bytes % 2 == 1) next(b);
+      x += value;
+    }
+  }
+}
+
+}  // namespace
+
+bool IsBmpInfoSize(uint32_t size) {
+  return std::find(std::begin(kInfoSizes), std::end(kInfoSizes), size) != std::end(kInfoSizes);
+}
+
+void DecodeBmp(Source& source, Picture& picture, uint64_t max_pixels) {
+  Reader in(source);
+  uint32_t pixel_offset = 0;
+  const Layout l = ReadLayout(in, pixel_offset);
+  if (l.bits != 1 && l.bits != 4 && l.bits != 8) Fail("BMP with %d bits per pixel is not indexed", l.bits);
+  if (l.compression != kRgb && !(l.compression == kRle8 && l.bits == 8) && !(l.compression == kRle4 && l.bits == 4))
+    Fail("BMP compression %u is not supported for %d-bit pictures", l.compression, l.bits);
+  const bool bottom_up = l.height > 0;
+  if (!bottom_up && l.compression != kRgb) Fail("BMP with RLE coding cannot be stored top down");
+  picture.bits = l.bits;
+  SetSize(picture, l.width, bottom_up ? l.height : -l.height, max_pixels);
+
+  const uint32_t most = 1u << l.bits;
+  const uint32_t colours = l.colours_used == 0 || l.colours_used > most ? most : l.colours_used;
+  in.Seek(14 + l.header_size);
+  for (uint32_t i = 0; i < colours; ++i) {
+    uint8_t e[4];
+    if (!in.Bytes(e, static_cast<size_t>(l.palette_entry))) Fail("BMP palette is cut short");
+    picture.palette.push_back({e[2], e[1], e[0]});
+  }
+  in.Seek(pixel_offset);
+  Rows rows(picture, bottom_up);
+  if (l.compression == kRgb) {
+    ReadUncompressed(in, picture, rows);
+  } else {
+    ReadRle(in, picture, rows);
+  }
+}
+
+}  // namespace terevox::picture::detail

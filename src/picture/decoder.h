@@ -1,0 +1,72 @@
+// What the decoders share: a buffered reader over a Source, the failure they
+// raise, and the checks every picture passes through.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "picture/picture.h"
+
+namespace terevox::picture::detail {
+
+// A decoder stops by throwing this; Decode turns it into a kBad result.
+struct Failure {
+  std::string message;
+  int error_number = 0;
+};
+
+[[noreturn]] void Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Sequential reads through a fixed buffer, with jumps. Past the end it
+// reports "no more" instead of failing, so each decoder can say where its
+// data ended; a failed read throws.
+class Reader {
+ public:
+  explicit Reader(Source& source) : source_(source) {}
+  uint64_t Size() const { return source_.Size(); }
+  uint64_t Pos() const { return pos_ + at_; }
+  void Seek(uint64_t pos);
+  // False at the end of the file.
+  bool Byte(uint8_t& out) {
+    if (at_ == fill_ && !Refill()) return false;
+    out = buffer_[at_++];
+    return true;
+  }
+  // Reads exactly `count` bytes, false (with as many as there were) at the end.
+  bool Bytes(uint8_t* out, size_t count);
+  bool Skip(uint64_t count);
+
+ private:
+  bool Refill();
+  Source& source_;
+  uint64_t pos_ = 0;  // file position of buffer_[0]
+  size_t at_ = 0;
+  size_t fill_ = 0;
+  uint8_t buffer_[16384];
+};
+
+inline uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+inline uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+inline uint32_t Be32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+// Refuses a width or height of 0 and more than `max_pixels` (a power of two)
+// pixels, then sizes
+// the pixel store (all 0).
+void SetSize(Picture& picture, int64_t width, int64_t height, uint64_t max_pixels);
+
+// Refuses an index that lies outside the palette (row counted from 1).
+void CheckIndices(const Picture& picture);
+
+// The sizes of the BMP info headers there are (OS/2 core 12 and 16/64, the
+// Windows family 40 to 124).
+bool IsBmpInfoSize(uint32_t size);
+
+// The decoders, one per file; each fills `picture` or throws Failure.
+void DecodePcx(Source& source, Picture& picture, uint64_t max_pixels);
+void DecodeBmp(Source& source, Picture& picture, uint64_t max_pixels);
+void DecodePng(Source& source, Picture& picture, uint64_t max_pixels);
+void DecodeGif(Source& source, Picture& picture, uint64_t max_pixels);
+void DecodeIff(Source& source, Picture& picture, uint64_t max_pixels);  // PBM and ILBM
+
+}  // namespace terevox::picture::detail

@@ -1,0 +1,107 @@
+// GIF through giflib: the first frame placed on the logical screen, indices
+// as stored, with the frame's own palette if it has one, else the global
+// one. Screen outside the frame holds the background colour of the global
+// palette (0 with a frame palette).
+#include <gif_lib.h>
+
+#include <memory>
+#include <vector>
+
+#include "picture/decoder.h"
+
+namespace terevox::picture::detail {
+
+namespace {
+
+struct Stream {
+  Reader in;
+  bool failed = false;
+  Failure failure;
+  explicit Stream(Source& source) : in(source) {}
+};
+
+int ReadStream(GifFileType* gif, GifByteType* out, int length) {
+  auto* stream = static_cast<Stream*>(gif->UserData);
+  try {  // nothing may be thrown through giflib
+    return stream->in.Bytes(out, static_cast<size_t>(length)) ? length : 0;
+  } catch (const Failure& failure) {
+    stream->failed = true;
+    stream->failure = failure;
+    return 0;
+  }
+}
+
+struct GifClose {
+  void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
+};
+
+[[noreturn]] void Raise(const Stream& stream, int error, const char* where) {
+  if (stream.failed) throw stream.failure;
+  if (error == D_GIF_ERR_READ_FAILED) Fail("GIF data ends %s", where);
+  const char* reason = GifErrorString(error);
+  Fail("GIF is damaged %s: %s", where, reason != nullptr ? reason : "unknown error");
+}
+
+constexpr int kPassStart[4] = {0, 4, 2, 1};
+constexpr int kPassStep[4] = {8, 8, 4, 2};
+
+void ReadFrame(GifFileType* gif, const Stream& stream, Picture& picture) {
+  const GifImageDesc& frame = gif->Image;
+  if (frame.Width <= 0 || frame.Height <= 0) Fail("GIF frame has no pixels");
+  std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
+  // The rows of an interlaced frame come in four passes.
+  std::vector<int> order;
+  order.reserve(static_cast<size_t>(frame.Height));
+  if (frame.Interlace) {
+    for (int pass = 0; pass < 4; ++pass)
+      for (int y = kPassStart[pass]; y < frame.Height; y += kPassStep[pass]) order.push_back(y);
+  } else {
+    for (int y = 0; y < frame.Height; ++y) order.push_back(y);
+  }
+  char where[48];
+  for (int fy : order) {
+    const int64_t y = int64_t{frame.Top} + fy;
+    std::snprintf(where, sizeof where, "in row %lld of %u", static_cast<long long>(y + 1), picture.height);
+    if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) Raise(stream, gif->Error, where);
+    if (y >= picture.height) continue;
+    uint8_t* out = picture.pixels.data() + static_cast<size_t>(y) * picture.width;
+    for (int64_t x = 0; x < frame.Width && frame.Left + x < picture.width; ++x) out[frame.Left + x] = line[x];
+  }
+}
+
+}  // namespace
+
+void DecodeGif(Source& source, Picture& picture, uint64_t max_pixels) {
+  Stream stream(source);
+  int error = 0;
+  std::unique_ptr<GifFileType, GifClose> owner(DGifOpen(&stream, ReadStream, &error));
+  if (!owner) Raise(stream, error, "in its header");
+  GifFileType* gif = owner.get();
+  for (;;) {
+    GifRecordType type;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) Raise(stream, gif->Error, "before its first image");
+    if (type == TERMINATE_RECORD_TYPE) Fail("GIF has no image");
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) Raise(stream, gif->Error, "before its first image");
+      while (block != nullptr)
+        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) Raise(stream, gif->Error, "before its first image");
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(gif) == GIF_ERROR) Raise(stream, gif->Error, "in its first image's header");
+    SetSize(picture, gif->SWidth, gif->SHeight, max_pixels);
+    const ColorMapObject* map = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
+    if (map == nullptr) Fail("GIF has no palette");
+    picture.bits = map->BitsPerPixel;
+    for (int i = 0; i < map->ColorCount; ++i)
+      picture.palette.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
+    if (map == gif->SColorMap && gif->SBackGroundColor < map->ColorCount)
+      std::fill(picture.pixels.begin(), picture.pixels.end(), static_cast<uint8_t>(gif->SBackGroundColor));
+    ReadFrame(gif, stream, picture);
+    return;
+  }
+}
+
+}  // namespace terevox::picture::detail

@@ -1,0 +1,251 @@
+// The format table, recognition by magic bytes and what every decoder shares.
+#include "picture/picture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "picture/decoder.h"
+
+namespace terevox::picture {
+
+namespace detail {
+
+void Fail(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  throw Failure{text, 0};
+}
+
+void Reader::Seek(uint64_t pos) {
+  if (pos >= pos_ && pos <= pos_ + fill_) {
+    at_ = static_cast<size_t>(pos - pos_);
+    return;
+  }
+  pos_ = pos;
+  at_ = fill_ = 0;
+}
+
+bool Reader::Refill() {
+  pos_ += fill_;
+  at_ = fill_ = 0;
+  if (pos_ >= source_.Size()) return false;
+  ssize_t got;
+  do {
+    got = source_.ReadAt(pos_, buffer_, sizeof buffer_);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    const int error = errno;
+    throw Failure{std::strerror(error), error};
+  }
+  fill_ = static_cast<size_t>(got);
+  return fill_ > 0;
+}
+
+bool Reader::Bytes(uint8_t* out, size_t count) {
+  while (count > 0) {
+    if (at_ == fill_ && !Refill()) return false;
+    const size_t n = std::min(count, fill_ - at_);
+    std::memcpy(out, buffer_ + at_, n);
+    at_ += n;
+    out += n;
+    count -= n;
+  }
+  return true;
+}
+
+bool Reader::Skip(uint64_t count) {
+  const uint64_t target = Pos() + count;
+  Seek(target);
+  return target <= Size();
+}
+
+void SetSize(Picture& picture, int64_t width, int64_t height, uint64_t max_pixels) {
+  const char* name = FormatName(picture.format);
+  if (width <= 0 || height <= 0)
+    Fail("%s has %s %lld", name, width <= 0 ? "width" : "height", static_cast<long long>(width <= 0 ? width : height));
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > max_pixels)
+    Fail("%s is %lld x %lld pixels, more than 2^%d", name, static_cast<long long>(width),
+         static_cast<long long>(height), std::countr_zero(max_pixels));
+  picture.width = static_cast<uint32_t>(width);
+  picture.height = static_cast<uint32_t>(height);
+  picture.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+}
+
+void CheckIndices(const Picture& picture) {
+  const size_t colours = picture.palette.size();
+  if (colours == 0) Fail("%s has no palette", FormatName(picture.format));
+  if (colours >= 256) return;
+  const auto bad = std::find_if(picture.pixels.begin(), picture.pixels.end(),
+                                [colours](uint8_t index) { return index >= colours; });
+  if (bad == picture.pixels.end()) return;
+  const size_t at = static_cast<size_t>(bad - picture.pixels.begin());
+  Fail("%s pixel %zu in row %zu uses colour %d, the palette has %zu", FormatName(picture.format),
+       at % picture.width + 1, at / picture.width + 1, *bad, colours);
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::Failure;
+
+bool Is(const uint8_t* head, size_t size, size_t at, std::string_view magic) {
+  return size >= at + magic.size() && std::memcmp(head + at, magic.data(), magic.size()) == 0;
+}
+
+bool IsPcx(const uint8_t* h, size_t n) {
+  // Maker 0Ah, a known version, no or RLE coding, a known pixel depth.
+  return n >= 4 && h[0] == 0x0A && (h[1] == 0 || (h[1] >= 2 && h[1] <= 5)) && h[2] <= 1 &&
+         (h[3] == 1 || h[3] == 2 || h[3] == 4 || h[3] == 8);
+}
+bool IsBmp(const uint8_t* h, size_t n) {
+  // "BM" alone is too common a start; the info header's size must be one
+  // that exists too.
+  return Is(h, n, 0, "BM") && n >= 18 && detail::IsBmpInfoSize(detail::Le32(h + 14));
+}
+bool IsPng(const uint8_t* h, size_t n) { return Is(h, n, 0, "\x89PNG\r\n\x1a\n"); }
+bool IsGif(const uint8_t* h, size_t n) { return Is(h, n, 0, "GIF87a") || Is(h, n, 0, "GIF89a"); }
+bool IsPbm(const uint8_t* h, size_t n) { return Is(h, n, 0, "FORM") && Is(h, n, 8, "PBM "); }
+bool IsIlbm(const uint8_t* h, size_t n) { return Is(h, n, 0, "FORM") && Is(h, n, 8, "ILBM"); }
+
+struct FormatDef {
+  Format format;
+  const char* name;
+  bool (*matches)(const uint8_t* head, size_t size);
+  void (*decode)(Source& source, Picture& picture, uint64_t max_pixels);
+};
+
+constexpr FormatDef kFormats[] = {
+    {Format::kPcx, "PCX", IsPcx, detail::DecodePcx},
+    {Format::kBmp, "BMP", IsBmp, detail::DecodeBmp},
+    {Format::kPng, "PNG", IsPng, detail::DecodePng},
+    {Format::kGif, "GIF", IsGif, detail::DecodeGif},
+    {Format::kPbm, "PBM", IsPbm, detail::DecodeIff},
+    {Format::kIlbm, "ILBM", IsIlbm, detail::DecodeIff},
+};
+
+const FormatDef& Def(Format format) {
+  for (const FormatDef& def : kFormats)
+    if (def.format == format) return def;
+  return kFormats[0];
+}
+
+ssize_t RetryRead(int fd, uint8_t* out, size_t count, uint64_t pos) {
+  ssize_t got;
+  do {
+    got = pread(fd, out, count, static_cast<off_t>(pos));
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+}  // namespace
+
+ssize_t MemorySource::ReadAt(uint64_t pos, uint8_t* out, size_t count) {
+  if (pos >= bytes_.size()) return 0;
+  const size_t n = std::min(count, static_cast<size_t>(bytes_.size() - pos));
+  std::memcpy(out, bytes_.data() + pos, n);
+  return static_cast<ssize_t>(n);
+}
+
+ssize_t FdSource::ReadAt(uint64_t pos, uint8_t* out, size_t count) {
+  if (pos >= size_) return 0;
+  return RetryRead(fd_, out, static_cast<size_t>(std::min<uint64_t>(count, size_ - pos)), pos);
+}
+
+const char* FormatName(Format format) { return Def(format).name; }
+
+bool Recognise(const uint8_t* head, size_t size, Format& format) {
+  for (const FormatDef& def : kFormats) {
+    if (def.matches(head, size)) {
+      format = def.format;
+      return true;
+    }
+  }
+  return false;
+}
+
+Decoded Decode(Source& source) {
+  Decoded result;
+  uint8_t head[kHeadBytes];
+  size_t got = 0;
+  while (got < sizeof head && got < source.Size()) {
+    const ssize_t n = source.ReadAt(got, head + got, sizeof head - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result.status = Decoded::kBad;
+      result.error_number = errno;
+      result.error = std::strerror(errno);
+      return result;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  Format format;
+  if (!Recognise(head, got, format)) return result;
+  return DecodeAs(source, format, kMaxPixels);
+}
+
+Decoded DecodeAs(Source& source, Format format, uint64_t max_pixels) {
+  Decoded result;
+  result.picture.format = format;
+  try {
+    Def(format).decode(source, result.picture, max_pixels);
+    detail::CheckIndices(result.picture);
+    result.status = Decoded::kPicture;
+  } catch (const Failure& failure) {
+    result.status = Decoded::kBad;
+    result.error = failure.message;
+    result.error_number = failure.error_number;
+    result.picture = Picture{};
+    result.picture.format = format;
+  } catch (const std::bad_alloc&) {
+    result.status = Decoded::kBad;
+    result.error = std::string("not enough memory for this ") + FormatName(format) + " picture";
+    result.picture = Picture{};
+    result.picture.format = format;
+  }
+  return result;
+}
+
+Decoded DecodeFile(const std::string& path) {
+  Decoded result;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    result.status = Decoded::kBad;
+    result.error_number = errno;
+    result.error = std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return result;
+  }
+  if (!S_ISREG(info.st_mode)) {  // only a regular file has content to look at
+    close(fd);
+    return result;
+  }
+  FdSource source(fd, static_cast<uint64_t>(info.st_size));
+  result = Decode(source);
+  close(fd);
+  return result;
+}
+
+std::string Describe(const Picture& picture) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%s, %u x %u, %d bit%s, %zu colour%s", FormatName(picture.format),
+                picture.width, picture.height, picture.bits, picture.bits == 1 ? "" : "s",
+                picture.palette.size(), picture.palette.size() == 1 ? "" : "s");
+  return text;
+}
+
+}  // namespace terevox::picture

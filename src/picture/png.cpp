@@ -1,0 +1,200 @@
+// PNG through libspng: indexed 1/2/4/8-bit with its PLTE, greyscale up to
+// 8 bits as indices into a grey ramp, and anything else (true colour, grey
+// with alpha, 16-bit) only when it holds at most 256 colours: those become
+// the palette in order of first appearance, top row first, left to right.
+// Alpha plays no part: the palette holds red, green and blue only.
+#include <spng.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "picture/decoder.h"
+
+namespace terevox::picture::detail {
+
+namespace {
+
+struct Stream {
+  Reader in;
+  bool failed = false;
+  Failure failure;
+  explicit Stream(Source& source) : in(source) {}
+};
+
+int ReadStream(spng_ctx*, void* user, void* out, size_t length) {
+  auto* stream = static_cast<Stream*>(user);
+  try {  // nothing may be thrown through libspng
+    return stream->in.Bytes(static_cast<uint8_t*>(out), length) ? 0 : SPNG_IO_EOF;
+  } catch (const Failure& failure) {
+    stream->failed = true;
+    stream->failure = failure;
+    return SPNG_IO_ERROR;
+  }
+}
+
+struct CtxFree {
+  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+
+// Raises what went wrong: the read failure itself, the end of the data, or
+// libspng's reason.
+[[noreturn]] void Raise(const Stream& stream, int error, const char* where) {
+  if (stream.failed) throw stream.failure;
+  if (error == SPNG_IO_EOF || error == SPNG_EOF) Fail("PNG data ends %s", where);
+  Fail("PNG is damaged %s: %s", where, spng_strerror(error));
+}
+
+// Distinct colours of a true-colour picture, at most 256 of them, by
+// open addressing; past 256 only counted, in one bit per possible colour.
+class ColourMap {
+ public:
+  // The index of `rgb`, or -1 once there are more than 256 colours.
+  int Index(uint32_t rgb, std::vector<Colour>& palette) {
+    if (!seen_.empty()) {
+      Count(rgb);
+      return -1;
+    }
+    uint32_t slot = (rgb * 2654435761u) >> 23;  // 9 bits
+    while (keys_[slot] != 0) {
+      if (keys_[slot] == (rgb | kUsed)) return index_[slot];
+      slot = (slot + 1) & 511;
+    }
+    if (palette.size() == 256) {
+      seen_.assign(size_t{1} << 24 >> 3, 0);
+      for (const Colour& c : palette) Count(static_cast<uint32_t>(c.r) << 16 | c.g << 8 | c.b);
+      Count(rgb);
+      return -1;
+    }
+    keys_[slot] = rgb | kUsed;
+    index_[slot] = static_cast<uint8_t>(palette.size());
+    palette.push_back({static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)});
+    return index_[slot];
+  }
+  bool TooMany() const { return !seen_.empty(); }
+  uint32_t counted() const { return counted_; }
+
+ private:
+  static constexpr uint32_t kUsed = 1u << 24;
+  void Count(uint32_t rgb) {
+    uint8_t& byte = seen_[rgb >> 3];
+    const uint8_t bit = static_cast<uint8_t>(1u << (rgb & 7));
+    if ((byte & bit) == 0) ++counted_;
+    byte |= bit;
+  }
+  uint32_t keys_[512] = {};
+  uint8_t index_[512] = {};
+  std::vector<uint8_t> seen_;
+  uint32_t counted_ = 0;
+};
+
+// Unpacks a row of `bits`-bit indices that lies at the end of its own
+// width-byte slot, in place: each packed byte is read before any pixel
+// written reaches it.
+void UnpackInPlace(uint8_t* row, uint32_t width, int bits, size_t packed_bytes) {
+  const size_t tail = width - packed_bytes;
+  const int per_byte = 8 / bits;
+  const unsigned mask = (1u << bits) - 1;
+  uint32_t x = 0;
+  for (size_t k = 0; k < packed_bytes && x < width; ++k) {
+    const uint8_t byte = row[tail + k];
+    for (int i = 0; i < per_byte && x < width; ++i, ++x)
+      row[x] = static_cast<uint8_t>((byte >> (8 - bits * (i + 1))) & mask);
+  }
+}
+
+// Renumbers the colours in order of first appearance, top row first, which
+// an interlaced picture does not decode in.
+void FirstAppearanceOrder(Picture& picture) {
+  int remap[256];
+  std::fill(std::begin(remap), std::end(remap), -1);
+  std::vector<Colour> palette;
+  for (uint8_t& p : picture.pixels) {
+    if (remap[p] < 0) {
+      remap[p] = static_cast<int>(palette.size());
+      palette.push_back(picture.palette[p]);
+    }
+    p = static_cast<uint8_t>(remap[p]);
+  }
+  picture.palette = palette;
+}
+
+constexpr uint32_t kPassX0[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr uint32_t kPassDx[7] = {8, 8, 4, 4, 2, 2, 1};
+
+}  // namespace
+
+void DecodePng(Source& source, Picture& picture, uint64_t max_pixels) {
+  Stream stream(source);
+  std::unique_ptr<spng_ctx, CtxFree> owner(spng_ctx_new(0));
+  spng_ctx* ctx = owner.get();
+  if (ctx == nullptr) Fail("PNG: out of memory");
+  // Text and other side chunks are kept within a fixed budget.
+  spng_set_chunk_limits(ctx, 1u << 22, 1u << 24);
+  spng_set_png_stream(ctx, ReadStream, &stream);
+  spng_ihdr ihdr;
+  if (int e = spng_get_ihdr(ctx, &ihdr)) Raise(stream, e, "in its header");
+  SetSize(picture, ihdr.width, ihdr.height, max_pixels);
+  const uint32_t width = picture.width;
+  const uint32_t height = picture.height;
+
+  const bool indexed = ihdr.color_type == SPNG_COLOR_TYPE_INDEXED;
+  const bool grey = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE && ihdr.bit_depth <= 8;
+  static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+  picture.bits = ihdr.bit_depth * (ihdr.color_type <= 6 ? kChannels[ihdr.color_type] : 1);
+  if (indexed) {
+    spng_plte plte;
+    if (int e = spng_get_plte(ctx, &plte)) Raise(stream, e, "in its header");
+    for (uint32_t i = 0; i < plte.n_entries; ++i)
+      picture.palette.push_back({plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue});
+  } else if (grey) {
+    const unsigned top = (1u << ihdr.bit_depth) - 1;
+    for (unsigned i = 0; i <= top; ++i) {
+      const auto level = static_cast<uint8_t>(i * 255 / top);
+      picture.palette.push_back({level, level, level});
+    }
+  }
+
+  const bool chunky = indexed || grey;
+  const int fmt = chunky ? SPNG_FMT_PNG : SPNG_FMT_RGBA8;
+  if (int e = spng_decode_image(ctx, nullptr, 0, fmt, SPNG_DECODE_PROGRESSIVE)) Raise(stream, e, "in its header");
+  size_t image_bytes = 0;
+  if (int e = spng_decoded_image_size(ctx, fmt, &image_bytes)) Raise(stream, e, "in its header");
+  const size_t row_bytes = image_bytes / height;
+  std::vector<uint8_t> rgba(chunky ? 0 : row_bytes);
+  ColourMap colours;
+  char where[48];
+  for (;;) {
+    spng_row_info row;
+    if (int e = spng_get_row_info(ctx, &row)) {
+      if (e == SPNG_EOI) break;
+      Raise(stream, e, "in its pixels");
+    }
+    std::snprintf(where, sizeof where, "in row %u of %u", row.row_num + 1, height);
+    uint8_t* slot = picture.pixels.data() + static_cast<size_t>(row.row_num) * width;
+    // A packed row lies at the end of its slot until it is unpacked.
+    uint8_t* out = chunky ? slot + (width - row_bytes) : rgba.data();
+    const int e = spng_decode_row(ctx, out, row_bytes);
+    if (e != 0 && e != SPNG_EOI) Raise(stream, e, where);
+    if (!chunky) {
+      const bool interlaced = ihdr.interlace_method != 0;
+      const uint32_t step = interlaced ? kPassDx[row.pass] : 1;
+      for (uint32_t x = interlaced ? kPassX0[row.pass] : 0; x < width; x += step) {
+        const uint8_t* p = rgba.data() + 4 * static_cast<size_t>(x);
+        const int index = colours.Index(static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2], picture.palette);
+        if (index >= 0) slot[x] = static_cast<uint8_t>(index);
+      }
+    }
+    if (e == SPNG_EOI) break;
+  }
+  // The checksum of the last data chunk and what follows it.
+  if (int e = spng_decode_chunks(ctx)) Raise(stream, e, "after its pixels");
+  if (colours.TooMany()) Fail("PNG has %u colours, more than the 256 a palette holds", colours.counted());
+  if (chunky && ihdr.bit_depth < 8) {
+    for (uint32_t y = 0; y < height; ++y)
+      UnpackInPlace(picture.pixels.data() + static_cast<size_t>(y) * width, width, ihdr.bit_depth, row_bytes);
+  }
+  if (!chunky) FirstAppearanceOrder(picture);
+}
+
+}  // namespace terevox::picture::detail

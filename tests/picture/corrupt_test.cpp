@@ -116,7 +116,6 @@ std::vector<Bad> BadPictures() {
       {"bmp RLE4 on 8 bits", Patch(bmp, 30, Le32(2)), "BMP compression 2 is not supported for 8-bit pictures"},
       {"bmp RLE top down", BmpFile(small, {.compression = 1}).replace(22, 4, Le32(static_cast<uint32_t>(-6))),
        "BMP with RLE coding cannot be stored top down"},
-      {"bmp unknown info header", Patch(bmp, 14, Le32(2)), "BMP info header of 2 bytes is not supported"},
       {"bmp palette cut", bmp.substr(0, 14 + 40 + 100), "BMP palette is cut short"},
       {"png wrong header CRC", Patch(png, png.find("PLTE") - 8, "\x7f"), "PNG is damaged in its header: "},
       {"png wrong data CRC", Patch(png, png.find("IEND") - 8, "\x7f"), "PNG is damaged after its pixels: "},
@@ -160,6 +159,16 @@ TEST(PictureCorrupt, EveryBrokenPictureIsRefusedWithItsReason) {
     EXPECT_TRUE(d.picture.pixels.empty());
     EXPECT_EQ(d.error_number, 0);
   }
+}
+
+TEST(PictureCorrupt, UnknownBmpHeaderIsRawByContentAndRefusedByName) {
+  std::string f = BmpFile(Pattern(4, 2, 16));
+  f.replace(14, 4, Le32(2));
+  picture::MemorySource source(f);
+  EXPECT_EQ(picture::Decode(source).status, Decoded::kRaw);
+  const Decoded d = picture::DecodeAs(source, picture::Format::kBmp);
+  EXPECT_EQ(d.status, Decoded::kBad);
+  EXPECT_EQ(d.error, "BMP info header of 2 bytes is not supported");
 }
 
 }  // namespace

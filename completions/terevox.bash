@@ -11,10 +11,11 @@ declare -gA _terevox_values=(
   [--label]=""                    [-l]=""
   [--preview]="@files"
   [--syntax]="classic masm nasm gas ca65 c"  [--radix]="16"
+  [--tile-table]="dw dd"          [--offset]=""  [--length]=""
 )
 # Options without a value.
 _terevox_flags="--no-blkinfo --no-filesize --no-date --no-filename --no-label
-                --decode --progress -h --help -V --version"
+                --decode --progress --crlf --tile-labels -h --help -V --version"
 
 _terevox() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}

@@ -25,7 +25,8 @@ const char* FailureText(FileFailure failure) {
     case FileFailure::kCreateOutput: return "ERROR: can't create file.";
     case FileFailure::kNoSpace:
     case FileFailure::kWriteOutput: return "ERROR: can't write file.";
-    case FileFailure::kLength: return "ERROR: can't open file.";
+    case FileFailure::kLength:
+    case FileFailure::kPastEnd: return "ERROR: can't open file.";
     case FileFailure::kInputShrank: return "ERROR: input file shrank.";
     case FileFailure::kCancelled:
     case FileFailure::kNone: break;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,9 +47,17 @@ const char kBatchHelp[] =
     "      --preview=FILE.png     also write a PNG of the block grid over the\n"
     "                             picture (with INPUT alone: only that); - draws\n"
     "                             it on the terminal\n"
+    "      --syntax=classic|masm|nasm|gas|ca65|c\n"
+    "                             syntax of the listing written (classic), or read\n"
+    "                             by --decode (recognised when not given)\n"
+    "      --crlf                 CR LF line ends in every syntax\n"
+    "      --tile-labels          block mode: a label for each block and a table\n"
+    "                             of their addresses after the last block\n"
+    "      --tile-table=dw|dd     16- or 32-bit addresses in that table (dw)\n"
+    "      --offset=N             whole-file mode: list from byte N (0)\n"
+    "      --length=N             whole-file mode: list N bytes (to the end)\n"
+    "                             (N decimal, 0x hex, with k or M for KiB, MiB)\n"
     "      --decode               turn a listing back into bytes\n"
-    "      --syntax=NAME          read the listing as classic, masm, nasm, gas, ca65\n"
-    "                             or c (recognised from the listing when not given)\n"
     "      --radix=16             numbers without a prefix or suffix are hexadecimal\n"
     "                             (as in classic block listings; their block lines\n"
     "                             say so themselves)\n"
@@ -103,6 +112,69 @@ template <int8_t ListingOptions::*remark>
 bool SwitchOff(std::string_view, std::string_view, ParsedCommandLine& r) {
   r.options.*remark = 0;
   return true;
+}
+
+template <int8_t ListingOptions::*option>
+bool SwitchOn(std::string_view, std::string_view, ParsedCommandLine& r) {
+  r.options.*option = 1;
+  return true;
+}
+
+// The syntax a listing is written in, and the one --decode reads.
+bool SetSyntax(std::string_view value, std::string_view, ParsedCommandLine& r) {
+  if (const SyntaxInfo* s = FindSyntax(value)) {
+    r.options.ListingSyntax = s->syntax;
+    r.decoding.syntax_given = true;
+    r.decoding.syntax = s->syntax;
+    return true;
+  }
+  r.error = "invalid syntax '" + std::string(value) + "' (" + SyntaxNames() + ")";
+  return false;
+}
+
+bool SetTileTable(std::string_view value, std::string_view, ParsedCommandLine& r) {
+  if (value == "dw" || value == "dd") {
+    r.options.TileTableDD = value == "dd" ? 1 : 0;
+    return true;
+  }
+  r.error = "invalid tile table '" + std::string(value) + "' (dw or dd)";
+  return false;
+}
+
+// A byte count: decimal or 0x hex digits, then k (KiB) or M (MiB) if wished.
+bool ParseByteCount(std::string_view text, int64_t& count) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  int64_t unit = 1;
+  if (!text.empty() && (text.back() == 'k' || text.back() == 'M')) {
+    unit = text.back() == 'k' ? int64_t{1} << 10 : int64_t{1} << 20;
+    text.remove_suffix(1);
+  }
+  if (text.empty()) return false;
+  int64_t n = 0;
+  for (char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else return false;
+    if (n > (INT64_MAX - digit) / base) return false;
+    n = n * base + digit;
+  }
+  if (n > INT64_MAX / unit) return false;
+  count = n * unit;
+  return true;
+}
+
+template <int64_t ListingOptions::*field>
+bool SetByteCount(std::string_view value, std::string_view shown, ParsedCommandLine& r) {
+  if (ParseByteCount(value, r.options.*field)) return true;
+  r.error = "invalid value '" + std::string(value) + "' for " + std::string(shown) +
+            " (a byte count such as 4096, 0x1000, 4k or 1M)";
+  return false;
 }
 
 struct NamedCode {
@@ -173,16 +245,6 @@ bool AskDecode(std::string_view, std::string_view, ParsedCommandLine& r) {
   return true;
 }
 
-bool SetDecodeSyntax(std::string_view value, std::string_view, ParsedCommandLine& r) {
-  const SyntaxInfo* s = FindSyntax(value);
-  if (s == nullptr) {
-    r.error = "invalid syntax '" + std::string(value) + "' (" + SyntaxNames() + ")";
-    return false;
-  }
-  r.decoding.syntax_given = true;
-  r.decoding.syntax = s->syntax;
-  return true;
-}
 
 bool SetRadix(std::string_view value, std::string_view, ParsedCommandLine& r) {
   if (value != "16" && value != "10") {
@@ -232,9 +294,14 @@ constexpr OptionDef kOptions[] = {
     {"no-label", 0, false, SwitchOff<&ListingOptions::R_LabelName>},
     {"preview", 0, true, SetPreview},
     {"decode", 0, false, AskDecode},
-    {"syntax", 0, true, SetDecodeSyntax},
+    {"syntax", 0, true, SetSyntax},
     {"radix", 0, true, SetRadix},
     {"progress", 0, false, ShowProgress},
+    {"crlf", 0, false, SwitchOn<&ListingOptions::CrLf>},
+    {"tile-labels", 0, false, SwitchOn<&ListingOptions::TileLabels>},
+    {"tile-table", 0, true, SetTileTable},
+    {"offset", 0, true, SetByteCount<&ListingOptions::ListOffset>},
+    {"length", 0, true, SetByteCount<&ListingOptions::ListLength>},
     {"help", 'h', false, AskHelp},
     {"version", 'V', false, AskVersion},
 };
@@ -352,6 +419,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
     }
   }
 
+  // Checks between options, whatever their order.
+  const ListingOptions& o = r.options;
+  const std::string_view label(o.ASM_LabelName, strnlen(o.ASM_LabelName, sizeof o.ASM_LabelName));
+  if (const NameCheck check = CheckName(o.ListingSyntax, label); !label.empty() && !check.ok())
+    return Usage(NameProblemText(o.ListingSyntax, label, check));
+  if (o.ConvertingMode == MODE_BLOCK && (o.ListOffset >= 0 || o.ListLength >= 0))
+    return Usage("--offset and --length list a part of the input in whole-file mode only");
+  if (o.ConvertingMode == MODE_WHOLEFILE && o.TileLabels == 1)
+    return Usage("--tile-labels names the blocks of block mode (--mode=block)");
+
   if (operands.empty()) return Usage("missing operand: INPUT and OUTPUT");
   if (!r.preview.empty()) {
     if (const auto why = preview::Grid::From(r.options.OptionsSettings).Unviewable())
@@ -461,6 +538,11 @@ int ReportFileResult(const FileResult& r, const std::string& in_name, const std:
       if (r.error_number == EPIPE) raise(SIGPIPE);
       return FileError("error writing " + out_name, r.error_number);
     case FileFailure::kCancelled: return 1;
+    case FileFailure::kPastEnd:
+      // Past the end is refused, not listed as zeros.
+      std::fprintf(stderr, "terevox: cannot list %s: the part that --offset and --length ask for reaches past its end\n",
+                   in_name.c_str());
+      return 1;
   }
   return 1;
 }

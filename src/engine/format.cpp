@@ -6,11 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/blocks.h"
+#include "engine/dialects.h"
+
 namespace terevox {
 
 namespace {
 
-constexpr char kRule[] = ";=============================================================================";
 // "\n;" + 31 "=" + "·end·of·file·" + 33 "=", "·" being byte FAh.
 constexpr char kEndLine[] =
     "\r\n;===============================\xFA"
@@ -19,7 +21,6 @@ constexpr char kEndLine[] =
     "file\xFA"
     "=================================";
 constexpr size_t kEndLineSize = sizeof kEndLine - 1;
-constexpr char kMark = '\xFE';  // "■"
 
 // How a whole-file line looks for each type.
 struct LineGeometry {
@@ -82,13 +83,6 @@ inline char* Put2(char* p, uint16_t v) {
   return p;
 }
 
-std::string UpperCased(std::string_view name) {
-  std::string copy(name);
-  for (char& c : copy)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return copy;
-}
-
 size_t LabelLength(const ListingOptions& options) {
   return strnlen(options.ASM_LabelName, sizeof options.ASM_LabelName);
 }
@@ -99,40 +93,12 @@ std::string_view ListingEndLine() { return {kEndLine, kEndLineSize}; }
 
 std::string ListingFrame(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date) {
   std::string text;
-  char line[128];
-  text += kRule;
-  text += "\r\n";
-  text += "; converted using Terevox, version ";
-  text += kVersionText;
-  text += "\r\n";
-  if (options.R_FileName == 1) {
-    text += "; ";
-    text += kMark;
-    text += " inputfile.......: ";
-    text += UpperCased(input_name);
+  for (const std::string& comment : FrameComments(options, length, input_name, date)) {
+    text += ';';
+    text += comment;
     text += "\r\n";
   }
-  if (options.R_FileSize == 1) {
-    std::snprintf(line, sizeof line, "; %c input-filesize..: %lld byte\r\n", kMark, static_cast<long long>(length));
-    text += line;
-  }
-  if (options.R_Date == 1) {
-    std::snprintf(line, sizeof line, "; %c date............: %02d/%02d/%04d\r\n", kMark, date.month, date.day,
-                  date.year);
-    text += line;
-  }
-  if (options.ConvertingMode == MODE_BLOCK && options.R_BlkInfo == 1) {
-    const OptionsSettingsRecord& settings = options.OptionsSettings;
-    std::snprintf(line, sizeof line, "; %c blocksize[x/y]..: %04d/%04d\r\n", kMark, settings.BlockSize_X, settings.BlockSize_Y);
-    text += line;
-    std::snprintf(line, sizeof line, "; %c blocknumber[x/y]: %04d/%04d\r\n", kMark, settings.BlockNumber_X,
-                  settings.BlockNumber_Y);
-    text += line;
-    std::snprintf(line, sizeof line, "; %c blockspace......: %04d\r\n", kMark, settings.BlockSpace);
-    text += line;
-  }
-  text += kRule;
-  text += " \r\n\r\n";
+  text += "\r\n";
   if (options.R_LabelName == 1) {
     text.append(options.ASM_LabelName, LabelLength(options));
     text += " LABEL";
@@ -210,7 +176,8 @@ char* ShortLine(const LineGeometry& geometry, const uint8_t* in, int count, char
 FileResult WholeFileBody(const ListingOptions& options, ListingInput& input, int64_t length, BufferedWriter& out) {
   const LineGeometry* geometry = GeometryOf(options.ConvertingType);
   if (geometry == nullptr) return {};
-  const WholeFileCounts counts = CountWholeFileLines(options.ConvertingType, length);
+  const ListedRange range = RangeOf(options, length);
+  const WholeFileCounts counts = CountWholeFileLines(options.ConvertingType, range.count);
   const int64_t CHECK = counts.CHECK;
   const int REST = static_cast<int>(counts.REST);
   const size_t line_bytes = static_cast<size_t>(geometry->items_per_line * geometry->item_bytes);
@@ -219,7 +186,7 @@ FileResult WholeFileBody(const ListingOptions& options, ListingInput& input, int
   // The input is read sequentially in chunks of whole lines.
   constexpr int64_t kChunkLines = 8192;
   std::vector<uint8_t> buf(static_cast<size_t>(kChunkLines) * line_bytes);
-  int64_t pos = 0;
+  int64_t pos = range.start;
   int error = 0;
   for (int64_t i = 0; i < CHECK && !out.failed();) {
     const int64_t lines = std::min(kChunkLines, CHECK - i);
@@ -244,50 +211,24 @@ FileResult WholeFileBody(const ListingOptions& options, ListingInput& input, int
   return {};
 }
 
-// A band of rows is read with one call when it spans little more than the
-// rows it holds; sparse or huge bands are read row by row.
-constexpr int64_t kBandCacheBytes = int64_t{4} << 20;
-
-FileResult BlockBody(const ListingOptions& options, ListingInput& input, BufferedWriter& out) {
+FileResult BlockBody(const ListingOptions& options, ListingInput& input, BufferedWriter& out,
+                     std::string_view input_name) {
   const Tables& tables = ValueTables();
   const OptionsSettingsRecord& settings = options.OptionsSettings;
-  const int64_t BlockSize_X = settings.BlockSize_X, BlockSize_Y = settings.BlockSize_Y, BlockSpace = settings.BlockSpace;
-  const int64_t BlockNumber_X = settings.BlockNumber_X, BlockNumber_Y = settings.BlockNumber_Y, MaxSize = settings.MaxSize;
-  const size_t row_bytes = BlockSize_X > 0 ? static_cast<size_t>(BlockSize_X) : 0;
+  const size_t row_bytes = settings.BlockSize_X > 0 ? static_cast<size_t>(settings.BlockSize_X) : 0;
   static constexpr char kMarker[] = "\r\n;\xCD\xCD\xCD\xCD\xCD\xCD\x10";
   static constexpr char kRowStart[] = "\r\n DB ";
+  const bool tiles = options.TileLabels == 1;
+  const std::string name = tiles ? DataName(options, input_name) : std::string();
 
-  // buf holds one row of BlockSize_X bytes, whatever its width.
-  std::vector<uint8_t> buf(row_bytes);
-  std::vector<uint8_t> band;
-  int error = 0;
-
-  // Band geometry: rows lie at offset2 + z*(BlockSize_X+BlockSpace) + y*MaxSize.
-  const int64_t step_x = BlockSize_X + BlockSpace;
-  const int64_t span_x = BlockNumber_X > 0 ? (BlockNumber_X - 1) * step_x : 0;
-  const int64_t span_y = BlockSize_Y > 0 ? (BlockSize_Y - 1) * MaxSize : 0;
-  const int64_t band_low = std::min<int64_t>(0, span_x) + std::min<int64_t>(0, span_y);
-  const int64_t band_high = std::max<int64_t>(0, span_x) + std::max<int64_t>(0, span_y) + BlockSize_X;
-  const int64_t band_span = band_high - band_low;
-  const int64_t rows_bytes = BlockNumber_X * BlockSize_Y * BlockSize_X;
-  const bool cache_band = row_bytes > 0 && BlockNumber_X > 0 && BlockSize_Y > 0 && band_span <= kBandCacheBytes &&
-                          (band_span <= (int64_t{256} << 10) || rows_bytes * 8 >= band_span);
-  if (cache_band && BlockNumber_Y > 0) band.resize(static_cast<size_t>(band_span));
-
-  int64_t offset1 = 0, offset2 = 0;
-  for (int64_t v = 0; v < BlockNumber_Y && !out.failed(); ++v) {
-    if (cache_band && !ReadZeroFilled(input, offset2 + band_low, band.data(), band.size(), error))
-      return {FileFailure::kReadInput, error};
-    for (int64_t z = 0; z < BlockNumber_X && !out.failed(); ++z) {
-      out.Put(kMarker, sizeof kMarker - 1);
-      for (int64_t y = 0; y < BlockSize_Y; ++y) {
-        const uint8_t* row;
-        if (cache_band) {
-          row = band.data() + (offset1 - offset2 - band_low);
-        } else {
-          if (!ReadZeroFilled(input, offset1, buf.data(), row_bytes, error)) return {FileFailure::kReadInput, error};
-          row = buf.data();
-        }
+  FileResult result = WalkBlocks(
+      settings, input,
+      [&](int64_t k, int64_t, int64_t) {
+        out.Put(kMarker, sizeof kMarker - 1);
+        if (tiles) out.Put("\r\n" + LabelLine(Syntax::kClassic, name + "_" + std::to_string(k), TYPE_BYTE));
+        return !out.failed();
+      },
+      [&](const uint8_t* row) {
         // A row is formatted in pieces that fit the output buffer.
         char* p = out.Reserve(6);
         std::memcpy(p, kRowStart, 6);
@@ -301,14 +242,18 @@ FileResult BlockBody(const ListingOptions& options, ListingInput& input, Buffere
           if (i == row_bytes) --p;  // no "," after the last value
           out.Commit(p);
         }
-        offset1 += MaxSize;
-      }
-      offset1 = offset2 + (z + 1) * step_x;
-    }
-    offset2 += (BlockSize_Y + BlockSpace) * MaxSize;
-    offset1 = offset2;
+        return true;
+      });
+  if (result.ok() && tiles) {
+    const int64_t blocks = settings.BlockNumber_X > 0 && settings.BlockNumber_Y > 0
+                               ? int64_t{settings.BlockNumber_X} * settings.BlockNumber_Y
+                               : 0;
+    const bool dd = options.TileTableDD == 1;
+    std::string table = "\r\n" + LabelLine(Syntax::kClassic, name + "_table", dd ? TYPE_DWORD : TYPE_WORD);
+    for (const std::string& line : TileTableLines(Syntax::kClassic, name, blocks, dd)) table += "\r\n" + line;
+    out.Put(table);
   }
-  return {};
+  return result;
 }
 
 WholeFileCounts CountWholeFileLines(int8_t ConvertingType, int64_t length) {
@@ -319,10 +264,11 @@ WholeFileCounts CountWholeFileLines(int8_t ConvertingType, int64_t length) {
 }
 
 uint64_t ListingSize(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date) {
+  if (options.ListingSyntax != Syntax::kClassic) return DialectListingSize(options, length, input_name, date);
   uint64_t size = ListingFrame(options, length, input_name, date).size() + kEndLineSize;
   if (options.ConvertingMode == MODE_WHOLEFILE) {
     if (const LineGeometry* geometry = GeometryOf(options.ConvertingType)) {
-      const WholeFileCounts c = CountWholeFileLines(options.ConvertingType, length);
+      const WholeFileCounts c = CountWholeFileLines(options.ConvertingType, RangeOf(options, length).count);
       const uint64_t per_value = static_cast<uint64_t>(geometry->value_size + 1);  // with its "," or the CR
       size += static_cast<uint64_t>(c.CHECK) * (geometry->prefix_size + geometry->items_per_line * per_value + 1);
       if (c.REST > 0) size += geometry->prefix_size + static_cast<uint64_t>(c.REST) * per_value + 1;
@@ -336,6 +282,14 @@ uint64_t ListingSize(const ListingOptions& options, int64_t length, std::string_
     const uint64_t x = settings.BlockSize_X > 0 ? static_cast<uint64_t>(settings.BlockSize_X) : 0;
     const uint64_t row = 6 + (x > 0 ? 4 * x - 1 : 0);
     size += blocks * (10 + rows * row);
+    if (options.TileLabels == 1) {
+      const std::string name = DataName(options, input_name);
+      const bool dd = options.TileTableDD == 1;
+      for (uint64_t k = 0; k < blocks; ++k) size += 2 + LabelLine(Syntax::kClassic, name + "_" + std::to_string(k), TYPE_BYTE).size();
+      size += 2 + LabelLine(Syntax::kClassic, name + "_table", dd ? TYPE_DWORD : TYPE_WORD).size();
+      for (const std::string& line : TileTableLines(Syntax::kClassic, name, static_cast<int64_t>(blocks), dd))
+        size += 2 + line.size();
+    }
   }
   return size;
 }

@@ -22,9 +22,12 @@ std::string ListingFrame(const ListingOptions& options, int64_t length, std::str
 // The last line.
 std::string_view ListingEndLine();
 
-// The bodies; bytes past the end of the input are listed as 0.
+// The classic bodies; bytes past the end of the input are listed as 0. The
+// whole-file body lists the part of the input that RangeOf gives.
 FileResult WholeFileBody(const ListingOptions& options, ListingInput& input, int64_t length, BufferedWriter& out);
-FileResult BlockBody(const ListingOptions& options, ListingInput& input, BufferedWriter& out);
+// `input_name` names the tile labels when the label is empty.
+FileResult BlockBody(const ListingOptions& options, ListingInput& input, BufferedWriter& out,
+                     std::string_view input_name);
 
 // Whole-file line counts for an input of `length` bytes: CHECK full lines and
 // REST values on the last, shorter line. Both 0 for an unknown type.

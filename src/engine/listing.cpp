@@ -3,6 +3,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "engine/dialects.h"
 #include "engine/output_file.h"
 #include "engine/writer.h"
 
@@ -33,19 +34,24 @@ class ShrinkWatch : public ListingInput {
 
 FileResult WriteListing(const ListingOptions& options, ListingInput& input, int64_t length, ListingOutput& output,
                         std::string_view input_name, const ListingDate& date, RunObserver* observer) {
+  if (!RangeOf(options, length).fits) return {FileFailure::kPastEnd, 0};
   ShrinkWatch watched(input, length);
   BufferedWriter out(output, observer);
-  out.Put(ListingFrame(options, length, input_name, date));
   FileResult result;
-  if (options.ConvertingMode == MODE_BLOCK)
-    result = BlockBody(options, watched, out);
-  else if (options.ConvertingMode == MODE_WHOLEFILE)
-    result = WholeFileBody(options, watched, length, out);
+  if (options.ListingSyntax != Syntax::kClassic) {
+    result = DialectListing(options, watched, length, out, input_name, date);
+  } else {
+    out.Put(ListingFrame(options, length, input_name, date));
+    if (options.ConvertingMode == MODE_BLOCK)
+      result = BlockBody(options, watched, out, input_name);
+    else if (options.ConvertingMode == MODE_WHOLEFILE)
+      result = WholeFileBody(options, watched, length, out);
+    if (result.ok()) out.Put(ListingEndLine());
+  }
   if (!result.ok()) {
     out.Finish();  // keep what was written: the listing up to the failing read
     return result;
   }
-  out.Put(ListingEndLine());
   out.Finish();
   if (out.stopped()) return {FileFailure::kCancelled, ECANCELED};
   if (out.failed()) return {FileFailure::kWriteOutput, out.error()};
@@ -96,6 +102,8 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
   OpenedInput in;
   FileResult result = OpenInput(files.input_path, files.input_rule, in);
   if (!result.ok()) return result;
+  // Before the output is touched.
+  if (!RangeOf(options, in.length).fits) return {FileFailure::kPastEnd, 0};
   const uint64_t size = ListingSize(options, in.length, input_name, date);
   OutputFile out;
   result = FromOpen(files.to_standard_output

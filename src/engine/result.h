@@ -18,6 +18,7 @@ enum class FileFailure : uint8_t {
   kNoSpace,       // the listing would not fit its file system: nothing was created
   kInputShrank,   // the input ended before its length taken at the start
   kCancelled,     // stopped by the user between buffers; the old output stays
+  kPastEnd,       // the part of the input asked for reaches past its end
 };
 
 struct FileResult {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/syntax.h"
+
 namespace terevox {
 
 inline constexpr char kVersionText[] = "Dec 15 1997";
@@ -77,6 +79,14 @@ struct ListingOptions {
   int8_t R_LabelName = 1;
   OptionsSettingsRecord OptionsSettings;  // all 0 until start-up
   char ASM_LabelName[30] = {};
+
+  // Beyond the classic listing; the defaults write it unchanged.
+  Syntax ListingSyntax = Syntax::kClassic;
+  int8_t CrLf = 0;         // 1: CR LF line ends in every syntax
+  int8_t TileLabels = 0;   // 1: a label for each block and a table of their addresses
+  int8_t TileTableDD = 0;  // 1: 32-bit addresses in that table (else 16-bit)
+  int64_t ListOffset = -1;  // whole-file mode: the first byte listed (-1: not given, 0)
+  int64_t ListLength = -1;  // whole-file mode: how many bytes (-1: not given, to the end)
 
   // Start values of the six block options.
   void SetDefaultOptions();

@@ -57,7 +57,8 @@ class Toolchain {
       case Syntax::kGas:
         // Linked at address 0, so that address tables hold the offsets.
         cmd = "as -o " + dir_ + "/l.o " + src + " && ld -Ttext=0 -e 0 -o " + dir_ + "/l.elf " + dir_ +
-              "/l.o && objcopy -O binary -j .text " + dir_ + "/l.elf " + bin;
+              "/l.o && if objdump -h " + dir_ + "/l.elf | grep -q ' .text '; then objcopy -O binary -j .text " + dir_ +
+              "/l.elf " + bin + "; else : > " + bin + "; fi";
         break;
       case Syntax::kCa65:
         Write(dir_ + "/ld.cfg",
@@ -86,7 +87,7 @@ class Toolchain {
  private:
   const char* const* Tools() const {
     static const char* const kNasm[] = {"nasm", nullptr};
-    static const char* const kGas[] = {"as", "ld", "objcopy", nullptr};
+    static const char* const kGas[] = {"as", "ld", "objcopy", "objdump", nullptr};
     static const char* const kCa65[] = {"ca65", "ld65", nullptr};
     static const char* const kC[] = {"cc", nullptr};
     static const char* const kNone[] = {nullptr};

@@ -1,0 +1,384 @@
+#include "engine/dialects.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "base/cp437.h"
+#include "engine/blocks.h"
+#include "engine/format.h"
+
+namespace terevox {
+
+namespace {
+
+// "·" is byte FAh.
+constexpr char kEndText[] =
+    "===============================\xFA"
+    "end\xFA"
+    "of\xFA"
+    "file\xFA"
+    "=================================";
+constexpr char kMark = '\xFE';  // "■"
+
+std::string UpperCased(std::string_view name) {
+  std::string copy(name);
+  for (char& c : copy)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return copy;
+}
+
+int ItemBytes(int8_t type) { return type == TYPE_WORD ? 2 : type == TYPE_DWORD ? 4 : 1; }
+int ItemsPerLine(int8_t type) { return type == TYPE_WORD ? 10 : type == TYPE_DWORD ? 6 : 14; }
+int TypeIndex(int8_t type) { return type == TYPE_WORD ? 1 : type == TYPE_DWORD ? 2 : 0; }
+
+constexpr int kTableEntriesPerLine = 8;
+
+// One run's syntax: line end, comment form and value tables. A value is
+// prefix, hex digits, suffix; each table entry holds one piece with its full
+// width, so that a value is a few stores whatever the syntax.
+class Dialect {
+ public:
+  explicit Dialect(const ListingOptions& options)
+      : s_(SyntaxOf(options.ListingSyntax)), eol_(options.CrLf == 1 || s_.crlf ? "\r\n" : "\n") {
+    const char* digits = s_.upper_digits ? "0123456789ABCDEF" : "0123456789abcdef";
+    const std::string prefix = s_.value_prefix, suffix = s_.value_suffix;
+    affix_w_ = prefix.size() + suffix.size();
+    lead_w_ = prefix.size() + 2;
+    tail_w_ = 2 + suffix.size() + 1;
+    item_w_ = prefix.size() + 2 + suffix.size() + 1;
+    for (int b = 0; b < 256; ++b) {
+      const std::string hex = {digits[b >> 4], digits[b & 15]};
+      const std::string item = prefix + hex + suffix + ",", lead = prefix + hex, tail = hex + suffix + ",";
+      char buf[8] = {};
+      std::memcpy(buf, item.data(), item.size());
+      std::memcpy(&item_[b], buf, 8);
+      std::memset(buf, 0, sizeof buf);
+      std::memcpy(buf, lead.data(), lead.size());
+      std::memcpy(&lead_[b], buf, 4);
+      std::memset(buf, 0, sizeof buf);
+      std::memcpy(buf, tail.data(), tail.size());
+      std::memcpy(&tail_[b], buf, 4);
+      std::memcpy(&hex_[b], hex.data(), 2);
+    }
+  }
+
+  const SyntaxInfo& syntax() const { return s_; }
+  std::string_view eol() const { return eol_; }
+
+  // Characters of one value with its "," for items of `bytes` bytes.
+  size_t ValueWidth(int bytes) const { return affix_w_ + 2 * static_cast<size_t>(bytes) + 1; }
+
+  // A comment line (with its line end) of a code page 437 text.
+  std::string Comment(std::string_view text) const {
+    std::string body(text);
+    std::string close = s_.comment_close;
+    if (s_.syntax == Syntax::kC) {
+      // A name may hold "*/", which would end the comment early.
+      for (size_t at = body.find("*/"); at != std::string::npos; at = body.find("*/", at)) body.replace(at, 2, "* /");
+      if (!body.empty() && body.back() == ' ' && !close.empty() && close[0] == ' ') close.erase(0, 1);
+    }
+    std::string line = s_.comment_open + body + close;
+    if (!s_.cp437) line = Cp437ToUtf8(line);
+    return line + eol_;
+  }
+
+  // Writes `count` items of `bytes` bytes each from `in` at p, each with its
+  // ","; returns the end.
+  char* Values(const uint8_t* in, size_t count, int bytes, char* p) const {
+    if (bytes == 1) {
+      for (size_t k = 0; k < count; ++k, p += item_w_) std::memcpy(p, &item_[in[k]], 8);
+    } else if (bytes == 2) {
+      for (size_t k = 0; k < count; ++k, in += 2) {
+        std::memcpy(p, &lead_[in[1]], 4);
+        std::memcpy(p + lead_w_, &tail_[in[0]], 4);
+        p += lead_w_ + tail_w_;
+      }
+    } else {
+      for (size_t k = 0; k < count; ++k, in += 4) {
+        std::memcpy(p, &lead_[in[3]], 4);
+        std::memcpy(p + lead_w_, &hex_[in[2]], 2);
+        std::memcpy(p + lead_w_ + 2, &hex_[in[1]], 2);
+        std::memcpy(p + lead_w_ + 4, &tail_[in[0]], 4);
+        p += lead_w_ + 4 + tail_w_;
+      }
+    }
+    return p;
+  }
+
+  // Ends a data line after its values: the last "," goes (C keeps it), the
+  // line end follows.
+  char* EndLine(char* p) const {
+    if (!s_.keep_last_comma) --p;
+    std::memcpy(p, eol_.data(), eol_.size());
+    return p + eol_.size();
+  }
+
+  // One data line of `count` (>= 1) items of `bytes` bytes, in pieces that
+  // fit the output buffer.
+  void Line(std::string_view prefix, const uint8_t* in, size_t count, int bytes, BufferedWriter& out) const {
+    out.Put(prefix);
+    constexpr size_t kPiece = 16384;
+    const size_t w = ValueWidth(bytes);
+    for (size_t done = 0; done < count;) {
+      const size_t n = std::min(kPiece, count - done);
+      char* p = Values(in + done * static_cast<size_t>(bytes), n, bytes, out.Reserve(n * w + eol_.size() + 8));
+      done += n;
+      out.Commit(done == count ? EndLine(p) : p);
+    }
+  }
+
+ private:
+  const SyntaxInfo& s_;
+  std::string eol_;
+  size_t affix_w_ = 0, lead_w_ = 0, tail_w_ = 0, item_w_ = 0;
+  std::array<uint64_t, 256> item_{};
+  std::array<uint32_t, 256> lead_{};
+  std::array<uint32_t, 256> tail_{};
+  std::array<uint16_t, 256> hex_{};
+};
+
+std::string Number(int64_t n) { return std::to_string(static_cast<long long>(n)); }
+
+FileResult WholeFile(const Dialect& d, const ListingOptions& options, ListingInput& input, const ListedRange& range,
+                     BufferedWriter& out) {
+  const int bytes = ItemBytes(options.ConvertingType);
+  const int n = ItemsPerLine(options.ConvertingType);
+  const std::string_view prefix = d.syntax().line_prefix[TypeIndex(options.ConvertingType)];
+  const WholeFileCounts counts = CountWholeFileLines(options.ConvertingType, range.count);
+  const size_t line_bytes = static_cast<size_t>(n * bytes);
+  const size_t line_chars = prefix.size() + static_cast<size_t>(n) * d.ValueWidth(bytes) + d.eol().size();
+
+  // Read in chunks of whole lines, formatted in pieces that fit the buffer.
+  constexpr int64_t kChunkLines = 8192, kPieceLines = 1024;
+  std::vector<uint8_t> buf(static_cast<size_t>(kChunkLines) * line_bytes);
+  int64_t pos = range.start;
+  int error = 0;
+  for (int64_t i = 0; i < counts.CHECK && !out.failed();) {
+    const int64_t lines = std::min(kChunkLines, counts.CHECK - i);
+    if (!ReadZeroFilled(input, pos, buf.data(), static_cast<size_t>(lines) * line_bytes, error))
+      return {FileFailure::kReadInput, error};
+    for (int64_t done = 0; done < lines;) {
+      const int64_t piece = std::min(kPieceLines, lines - done);
+      char* p = out.Reserve(static_cast<size_t>(piece) * line_chars + 8);
+      const uint8_t* in = buf.data() + static_cast<size_t>(done) * line_bytes;
+      for (int64_t k = 0; k < piece; ++k, in += line_bytes) {
+        std::memcpy(p, prefix.data(), prefix.size());
+        p = d.EndLine(d.Values(in, static_cast<size_t>(n), bytes, p + prefix.size()));
+      }
+      out.Commit(p);
+      done += piece;
+    }
+    pos += lines * static_cast<int64_t>(line_bytes);
+    i += lines;
+  }
+  if (counts.REST >= 1 && !out.failed()) {
+    if (!ReadZeroFilled(input, pos, buf.data(), static_cast<size_t>(counts.REST * bytes), error))
+      return {FileFailure::kReadInput, error};
+    d.Line(prefix, buf.data(), static_cast<size_t>(counts.REST), bytes, out);
+  }
+  return {};
+}
+
+// Lines of C text that close an array and give its length.
+std::string CArrayEnd(const Dialect& d, std::string_view len_name, int64_t count, bool empty) {
+  std::string text;
+  const std::string eol(d.eol());
+  if (empty) text += "  0," + eol;  // C has no empty array; the length says 0
+  text += "};" + eol;
+  text += "const size_t " + std::string(len_name) + " = " + Number(count) + ";" + eol;
+  return text;
+}
+
+}  // namespace
+
+ListedRange RangeOf(const ListingOptions& options, int64_t length) {
+  ListedRange r;
+  r.count = length;
+  if (options.ConvertingMode != MODE_WHOLEFILE || (options.ListOffset < 0 && options.ListLength < 0)) return r;
+  r.shown = true;
+  r.start = std::max<int64_t>(options.ListOffset, 0);
+  if (r.start > length) {
+    r.fits = false;
+    r.start = length;
+  }
+  r.count = length - r.start;
+  if (options.ListLength >= 0) {
+    if (options.ListLength > r.count) r.fits = false;
+    else r.count = options.ListLength;
+  }
+  return r;
+}
+
+std::string DataName(const ListingOptions& options, std::string_view input_name) {
+  const size_t n = strnlen(options.ASM_LabelName, sizeof options.ASM_LabelName);
+  if (n > 0) return std::string(options.ASM_LabelName, n);
+  return DeriveName(options.ListingSyntax, Cp437ToUtf8(input_name));
+}
+
+std::vector<std::string> FrameComments(const ListingOptions& options, int64_t length, std::string_view input_name,
+                                       const ListingDate& date) {
+  std::vector<std::string> lines;
+  const std::string rule(77, '=');
+  char line[160];
+  lines.push_back(rule);
+  lines.push_back(std::string(" converted using Terevox, version ") + kVersionText);
+  if (options.R_FileName == 1) lines.push_back(std::string(" ") + kMark + " inputfile.......: " + UpperCased(input_name));
+  if (options.R_FileSize == 1) {
+    const ListedRange range = RangeOf(options, length);
+    std::snprintf(line, sizeof line, " %c input-filesize..: %lld byte", kMark, static_cast<long long>(range.count));
+    std::string text = line;
+    if (range.shown) {
+      std::snprintf(line, sizeof line, " (at %lld of %lld)", static_cast<long long>(range.start),
+                    static_cast<long long>(length));
+      text += line;
+    }
+    lines.push_back(text);
+  }
+  if (options.R_Date == 1) {
+    std::snprintf(line, sizeof line, " %c date............: %02d/%02d/%04d", kMark, date.month, date.day, date.year);
+    lines.push_back(line);
+  }
+  if (options.ConvertingMode == MODE_BLOCK && options.R_BlkInfo == 1) {
+    const OptionsSettingsRecord& o = options.OptionsSettings;
+    std::snprintf(line, sizeof line, " %c blocksize[x/y]..: %04d/%04d", kMark, o.BlockSize_X, o.BlockSize_Y);
+    lines.push_back(line);
+    std::snprintf(line, sizeof line, " %c blocknumber[x/y]: %04d/%04d", kMark, o.BlockNumber_X, o.BlockNumber_Y);
+    lines.push_back(line);
+    std::snprintf(line, sizeof line, " %c blockspace......: %04d", kMark, o.BlockSpace);
+    lines.push_back(line);
+  }
+  lines.push_back(rule + " ");
+  return lines;
+}
+
+std::string_view EndComment() { return kEndText; }
+
+std::string LabelLine(Syntax syntax, std::string_view name, int8_t type) {
+  const SyntaxInfo& s = SyntaxOf(syntax);
+  switch (s.label) {
+    case LabelForm::kLabelDirective: {
+      static constexpr const char* kEndings[] = {" BYTE", " WORD", " DWORD"};
+      return std::string(name) + " LABEL" + kEndings[TypeIndex(type)];
+    }
+    case LabelForm::kColon: return std::string(name) + ":";
+    case LabelForm::kCArray:
+      return std::string("const ") + s.directive[TypeIndex(type)] + " " + std::string(name) + "[] = {";
+  }
+  return {};
+}
+
+std::vector<std::string> TileTableLines(Syntax syntax, std::string_view name, int64_t blocks, bool dd) {
+  const SyntaxInfo& s = SyntaxOf(syntax);
+  const std::string prefix = s.label == LabelForm::kCArray ? "  " : s.line_prefix[dd ? 2 : 1];
+  std::vector<std::string> lines;
+  for (int64_t k = 0; k < blocks; k += kTableEntriesPerLine) {
+    std::string line = prefix;
+    for (int64_t j = k; j < std::min(blocks, k + kTableEntriesPerLine); ++j) {
+      if (j > k) line += ",";
+      line += std::string(name) + "_" + Number(j);
+    }
+    if (s.keep_last_comma) line += ",";
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+FileResult DialectListing(const ListingOptions& options, ListingInput& input, int64_t length, BufferedWriter& out,
+                          std::string_view input_name, const ListingDate& date) {
+  const Dialect d(options);
+  const SyntaxInfo& s = d.syntax();
+  const std::string eol(d.eol());
+  const bool c = s.label == LabelForm::kCArray;
+  const bool block = options.ConvertingMode == MODE_BLOCK;
+  const bool tiles = block && options.TileLabels == 1;
+  const bool label = options.R_LabelName == 1;
+  const std::string name = label || tiles ? DataName(options, input_name) : std::string();
+
+  std::string head;
+  for (const std::string& text : FrameComments(options, length, input_name, date)) head += d.Comment(text);
+  head += eol;
+  if (c && (label || tiles)) head += "#include <stddef.h>" + eol + "#include <stdint.h>" + eol + eol;
+  // C: with tile labels each block is its own array.
+  if (label && !(c && tiles)) head += LabelLine(s.syntax, name, block ? int8_t{TYPE_BYTE} : options.ConvertingType) + eol;
+  out.Put(head);
+
+  FileResult result;
+  if (options.ConvertingMode == MODE_WHOLEFILE) {
+    const ListedRange range = RangeOf(options, length);
+    result = WholeFile(d, options, input, range, out);
+    if (result.ok() && c && label) {
+      const WholeFileCounts counts = CountWholeFileLines(options.ConvertingType, range.count);
+      const int64_t items = counts.CHECK * ItemsPerLine(options.ConvertingType) + counts.REST;
+      out.Put(CArrayEnd(d, name + "_len", items, items == 0));
+    }
+  } else if (block) {
+    const OptionsSettingsRecord& o = options.OptionsSettings;
+    const size_t row_bytes = o.BlockSize_X > 0 ? static_cast<size_t>(o.BlockSize_X) : 0;
+    const bool block_empty = row_bytes == 0 || o.BlockSize_Y <= 0;
+    const int64_t blocks = o.BlockNumber_X > 0 && o.BlockNumber_Y > 0 ? int64_t{o.BlockNumber_X} * o.BlockNumber_Y : 0;
+    const int64_t step_x = int64_t{o.BlockSize_X} + o.BlockSpace, step_y = int64_t{o.BlockSize_Y} + o.BlockSpace;
+    auto close_tile = [&] {
+      if (c && tiles) out.Put(std::string(block_empty ? "  0," + eol : "") + "};" + eol);
+    };
+    result = WalkBlocks(
+        o, input,
+        [&](int64_t k, int64_t v, int64_t z) {
+          if (k > 0) close_tile();
+          std::string text = d.Comment(" block " + Number(k) + " (x " + Number(z * step_x) + ", y " +
+                                       Number(v * step_y) + ")");
+          if (tiles) text += LabelLine(s.syntax, name + "_" + Number(k), TYPE_BYTE) + eol;
+          out.Put(text);
+          return !out.failed();
+        },
+        [&](const uint8_t* bytes) {
+          if (row_bytes > 0) d.Line(s.block_prefix, bytes, row_bytes, 1, out);
+          return true;
+        });
+    if (result.ok()) {
+      if (blocks > 0) close_tile();
+      if (c && label && !tiles) out.Put(CArrayEnd(d, name + "_len", blocks * static_cast<int64_t>(row_bytes) *
+                                                                         std::max<int64_t>(o.BlockSize_Y, 0),
+                                                  blocks == 0 || block_empty));
+      if (tiles) {
+        std::string table;
+        const bool dd = options.TileTableDD == 1;
+        if (c)
+          table = "const unsigned char *const " + name + "_table[] = {" + eol;
+        else
+          table = LabelLine(s.syntax, name + "_table", dd ? TYPE_DWORD : TYPE_WORD) + eol;
+        for (const std::string& line : TileTableLines(s.syntax, name, blocks, dd)) table += line + eol;
+        if (c) table += CArrayEnd(d, name + "_table_len", blocks, blocks == 0);
+        out.Put(table);
+      }
+    }
+  }
+  if (!result.ok()) return result;
+  std::string end = d.Comment(EndComment());
+  if (!s.end_line_ends) end.resize(end.size() - eol.size());
+  out.Put(eol + end);
+  return {};
+}
+
+uint64_t DialectListingSize(const ListingOptions& options, int64_t length, std::string_view input_name,
+                            const ListingDate& date) {
+  // Every value has the same width whatever its bytes: the listing of an
+  // input that reads as zeros has the size.
+  class Counter : public ListingOutput {
+   public:
+    bool Write(const char*, size_t count) override {
+      size += count;
+      return true;
+    }
+    uint64_t size = 0;
+  } counter;
+  MemoryInput zeros("");
+  {
+    BufferedWriter out(counter);
+    DialectListing(options, zeros, length, out, input_name, date);
+  }
+  return counter.size;
+}
+
+}  // namespace terevox

@@ -125,6 +125,10 @@ bool Utf8ToCp437(std::string_view text, std::string& out) {
       if ((cont & 0xC0) != 0x80) return false;
       c = (c << 6) | (cont & 0x3F);
     }
+    // The shortest form only: an overlong sequence (C0 8A for a line feed)
+    // would slip a character past the checks made on the text.
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[len]) return false;
     const int byte = UnicodeToCp437(c);
     if (byte < 0) return false;
     result += static_cast<char>(byte);

@@ -36,8 +36,8 @@ void SplitPath(const char* path, char (&file)[9], char (&ext)[5], int16_t& flags
   name = name != nullptr ? name + 1 : path;
   // The extension starts at the last point of the name part; a name that is
   // only a point ("." or "..") has none.
-  const char* dot = std::strrchr(name, '.');
-  if (dot == name && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) dot = nullptr;
+  const bool only_points = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+  const char* dot = only_points ? nullptr : std::strrchr(name, '.');
   const size_t name_length = dot != nullptr ? static_cast<size_t>(dot - name) : std::strlen(name);
   if (name_length > 0) {
     flags |= SPLIT_FILENAME;

@@ -71,6 +71,27 @@ void DrawChosenLine(Screen& scr, const RadioLine (&lines)[N], int8_t chosen, int
   if (const RadioLine* line = FindLine(lines, chosen)) DrawRadioLine(scr, *line, true, fore);
 }
 
+// The key loop of a radio box: the grey arrows step the choice through the
+// box's lines, round at either end (in a box of two either arrow switches);
+// Enter leaves it. Only the chosen line is redrawn on entry and on leaving.
+template <size_t N>
+void RadioBoxControl(Screen& scr, const RadioLine (&lines)[N], int8_t& choice) {
+  DrawChosenLine(scr, lines, choice, kWhite);
+  for (;;) {
+    scr.ReadKey();
+    const uint16_t key = scr.KeyWordSize;
+    if (key == KEY_UP || key == KEY_DOWN) {
+      const RadioLine* line = FindLine(lines, choice);
+      const size_t at = line != nullptr ? static_cast<size_t>(line - lines) : (key == KEY_UP ? 0 : N - 1);
+      choice = lines[(key == KEY_UP ? at + N - 1 : at + 1) % N].code;
+      ShowRadioBox(scr, lines, choice);
+    } else if (key == KEY_ENTER) {
+      DrawChosenLine(scr, lines, choice, kBlack);
+      return;
+    }
+  }
+}
+
 struct RemarkLine {
   int8_t code;
   int top;
@@ -152,38 +173,11 @@ void DrawSettingValue(Screen& scr, ProgramState& st, int8_t setting) {
 
 void Terevox::ModeShow(int8_t Mode) { ShowRadioBox(scr, kModeLines, Mode); }
 
-void Terevox::ModeControl() {
-  DrawChosenLine(scr, kModeLines, st.options.ConvertingMode, kWhite);
-  for (;;) {
-    scr.ReadKey();
-    const uint16_t key = scr.KeyWordSize;
-    if (key == KEY_UP || key == KEY_DOWN) {
-      // Two modes: either key switches to the other one.
-      st.options.ConvertingMode = st.options.ConvertingMode == MODE_WHOLEFILE ? MODE_BLOCK : MODE_WHOLEFILE;
-      ModeShow(st.options.ConvertingMode);
-    } else if (key == KEY_ENTER) {
-      DrawChosenLine(scr, kModeLines, st.options.ConvertingMode, kBlack);
-      return;
-    }
-  }
-}
+void Terevox::ModeControl() { RadioBoxControl(scr, kModeLines, st.options.ConvertingMode); }
 
 void Terevox::TypeShow(int8_t Type) { ShowRadioBox(scr, kTypeLines, Type); }
 
-void Terevox::TypeControl() {
-  DrawChosenLine(scr, kTypeLines, st.options.ConvertingType, kWhite);
-  for (;;) {
-    scr.ReadKey();
-    const uint16_t key = scr.KeyWordSize;
-    if (key == KEY_UP || key == KEY_DOWN) {
-      st.options.ConvertingType = StepCode(st.options.ConvertingType, TYPE_BYTE, TYPE_DWORD, key == KEY_UP ? -1 : 1);
-      TypeShow(st.options.ConvertingType);
-    } else if (key == KEY_ENTER) {
-      DrawChosenLine(scr, kTypeLines, st.options.ConvertingType, kBlack);
-      return;
-    }
-  }
-}
+void Terevox::TypeControl() { RadioBoxControl(scr, kTypeLines, st.options.ConvertingType); }
 
 void Terevox::RemarkShow(int8_t HighLightRemark) {
   if (FindRemark(HighLightRemark) == nullptr) return;

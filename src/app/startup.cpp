@@ -87,7 +87,6 @@ void Terevox::Ende() {
   if (st.flags & SPLIT_EXTENSION) line += Cp437ToUtf8(st.ext) + "\n";
   if (!line.empty()) scr.platform().WriteConsole(line);
   scr.platform().Exit(0);
-  std::abort();  // Exit does not return
 }
 
 }  // namespace terevox

@@ -21,7 +21,7 @@ class Terevox {
   int main();  // start-up, then MainControl; never returns normally
   void StartScreen();
   [[noreturn]] void MainControl();
-  [[noreturn]] void Ende();
+  void Ende();  // ends the process through the platform
 
   // Conversion run.
   void StartConverting();

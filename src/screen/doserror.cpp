@@ -1,6 +1,6 @@
 // errno -> the extended error code, class, action and locus that the error
 // box shows. Codes, classes, actions and loci are those of the DOS extended
-// error service, so the box reads as users of the original expect.
+// error service, the numbers the box has always shown.
 #include <cerrno>
 
 #include "screen/screen.h"

@@ -119,7 +119,7 @@ TEST(ListingFrame, DateAndSizeFields) {
 
 struct WholeCase {
   int8_t type;
-  size_t length;  // input holds 0, 1, 2, ...
+  std::string input;
   std::string body;
 };
 
@@ -128,33 +128,28 @@ TEST(WholeFileBody, Examples) {
       "   DB 000h,001h,002h,003h,004h,005h,006h,007h,008h,009h,00ah,00bh,00ch,00dh\r\n";
   const std::string words10 = "   DW 00100h,00302h,00504h,00706h,00908h,00b0ah,00d0ch,00f0eh,01110h,01312h\r\n";
   const std::vector<WholeCase> cases = {
-      {TYPE_BYTE, 0, ""},
-      {TYPE_BYTE, 1, "   DB 000h\r\n"},
-      {TYPE_BYTE, 14, line14},
-      {TYPE_BYTE, 15, line14 + "   DB 00eh\r\n"},
-      {TYPE_BYTE, 17, line14 + "   DB 00eh,00fh,010h\r\n"},
-      {TYPE_WORD, 1, ""},
-      {TYPE_WORD, 20, words10},
-      {TYPE_WORD, 23, words10 + "   DW 01514h\r\n"},
-      {TYPE_DWORD, 3, ""},
-      {TYPE_DWORD, 23, "     DD 003020100h,007060504h,00b0a0908h,00f0e0d0ch,013121110h\r\n"},
-      {TYPE_DWORD, 24, "     DD 003020100h,007060504h,00b0a0908h,00f0e0d0ch,013121110h,017161514h\r\n"},
+      {TYPE_BYTE, Counting(0), ""},
+      {TYPE_BYTE, Counting(1), "   DB 000h\r\n"},
+      {TYPE_BYTE, Counting(14), line14},
+      {TYPE_BYTE, Counting(15), line14 + "   DB 00eh\r\n"},
+      {TYPE_BYTE, Counting(17), line14 + "   DB 00eh,00fh,010h\r\n"},
+      {TYPE_WORD, Counting(1), ""},
+      {TYPE_WORD, Counting(20), words10},
+      {TYPE_WORD, Counting(23), words10 + "   DW 01514h\r\n"},
+      {TYPE_DWORD, Counting(3), ""},
+      {TYPE_DWORD, Counting(23), "     DD 003020100h,007060504h,00b0a0908h,00f0e0d0ch,013121110h\r\n"},
+      {TYPE_DWORD, Counting(24), "     DD 003020100h,007060504h,00b0a0908h,00f0e0d0ch,013121110h,017161514h\r\n"},
+      // High values: lower-case hex, the high byte first.
+      {TYPE_BYTE, "\xff\xab", "   DB 0ffh,0abh\r\n"},
+      {TYPE_WORD, "\x34\x12\xff\xfe", "   DW 01234h,0feffh\r\n"},
+      {TYPE_DWORD, "\x78\x56\x34\x12", "     DD 012345678h\r\n"},
   };
   for (const WholeCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "type " << int{c.type} << ", " << c.length << " bytes");
+    SCOPED_TRACE(testing::Message() << "type " << int{c.type} << ", " << c.input.size() << " bytes");
     Options o;
     o.type = c.type;
-    EXPECT_EQ(Body(Listing(o.Record(), Counting(c.length))), c.body);
+    EXPECT_EQ(Body(Listing(o.Record(), c.input)), c.body);
   }
-}
-
-TEST(WholeFileBody, HighValuesAreLowerCaseHex) {
-  Options o;
-  EXPECT_EQ(Body(Listing(o.Record(), "\xff\xab")), "   DB 0ffh,0abh\r\n");
-  o.type = TYPE_WORD;
-  EXPECT_EQ(Body(Listing(o.Record(), "\x34\x12\xff\xfe")), "   DW 01234h,0feffh\r\n");
-  o.type = TYPE_DWORD;
-  EXPECT_EQ(Body(Listing(o.Record(), "\x78\x56\x34\x12")), "     DD 012345678h\r\n");
 }
 
 TEST(WholeFileBody, LineCountsForAnyLength) {
@@ -340,7 +335,7 @@ TEST(WholeFileBody, AFileThatShrankListsZerosAndIsReported) {
             "   DB 000h,000h\r\n");
 }
 
-// Bytes of a block grid that lies beyond the input are zeros by definition,
+// Bytes of a block grid that lies beyond the input are listed as zeros,
 // not a sign that the input changed.
 TEST(BlockBody, AGridBeyondTheInputIsNoShrinking) {
   Options o;
@@ -406,7 +401,7 @@ TEST(Listing, LongInputsAcrossBufferAndChunkBoundaries) {
 }
 
 TEST(Listing, ArbitraryCodesAndNegativeOptionsStayWellDefined) {
-  // Values the panels never store: the writer lists what the definition
+  // Values the panels never store: the writer lists what the reference
   // gives and reads nothing outside the input.
   Options o;
   o.mode = MODE_BLOCK;

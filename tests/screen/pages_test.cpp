@@ -226,23 +226,15 @@ TEST_F(PagesTest, DelayPresentsThenWaits) {
   EXPECT_EQ(seen, 'd');
 }
 
-TEST(DosErrorTable, CommonFailuresAndTheDefault) {
-  struct Case {
-    int error_number;
-    int code, cls, action, locus;
-  };
-  for (const Case& c : {Case{ENOENT, 0x02, 0x08, 0x03, 0x02}, {ENOTDIR, 0x03, 0x08, 0x03, 0x02},
-                        {ENAMETOOLONG, 0x03, 0x08, 0x03, 0x02}, {EACCES, 0x05, 0x03, 0x03, 0x02},
-                        {EPERM, 0x05, 0x03, 0x03, 0x02}, {EISDIR, 0x05, 0x03, 0x03, 0x02},
-                        {EMFILE, 0x04, 0x01, 0x04, 0x01}, {ENFILE, 0x04, 0x01, 0x04, 0x01},
-                        {ENOSPC, 0x27, 0x01, 0x04, 0x02}, {EINVAL, 0x7B, 0x09, 0x03, 0x02},
-                        {EROFS, 0x13, 0x0B, 0x03, 0x02}, {0, 0x1F, 0x0D, 0x04, 0x01},
-                        {EPIPE, 0x1F, 0x0D, 0x04, 0x01}, {-5, 0x1F, 0x0D, 0x04, 0x01}}) {
-    const DOSERROR d = DosErrorFromErrno(c.error_number);
-    EXPECT_EQ(d.de_exterror, c.code) << c.error_number;
-    EXPECT_EQ(d.de_class, c.cls) << c.error_number;
-    EXPECT_EQ(d.de_action, c.action) << c.error_number;
-    EXPECT_EQ(d.de_locus, c.locus) << c.error_number;
+// The common errors are checked through the box that shows them; any other
+// error number gives the general failure of an unknown locus.
+TEST(DosErrorTable, UnknownErrorsGiveTheGeneralFailure) {
+  for (int error_number : {0, EPIPE, ETIMEDOUT, -5}) {
+    const DOSERROR d = DosErrorFromErrno(error_number);
+    EXPECT_EQ(d.de_exterror, 0x1F) << error_number;
+    EXPECT_EQ(d.de_class, 0x0D) << error_number;
+    EXPECT_EQ(d.de_action, 0x04) << error_number;
+    EXPECT_EQ(d.de_locus, 0x01) << error_number;
   }
 }
 

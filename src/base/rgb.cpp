@@ -45,11 +45,13 @@ uint8_t Nearest256(Rgb c) {
   return best;
 }
 
-uint8_t Nearest16(Rgb c) {
+namespace {
+
+uint8_t NearestText(Rgb c, int count) {
   const auto& colours = TextColours();
   uint8_t best = 0;
   int best_distance = Distance(c, colours[0]);
-  for (int i = 1; i < 16; ++i) {
+  for (int i = 1; i < count; ++i) {
     const int d = Distance(c, colours[i]);
     if (d < best_distance) {
       best_distance = d;
@@ -58,5 +60,11 @@ uint8_t Nearest16(Rgb c) {
   }
   return best;
 }
+
+}  // namespace
+
+uint8_t Nearest16(Rgb c) { return NearestText(c, 16); }
+
+uint8_t Nearest8(Rgb c) { return NearestText(c, 8); }
 
 }  // namespace terevox

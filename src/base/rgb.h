@@ -25,5 +25,7 @@ uint8_t Nearest256(Rgb c);
 Rgb Xterm256(uint8_t index);
 // Nearest of the 16 text colours, as an attribute colour number.
 uint8_t Nearest16(Rgb c);
+// Nearest of the 8 colours a text background can have (0 to 7).
+uint8_t Nearest8(Rgb c);
 
 }  // namespace terevox

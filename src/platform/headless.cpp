@@ -6,6 +6,11 @@ void HeadlessPlatform::Present(const Video& video) {
   ++presents;
   const uint8_t* page = video.Page(video.active_page);
   shown.assign(page, page + kPageBytes);
+  if (video.active_page == kRichPage) {
+    shown_rich.assign(video.rich.begin(), video.rich.end());
+  } else {
+    shown_rich.clear();
+  }
   shown_cursor_visible = video.CursorVisible();
   shown_cursor = video.cursor[video.active_page];
 }

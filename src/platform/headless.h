@@ -42,6 +42,14 @@ class HeadlessPlatform : public Platform {
   int presents = 0;
   // The visible page (8000 bytes) and cursor as last presented.
   std::vector<uint8_t> shown;
+  // Page 3's 24-bit colours as last presented; empty when another page was.
+  std::vector<RgbCell> shown_rich;
+  int rich_depth = 24;
+  int visible_rows = kRows;
+  int visible_columns = kColumns;
+  int RichDepth() const override { return rich_depth; }
+  int VisibleRows() const override { return visible_rows; }
+  int VisibleColumns() const override { return visible_columns; }
   bool shown_cursor_visible = false;
   CursorPosition shown_cursor{};
   // Called before each key is handed out, e.g. to check invariants.

@@ -24,9 +24,10 @@ constexpr char kTooSmall[] = "Please make the window at least 80 x 24.";
 
 }  // namespace
 
-void TerminalRenderer::SetUpColours() {
+void TerminalRenderer::SetUpColours(bool truecolour) {
   colours_ = Colours::kNone;
   pair0_is_black_ = false;
+  rich_.SetDepth(16);
   if (!has_colors() || start_color() != OK) return;
   if (COLORS >= 16 && COLOR_PAIRS >= 129) {
     colours_ = Colours::k16;
@@ -47,6 +48,15 @@ void TerminalRenderer::SetUpColours() {
         if (back * 8 + fore != 0)
           init_pair(static_cast<short>(back * 8 + fore), CursesColour(fore), CursesColour(back));
   }
+  if (colours_ == Colours::kNone) return;
+  rich_.SetDepth(truecolour ? 24 : COLORS >= 256 ? 256 : 16);
+  // Curses ends every update in plain attributes and the colours of pair 0,
+  // and takes the terminal to be in them; a page 3 frame ends there too.
+  short fore = 0, back = 0;
+  pair_content(0, &fore, &back);
+  rich_reset_ = "\x1b[0m\x1b[39;49m";
+  if (fore >= 0 && fore < 8) rich_reset_ += "\x1b[3" + std::to_string(fore) + "m";
+  if (back >= 0 && back < 8) rich_reset_ += "\x1b[4" + std::to_string(back) + "m";
 }
 
 TerminalRenderer::Look TerminalRenderer::LookOf(uint8_t attribute) const {
@@ -73,6 +83,8 @@ TerminalRenderer::Look TerminalRenderer::LookOf(uint8_t attribute) const {
 
 void TerminalRenderer::Forget() {
   shown_valid_ = false;
+  on_rich_page_ = false;
+  rich_.Forget();
   shown_cursor_ = kCursorUnknown;
 }
 
@@ -103,7 +115,40 @@ void TerminalRenderer::ShowCursor(const Video& video, bool force) {
   shown_cursor_ = where;
 }
 
+void TerminalRenderer::DrawRich(const Video& video, bool full) {
+  if (full || !on_rich_page_) {
+    // Under the page a blank terminal that curses knows to be blank.
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+    on_rich_page_ = true;
+    full = true;
+  }
+  shown_valid_ = false;
+  const std::string frame = rich_.Frame(video, full, LINES, COLS, rich_reset_);
+  if (!frame.empty()) {
+    WriteAll(kTerminalFd, frame);
+    mvcur(-1, -1, 0, 0);  // curses learns where the cursor went
+  }
+  ShowCursor(video, full);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
 void TerminalRenderer::Draw(const Video& video, bool full) {
+  if (rich_.Takes(video)) {
+    DrawRich(video, full);
+    return;
+  }
+  if (on_rich_page_) {
+    // What the terminal shows is not what curses thinks: all of it again.
+    on_rich_page_ = false;
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    shown_valid_ = false;
+    full = true;
+  }
   const int page_number = Video::ValidPage(video.active_page) ? video.active_page : 0;
   const uint8_t* page = video.Page(page_number);
   const int rows = std::min(LINES, kRows);
@@ -147,6 +192,8 @@ bool TerminalRenderer::Resize(int rows, int cols) {
 }
 
 void TerminalRenderer::ShowTooSmall() {
+  on_rich_page_ = false;
+  rich_.Forget();
   werase(stdscr);
   // Grey on black where the terminal's own colours are not at hand.
   if (pair0_is_black_) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render_rich.h"
 #include "screen/video.h"
 
 namespace terevox {
@@ -20,8 +21,11 @@ class TerminalRenderer {
   // The escape sequence that makes the cursor an underline; empty when the
   // terminal cannot choose its cursor's shape.
   void SetCursorStyle(std::string style) { cursor_style_ = std::move(style); }
-  // After curses has started: pairs for the colours the terminal has.
-  void SetUpColours();
+  // After curses has started: pairs for the colours the terminal has, and
+  // how page 3's 24-bit colours can be shown (truecolour: the terminal takes
+  // them as they are).
+  void SetUpColours(bool truecolour);
+  int rich_depth() const { return rich_.depth(); }
   // Nothing is known about what the terminal shows (a fresh start, a stop).
   void Forget();
   void ForgetCursor() { shown_cursor_ = kCursorUnknown; }
@@ -40,6 +44,7 @@ class TerminalRenderer {
   static constexpr int kCursorHidden = -1;
   static constexpr int kCursorUnknown = -2;
   void ShowCursor(const Video& video, bool force);
+  void DrawRich(const Video& video, bool full);
 
   // How the terminal shows an attribute: curses attributes and colour pair,
   // and whether the character is left out.
@@ -58,6 +63,9 @@ class TerminalRenderer {
   bool shown_valid_ = false;
   int shown_cursor_ = kCursorUnknown;  // else row * 80 + column
   std::string cursor_style_;
+  RichRenderer rich_;
+  bool on_rich_page_ = false;  // the terminal shows what curses does not know
+  std::string rich_reset_;     // the attributes curses believes in after a frame
 };
 
 }  // namespace terevox

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -170,7 +171,7 @@ bool TerminalPlatform::Enter8x50() {
   keypad(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
-  m.render.SetUpColours();
+  m.render.SetUpColours(d.truecolour);
   werase(stdscr);
   wnoutrefresh(stdscr);
   doupdate();
@@ -280,6 +281,12 @@ void TerminalPlatform::Delay(int milliseconds) {
 }
 
 std::string TerminalPlatform::RefusalReason() const { return impl_->refusal; }
+
+int TerminalPlatform::RichDepth() const { return impl_->active ? impl_->render.rich_depth() : 16; }
+
+int TerminalPlatform::VisibleRows() const { return impl_->active ? std::min(LINES, kRows) : kRows; }
+
+int TerminalPlatform::VisibleColumns() const { return impl_->active ? std::min(COLS, kColumns) : kColumns; }
 
 void TerminalPlatform::WriteConsole(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 

@@ -18,6 +18,9 @@ class TerminalPlatform : public Platform {
   std::string RefusalReason() const override;
   void LeaveTextScreen() override;
   void Present(const Video& video) override;
+  int RichDepth() const override;
+  int VisibleRows() const override;
+  int VisibleColumns() const override;
   uint16_t ReadKeyWord() override;
   void FlushKeys() override;
   bool TakeTypedKey(uint16_t key) override;

@@ -22,6 +22,15 @@ std::string Cap(const char* name) {
   return s;
 }
 
+// A terminfo capability that is there, whatever its kind: RGB may be a
+// flag, a number or a string.
+bool Flag(const char* name) {
+  char* n = const_cast<char*>(name);
+  if (tigetflag(n) > 0 || tigetnum(n) > 0) return true;
+  char* s = tigetstr(n);
+  return s != nullptr && s != reinterpret_cast<char*>(-1);
+}
+
 struct KeyCap {
   const char* cap;
   int key;
@@ -51,6 +60,7 @@ bool ReadTerminalDescription(int fd, TerminalDescription& out) {
   out.civis = Cap("civis");
   out.sgr0 = Cap("sgr0");
   out.cup = Cap("cup");
+  out.op = Cap("op");
   // A terminal that can choose its cursor's shape also knows shape 0, its
   // user's own choice: that one is given back, not Se's fixed block.
   const std::string ss = Cap("Ss");
@@ -64,6 +74,9 @@ bool ReadTerminalDescription(int fd, TerminalDescription& out) {
   }
   const char* term = std::getenv("TERM");
   out.linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+  const char* colorterm = std::getenv("COLORTERM");
+  out.truecolour = Flag("RGB") || Flag("Tc") ||
+                   (colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0));
   del_curterm(cur_term);
   return true;
 }

@@ -9,7 +9,7 @@
 namespace terevox {
 
 struct TerminalDescription {
-  std::string smcup, rmcup, smkx, rmkx, cnorm, civis, sgr0, cup;
+  std::string smcup, rmcup, smkx, rmkx, cnorm, civis, sgr0, cup, op;
   std::string cursor_style;  // the text field's underline, when the shape can be chosen
   std::string cursor_reset;  // the shape given back on leaving
 
@@ -20,6 +20,8 @@ struct TerminalDescription {
   };
   std::vector<KeySequence> keys;
   bool linux_console = false;  // its keypad and F1-F5 need their own forms
+  // 24-bit colours: terminfo's RGB or Tc, or COLORTERM=truecolor (or 24bit).
+  bool truecolour = false;
 };
 
 // Reads the description of $TERM for the terminal on fd. False when there

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "screen/video.h"
+
 namespace terevox {
 
 struct Video;
@@ -26,6 +28,14 @@ class Platform {
 
   // Show the visible page and the cursor of the video model.
   virtual void Present(const Video& video) = 0;
+  // How page 3's 24-bit colours (Video::rich) are shown: 24 as they are,
+  // 256 as the nearest of the 256-colour palette, 16 as the cells' own
+  // attributes (the nearest text colours).
+  virtual int RichDepth() const { return 16; }
+  // The rows and columns of the screen that the display shows now; a window
+  // larger than 80 x 24 may still be smaller than 80 x 50.
+  virtual int VisibleRows() const { return kRows; }
+  virtual int VisibleColumns() const { return kColumns; }
   // Block until a key arrives; return its key word (scan code * 256 + char).
   virtual uint16_t ReadKeyWord() = 0;
   // Drop every key already typed ahead. Never waits.

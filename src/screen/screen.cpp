@@ -49,6 +49,7 @@ void Screen::PutC(int left, int top, uint8_t Character, int Back, int Fore, int 
     HowMany += static_cast<int>(cell);
     cell = 0;
   }
+  DropRich(Page, cell, HowMany);
   for (int n = 0; n < HowMany && cell < kPageCells; ++n, ++cell) {
     page[cell * 2] = Character;
     page[cell * 2 + 1] = attribute;
@@ -223,6 +224,17 @@ void Screen::CursorPos(int left, int top, int Page) {
   video_.cursor[Page] = {static_cast<int8_t>(left), static_cast<int8_t>(top)};
 }
 
+void Screen::DropRich(int Page, long first, long count) {
+  if (Page != kRichPage) return;
+  for (long cell = first; cell < first + count && cell < kPageCells; ++cell) video_.rich[cell].set = false;
+}
+
+void Screen::PutRgb(int left, int top, uint8_t Character, Rgb fore, Rgb back) {
+  if (left < 0 || left >= kColumns || top < 0 || top >= kRows) return;
+  PutC(left, top, Character, Nearest8(back), Nearest16(fore), 1, kRichPage);
+  video_.rich[top * kColumns + left] = RgbCell{fore, back, true};
+}
+
 void Screen::ClearPage(int Page, int Back, int Fore) { PutC(0, 0, 0, Back, Fore, kPageCells, Page); }
 
 void Screen::SetActivePage(int Page) {
@@ -237,14 +249,17 @@ void Screen::FillDaScreen(const uint8_t* LabelName, int Bytes, int Page) {
   if (!Video::ValidPage(Page) || Bytes <= 0) return;
   // The source is one page image: a longer copy would read past it and
   // write into the next page.
-  std::memmove(video_.Page(Page), LabelName, static_cast<size_t>(Bytes < kPageBytes ? Bytes : kPageBytes));
+  const int n = Bytes < kPageBytes ? Bytes : kPageBytes;
+  std::memmove(video_.Page(Page), LabelName, static_cast<size_t>(n));
+  DropRich(Page, 0, (n + 1) / 2);
 }
 
 void Screen::CopyPage(int DestPage, int SrcPage, int Bytes) {
   if (!Video::ValidPage(DestPage) || !Video::ValidPage(SrcPage) || Bytes <= 0) return;
   // At most one page image, so the copy never spills into the next page.
-  std::memmove(video_.Page(DestPage), video_.Page(SrcPage),
-               static_cast<size_t>(Bytes < kPageBytes ? Bytes : kPageBytes));
+  const int n = Bytes < kPageBytes ? Bytes : kPageBytes;
+  std::memmove(video_.Page(DestPage), video_.Page(SrcPage), static_cast<size_t>(n));
+  DropRich(DestPage, 0, (n + 1) / 2);
 }
 
 void Screen::Font8x8() {

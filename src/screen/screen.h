@@ -72,6 +72,9 @@ class Screen {
   // Cells.
   void PutC(int left, int top, uint8_t Character, int Back, int Fore, int HowMany, int Page);
   void PutString(int left, int top, const char* StringX, int Back, int Fore, int Page);
+  // A cell of page 3 in 24-bit colours; its attribute becomes the nearest
+  // text colours. Any other write to a page 3 cell drops its colours.
+  void PutRgb(int left, int top, uint8_t Character, Rgb fore, Rgb back);
 
   // Frames, shadows, buttons.
   void Shadow(int left, int top, int right, int bottom, int Page);
@@ -117,6 +120,8 @@ class Screen {
   void WindowShadow(int left, int top, int right, int bottom, int Page);
   // A button's text and its hot character inside the frame at (left, top).
   void ButtonText(int left, int top, const char* StringX, int Fore, int LightFore, int CharNumber, int Page);
+  // Cells of page 3 written as plain cells lose their 24-bit colours.
+  void DropRich(int Page, long first, long count);
 
   Platform& platform_;
   Video video_;

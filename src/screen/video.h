@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/rgb.h"
+
 namespace terevox {
 
 inline constexpr int kColumns = 80;
@@ -21,12 +23,24 @@ struct CursorPosition {
   int8_t top = 0;
 };
 
+// Page 3 only, beyond the VGA model: a cell may carry 24-bit colours. Its
+// character and attribute stay in the page as for any cell; the attribute
+// holds the nearest text colours, which is what a display without more
+// colours shows.
+inline constexpr int kRichPage = 3;
+struct RgbCell {
+  Rgb fore, back;
+  bool set = false;
+  bool operator==(const RgbCell&) const = default;
+};
+
 struct Video {
   std::array<uint8_t, kVideoBytes> memory{};
   std::array<CursorPosition, kPageCount> cursor{};
   int8_t active_page = 0;
   uint8_t cursor_start = 6;  // the shape a fresh text mode has
   uint8_t cursor_end = 7;
+  std::array<RgbCell, kPageCells> rich{};  // page kRichPage's 24-bit colours
 
   static bool ValidPage(int page) { return page >= 0 && page < kPageCount; }
   uint8_t* Page(int page) { return memory.data() + page * kPageStride; }

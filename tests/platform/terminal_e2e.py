@@ -179,6 +179,65 @@ def test_eight_colours_shadows_and_focus():
         assert t.wait_exit() == 0
 
 
+def bytes_sent(t, log, key, shown):
+    """The number of bytes the program sends for key, until shown is seen."""
+    t.tmux("pipe-pane", "-o", f"cat >> {log}")
+    time.sleep(0.2)
+    t.send(key)
+    t.wait_for(shown)
+    wait_until("pane output logged", lambda: os.path.exists(log) and os.path.getsize(log) > 0)
+    time.sleep(0.3)
+    t.tmux("pipe-pane")
+    return os.path.getsize(log)
+
+
+def test_page_3_in_24_bit_colours_and_back():
+    """The probe's page 3 (F5): half blocks in 24-bit colours where the
+    terminal takes them, else the nearest of 256, else their text colours;
+    its plain cells in the terminal's own colours; one changed line sends
+    little; page 0 comes back cell for cell."""
+    cases = [
+        # (TERM, COLORTERM, first and last half block as (fg, bg), the plain "p")
+        ("tmux-256color", "truecolor", [(("rgb", 0, 0, 255), ("rgb", 0, 0, 0)),
+                                        (("rgb", 240, 0, 15), ("rgb", 0, 240, 0))], (("256", 11), ("256", 4))),
+        ("tmux-256color", "", [(("256", 21), ("256", 16)), (("256", 196), ("256", 46))], (("256", 11), ("256", 4))),
+        ("xterm", "", [(34, 40), (31, 42)], (33, 44)),
+    ]
+    for term, colorterm, blocks, plain in cases:
+        log = os.path.join(WORK, f"pane-page3-{term}-{colorterm}")
+        with Tmux(["sh", "-c", f"COLORTERM={colorterm} exec {PROBE} {os.devnull} {END_KEY}"],
+                  cols=80, rows=50, term=term) as t:
+            t.wait_for("Terevox terminal probe")
+            time.sleep(0.2)
+            page0 = t.screen_with_attributes().split("\n")
+            t.send("F5")
+            t.wait_for("page 3")
+            time.sleep(0.2)
+            cells = t.cells()
+            got = [cells[2][0][1:3], cells[2][15][1:3]]
+            assert cells[2][0][0] == "\u2580" and got == blocks, (term, colorterm, got)
+            assert cells[3][0][1:3] == plain, (term, colorterm, cells[3][0])
+            # Repainted whole after the too-small notice.
+            t.resize(60, 20)
+            t.wait_for(TOO_SMALL)
+            t.resize(80, 50)
+            # (How a terminal stores erased cells differs: characters and
+            # their colours count.)
+            def inked(rows):
+                return [(r, c, cell) for r, row in enumerate(rows) for c, cell in enumerate(row) if cell[0] != " "]
+            wait_until("page 3 after the notice", lambda: inked(t.cells()) == inked(cells))
+            size = bytes_sent(t, log, "a", "1E61")
+            print(f"{term} {colorterm or '-'}: one changed line of page 3: {size} bytes sent")
+            assert size < 200, f"{size} bytes for one changed line"
+            t.send("F5")
+            t.wait_for("Terevox terminal probe")
+            # Page 0 as it was, but for the line that shows the keys read.
+            wait_until("page 0 back", lambda: [line for n, line in enumerate(t.screen_with_attributes().split("\n"))
+                                               if n != 18] == [line for n, line in enumerate(page0) if n != 18])
+            t.send("F12")
+            assert t.wait_exit() == 0
+
+
 def test_presenting_sends_only_changes():
     keys = os.path.join(WORK, "keys-bytes")
     log = os.path.join(WORK, "pane-bytes")
@@ -186,14 +245,7 @@ def test_presenting_sends_only_changes():
         t.wait_for("Terevox terminal probe")
         t.send("a")
         t.wait_for("count 1")
-        t.tmux("pipe-pane", "-o", f"cat >> {log}")
-        time.sleep(0.2)
-        t.send("b")
-        t.wait_for("count 2")
-        wait_until("pane output logged", lambda: os.path.exists(log) and os.path.getsize(log) > 0)
-        time.sleep(0.3)
-        t.tmux("pipe-pane")
-        size = os.path.getsize(log)
+        size = bytes_sent(t, log, "b", "count 2")
         print(f"one key that changes one line: {size} bytes sent")
         assert size < 400, f"{size} bytes for one changed line"
         t.send("F12")
@@ -537,7 +589,7 @@ def test_bytes_sent_on_quitting():
 GROUPS = {
     "layout_keys": [test_layout_and_keys, test_cursor_shown_only_for_the_text_field_shape,
                     test_colours_with_16_and_with_8_colours, test_eight_colours_shadows_and_focus],
-    "bytes": [test_presenting_sends_only_changes],
+    "bytes": [test_presenting_sends_only_changes, test_page_3_in_24_bit_colours_and_back],
     "failure": [test_failure_on_small_or_no_terminal],
     "restore": [test_quitting_gives_the_terminal_back, test_ending_signals_give_the_terminal_back],
     "resize": [test_resize_and_back_keeps_the_screen, test_keys_typed_on_the_notice_change_nothing],

@@ -1,7 +1,8 @@
 // A small program over the real terminal for the scripted terminal tests:
 // it draws a frame and a message-box-like layout, then shows each key word it
 // reads (and appends it to the file named by the first argument) until the
-// key word given as second argument (hex, default F10) arrives.
+// key word given as second argument (hex, default F10) arrives. F5 switches
+// between that screen and page 3, which holds cells in 24-bit colours.
 //
 //   tvx_termprobe KEYFILE [ENDKEY] [--cursor]
 #include <cstdio>
@@ -41,6 +42,15 @@ int main(int argc, char** argv) {
   } else {
     scr.CursorArt(-1, -1, 0);
   }
+  // Page 3: a title, a row of upper half blocks in 24-bit colours (blue
+  // to red over black to green), a plain cell, and the last key word.
+  scr.ClearPage(3, 0, 7);
+  scr.PutString(0, 0, "page 3", 0, 7, 3);
+  for (int c = 0; c < 16; ++c) {
+    const uint8_t v = static_cast<uint8_t>(c * 16);
+    scr.PutRgb(c, 2, 0xDF, {v, 0, static_cast<uint8_t>(255 - v)}, {0, v, 0});
+  }
+  scr.PutString(0, 3, "plain", 1, 14, 3);
   scr.SetActivePage(0);
 
   FILE* out = key_file ? std::fopen(key_file, "a") : nullptr;
@@ -54,6 +64,9 @@ int main(int argc, char** argv) {
       std::fflush(out);
     }
     scr.PutString(10, 18, text, 7, 4, 0);
+    scr.PutString(0, 5, text, 0, 7, 3);
+    if (scr.KeyWordSize == terevox::pc::KeyWord(terevox::pc::kF5))
+      scr.SetActivePage(scr.GetActivePage() == 3 ? 0 : 3);
     char counter[32];
     std::snprintf(counter, sizeof counter, "count %d", ++count);
     scr.PutString(20, 18, counter, 7, 0, 0);

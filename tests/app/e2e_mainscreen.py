@@ -10,6 +10,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from scenarios import batch_listing as run_batch, check, run  # noqa: E402
+from main_screen import TEXTS  # noqa: E402
 from tmux_harness import Tmux, wait_until  # noqa: E402
 
 EPOCH = "1709632800"  # 5 March 2024: both listings carry the same date
@@ -88,17 +89,17 @@ def quit_program(t):
 
 def first_screen_checks(t, rows):
     s = t.screen()
-    expected = [
+    # The image's texts as start-up leaves them: the default choices marked,
+    # every remark ticked.
+    expected = []
+    for (col, row), text in TEXTS.items():
+        if (col, row) in ((37, 6), (67, 6)):
+            text = text[0] + MARK + text[2:]
+        if text.startswith("[ ] "):
+            text = "[X] " + text[4:]
+        expected.append((col, row, text))
+    expected += [
         (2, 1, "Terevox, version Dec 15 1997"),
-        (37, 4, "Converting Mode"), (67, 4, "Source Type"),
-        (3, 5, "Inputfile.:"), (3, 6, "FileSize..:"),
-        (3, 9, "Outputfile:"), (3, 10, "FileSize..:"),
-        (37, 6, f"({MARK}) hole file"), (67, 6, f"({MARK}) byte"),
-        (37, 7, "( ) special block converting"), (67, 7, "( ) word"), (67, 8, "( ) dword"),
-        (37, 11, "Options for block-converting"), (67, 11, "Remarks"),
-        (2, 15, "Labelname:"),
-        (67, 13, "[X] blkinfo"), (67, 14, "[X] filesiz"), (67, 15, "[X] date"),
-        (67, 16, "[X] filenam"), (67, 17, "[X] label"),
         (1, 22, "[F2]-Start [F3]-InputFile [F4]-OutputFile [F10]-Quit"),
         (69, 22, "  ready..."),
         (0, 0, "\u250c"), (79, 0, "\u2510"), (0, 23, "\u2514"), (79, 23, "\u2518"),

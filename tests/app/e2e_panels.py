@@ -9,6 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from scenarios import Failure, batch_listing as run_batch, check, run  # noqa: E402
+from main_screen import text_at  # noqa: E402
 from tmux_harness import Tmux, wait_until  # noqa: E402
 
 EPOCH = "1709632800"  # 5 March 2024, so both listings carry the same date
@@ -120,8 +121,8 @@ def compare(terevox, workdir, listing, options):
 
 # ---------------------------------------------------------------- scenarios
 
-MODE_LINES = [(37, 6, "( ) hole file"), (37, 7, "( ) special block converting")]
-TYPE_LINES = [(67, 6, "( ) byte"), (67, 7, "( ) word"), (67, 8, "( ) dword")]
+MODE_LINES = [(37, row, text_at(37, row)) for row in (6, 7)]
+TYPE_LINES = [(67, row, text_at(67, row)) for row in (6, 7, 8)]
 
 
 def marked(text):
@@ -172,7 +173,7 @@ def scenario_mode_type(terevox, workdir):
     check(not any(b"DW " in line for line in lines), "block mode writes no DW lines")
 
 
-REMARKS = ["blkinfo", "filesiz", "date", "filenam", "label"]
+REMARKS = [text_at(67, row)[4:] for row in range(13, 18)]
 
 
 def remarks_ok(s, switches, highlight):
@@ -211,8 +212,7 @@ def scenario_remarks(terevox, workdir):
     check(b"\xfe" not in listing and b"LABEL" not in listing, "no remark line and no LABEL line")
 
 
-SETTING_LABELS = ["blocksize / X ->", "blocksize / Y ->", "blockspace    ->",
-                  "blocknumber/X ->", "blocknumber/Y ->", "maxsize       ->"]
+SETTING_LABELS = [text_at(37, row) for row in range(13, 19)]
 
 
 def settings_ok(s, values, highlight):

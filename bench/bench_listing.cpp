@@ -127,6 +127,11 @@ std::vector<std::string> BlockOptions(int side, long long input_bytes) {
           "--blocknumber-y=" + std::to_string(bands), "--maxsize=8192"};
 }
 
+std::vector<std::string> WithSyntax(const char* syntax, std::vector<std::string> options) {
+  options.push_back(std::string("--syntax=") + syntax);
+  return options;
+}
+
 const Case* Find(const std::vector<Case>& cases, const std::string& name) {
   for (const Case& c : cases)
     if (c.name == name) return &c;
@@ -158,6 +163,10 @@ bool BenchSize(const std::string& dir, long long input_bytes, int rounds, int al
       {"whole dword", {"--type=dword"}},
       {"block 64x64", BlockOptions(64, input_bytes)},
       {"block 8x8", BlockOptions(8, input_bytes)},
+      // The other syntaxes take their own formatting path.
+      {"nasm byte", {"--syntax=nasm", "--type=byte"}},
+      {"c word", {"--syntax=c", "--type=word"}},
+      {"ca65 block 8x8", WithSyntax("ca65", BlockOptions(8, input_bytes))},
   };
   for (const auto& m : modes) {
     for (const std::string& jobs : job_options) {
@@ -244,7 +253,7 @@ bool BenchSize(const std::string& dir, long long input_bytes, int rounds, int al
   Verdict("xxd -i / whole byte (times faster)", xxd->median / byte->median, "x", ">= 40x",
           xxd->median / byte->median >= 40);
   const double byte_per_byte = byte->median / static_cast<double>(byte->output_bytes);
-  for (const char* block : {"block 64x64", "block 8x8"}) {
+  for (const char* block : {"block 64x64", "block 8x8", "nasm byte", "c word", "ca65 block 8x8"}) {
     const Case* b = Find(cases, block + all);
     const double ratio = (b->median / static_cast<double>(b->output_bytes)) / byte_per_byte;
     Verdict((std::string(block) + all + " / whole byte, per listing byte").c_str(), ratio, "x", "<= 1.10x",

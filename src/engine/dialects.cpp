@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -118,15 +119,20 @@ class Dialect {
   // One data line of `count` (>= 1) items of `bytes` bytes, in pieces that
   // fit the output buffer.
   void Line(std::string_view prefix, const uint8_t* in, size_t count, int bytes, BufferedWriter& out) const {
-    out.Put(prefix);
     constexpr size_t kPiece = 16384;
     const size_t w = ValueWidth(bytes);
-    for (size_t done = 0; done < count;) {
+    char* p = out.Reserve(prefix.size() + std::min(kPiece, count) * w + eol_.size() + 8);
+    std::memcpy(p, prefix.data(), prefix.size());
+    p += prefix.size();
+    for (size_t done = 0;;) {
       const size_t n = std::min(kPiece, count - done);
-      char* p = Values(in + done * static_cast<size_t>(bytes), n, bytes, out.Reserve(n * w + eol_.size() + 8));
+      p = Values(in + done * static_cast<size_t>(bytes), n, bytes, p);
       done += n;
-      out.Commit(done == count ? EndLine(p) : p);
+      if (done == count) break;
+      out.Commit(p);
+      p = out.Reserve(std::min(kPiece, count - done) * w + eol_.size() + 8);
     }
+    out.Commit(EndLine(p));
   }
 
  private:
@@ -285,100 +291,188 @@ std::vector<std::string> TileTableLines(Syntax syntax, std::string_view name, in
   return lines;
 }
 
+namespace {
+
+// The texts around the data lines, shared by the writer and the size.
+class Layout {
+ public:
+  Layout(const ListingOptions& options, std::string_view input_name)
+      : o_(options),
+        d_(options),
+        s_(d_.syntax()),
+        eol_(d_.eol()),
+        c_(s_.label == LabelForm::kCArray),
+        block_(options.ConvertingMode == MODE_BLOCK),
+        tiles_(block_ && options.TileLabels == 1),
+        label_(options.R_LabelName == 1),
+        name_(label_ || tiles_ ? DataName(options, input_name) : std::string()) {
+    const OptionsSettingsRecord& g = options.OptionsSettings;
+    row_bytes_ = g.BlockSize_X > 0 ? g.BlockSize_X : 0;
+    rows_ = g.BlockSize_Y > 0 ? g.BlockSize_Y : 0;
+    blocks_ = g.BlockNumber_X > 0 && g.BlockNumber_Y > 0 ? int64_t{g.BlockNumber_X} * g.BlockNumber_Y : 0;
+    step_x_ = int64_t{g.BlockSize_X} + g.BlockSpace;
+    step_y_ = int64_t{g.BlockSize_Y} + g.BlockSpace;
+    // The block comment and tile label around their numbers (ASCII, so the
+    // same in every encoding).
+    const std::string comment = d_.Comment(" block \x01 (x \x01, y \x01)");
+    block_open_ = comment.substr(0, comment.find('\x01'));
+    block_shut_ = comment.substr(comment.rfind('\x01') + 1);
+    if (tiles_) {
+      const std::string tile = LabelLine(s_.syntax, name_ + "_\x01", TYPE_BYTE) + eol_;
+      tile_open_ = tile.substr(0, tile.find('\x01'));
+      tile_shut_ = tile.substr(tile.find('\x01') + 1);
+    }
+    if (c_ && tiles_) block_close_ = std::string(row_bytes_ == 0 || rows_ == 0 ? "  0," + eol_ : "") + "};" + eol_;
+  }
+
+  const Dialect& dialect() const { return d_; }
+  int64_t row_bytes() const { return row_bytes_; }
+  int64_t rows() const { return rows_; }
+  int64_t blocks() const { return blocks_; }
+
+  // The frame, and the C headers and label line that open the data.
+  std::string Head(int64_t length, std::string_view input_name, const ListingDate& date) const {
+    std::string head;
+    for (const std::string& text : FrameComments(o_, length, input_name, date)) head += d_.Comment(text);
+    head += eol_;
+    if (c_ && (label_ || tiles_)) head += "#include <stddef.h>" + eol_ + "#include <stdint.h>" + eol_ + eol_;
+    // C: with tile labels each block is its own array.
+    if (label_ && !(c_ && tiles_))
+      head += LabelLine(s_.syntax, name_, block_ ? int8_t{TYPE_BYTE} : o_.ConvertingType) + eol_;
+    return head;
+  }
+
+  // After the whole-file lines of `items` values.
+  std::string WholeFileTail(int64_t items) const {
+    return c_ && label_ ? CArrayEnd(d_, name_ + "_len", items, items == 0) : std::string();
+  }
+
+  // Before block k (band v, block z of the band), into `text`: the end of
+  // the block before it, the comment, the tile label. Made without
+  // allocating: a small grid has many blocks.
+  void BlockHead(int64_t k, int64_t v, int64_t z, std::string& text) const {
+    text.clear();
+    if (k > 0) text += block_close_;
+    text += block_open_;
+    AppendNumber(text, k);
+    text += " (x ";
+    AppendNumber(text, z * step_x_);
+    text += ", y ";
+    AppendNumber(text, v * step_y_);
+    text += block_shut_;
+    if (tiles_) {
+      text += tile_open_;
+      AppendNumber(text, k);
+      text += tile_shut_;
+    }
+  }
+
+  // After the last block: its end, the C array's end, the tile table.
+  std::string BlockTail() const {
+    std::string text = blocks_ > 0 ? block_close_ : std::string();
+    const bool empty = row_bytes_ == 0 || rows_ == 0;
+    if (c_ && label_ && !tiles_) text += CArrayEnd(d_, name_ + "_len", blocks_ * row_bytes_ * rows_, blocks_ == 0 || empty);
+    if (tiles_) {
+      const bool dd = o_.TileTableDD == 1;
+      if (c_)
+        text += "const unsigned char *const " + name_ + "_table[] = {" + eol_;
+      else
+        text += LabelLine(s_.syntax, name_ + "_table", dd ? TYPE_DWORD : TYPE_WORD) + eol_;
+      for (const std::string& line : TileTableLines(s_.syntax, name_, blocks_, dd)) text += line + eol_;
+      if (c_) text += CArrayEnd(d_, name_ + "_table_len", blocks_, blocks_ == 0);
+    }
+    return text;
+  }
+
+  std::string End() const {
+    std::string end = d_.Comment(EndComment());
+    if (!s_.end_line_ends) end.resize(end.size() - eol_.size());
+    return eol_ + end;
+  }
+
+  // The size of a data line of `count` values of `bytes` bytes.
+  uint64_t LineSize(std::string_view prefix, int64_t count, int bytes) const {
+    return prefix.size() + static_cast<uint64_t>(count) * d_.ValueWidth(bytes) - (s_.keep_last_comma ? 0 : 1) +
+           eol_.size();
+  }
+
+ private:
+  static void AppendNumber(std::string& text, int64_t n) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    text.append(digits, end);
+  }
+
+  const ListingOptions& o_;
+  const Dialect d_;
+  const SyntaxInfo& s_;
+  const std::string eol_;
+  const bool c_, block_, tiles_, label_;
+  const std::string name_;
+  int64_t row_bytes_ = 0, rows_ = 0, blocks_ = 0, step_x_ = 0, step_y_ = 0;
+  std::string block_open_, block_shut_, tile_open_, tile_shut_, block_close_;
+};
+
+}  // namespace
+
 FileResult DialectListing(const ListingOptions& options, ListingInput& input, int64_t length, BufferedWriter& out,
                           std::string_view input_name, const ListingDate& date) {
-  const Dialect d(options);
-  const SyntaxInfo& s = d.syntax();
-  const std::string eol(d.eol());
-  const bool c = s.label == LabelForm::kCArray;
-  const bool block = options.ConvertingMode == MODE_BLOCK;
-  const bool tiles = block && options.TileLabels == 1;
-  const bool label = options.R_LabelName == 1;
-  const std::string name = label || tiles ? DataName(options, input_name) : std::string();
-
-  std::string head;
-  for (const std::string& text : FrameComments(options, length, input_name, date)) head += d.Comment(text);
-  head += eol;
-  if (c && (label || tiles)) head += "#include <stddef.h>" + eol + "#include <stdint.h>" + eol + eol;
-  // C: with tile labels each block is its own array.
-  if (label && !(c && tiles)) head += LabelLine(s.syntax, name, block ? int8_t{TYPE_BYTE} : options.ConvertingType) + eol;
-  out.Put(head);
-
+  const Layout layout(options, input_name);
+  const Dialect& d = layout.dialect();
+  out.Put(layout.Head(length, input_name, date));
   FileResult result;
   if (options.ConvertingMode == MODE_WHOLEFILE) {
     const ListedRange range = RangeOf(options, length);
     result = WholeFile(d, options, input, range, out);
-    if (result.ok() && c && label) {
-      const WholeFileCounts counts = CountWholeFileLines(options.ConvertingType, range.count);
-      const int64_t items = counts.CHECK * ItemsPerLine(options.ConvertingType) + counts.REST;
-      out.Put(CArrayEnd(d, name + "_len", items, items == 0));
-    }
-  } else if (block) {
-    const OptionsSettingsRecord& o = options.OptionsSettings;
-    const size_t row_bytes = o.BlockSize_X > 0 ? static_cast<size_t>(o.BlockSize_X) : 0;
-    const bool block_empty = row_bytes == 0 || o.BlockSize_Y <= 0;
-    const int64_t blocks = o.BlockNumber_X > 0 && o.BlockNumber_Y > 0 ? int64_t{o.BlockNumber_X} * o.BlockNumber_Y : 0;
-    const int64_t step_x = int64_t{o.BlockSize_X} + o.BlockSpace, step_y = int64_t{o.BlockSize_Y} + o.BlockSpace;
-    auto close_tile = [&] {
-      if (c && tiles) out.Put(std::string(block_empty ? "  0," + eol : "") + "};" + eol);
-    };
+    const WholeFileCounts counts = CountWholeFileLines(options.ConvertingType, range.count);
+    if (result.ok()) out.Put(layout.WholeFileTail(counts.CHECK * ItemsPerLine(options.ConvertingType) + counts.REST));
+  } else if (options.ConvertingMode == MODE_BLOCK) {
+    const size_t row_bytes = static_cast<size_t>(layout.row_bytes());
+    std::string head;
     result = WalkBlocks(
-        o, input,
+        options.OptionsSettings, input,
         [&](int64_t k, int64_t v, int64_t z) {
-          if (k > 0) close_tile();
-          std::string text = d.Comment(" block " + Number(k) + " (x " + Number(z * step_x) + ", y " +
-                                       Number(v * step_y) + ")");
-          if (tiles) text += LabelLine(s.syntax, name + "_" + Number(k), TYPE_BYTE) + eol;
-          out.Put(text);
+          layout.BlockHead(k, v, z, head);
+          out.Put(head);
           return !out.failed();
         },
         [&](const uint8_t* bytes) {
-          if (row_bytes > 0) d.Line(s.block_prefix, bytes, row_bytes, 1, out);
+          if (row_bytes > 0) d.Line(d.syntax().block_prefix, bytes, row_bytes, 1, out);
           return true;
         });
-    if (result.ok()) {
-      if (blocks > 0) close_tile();
-      if (c && label && !tiles) out.Put(CArrayEnd(d, name + "_len", blocks * static_cast<int64_t>(row_bytes) *
-                                                                         std::max<int64_t>(o.BlockSize_Y, 0),
-                                                  blocks == 0 || block_empty));
-      if (tiles) {
-        std::string table;
-        const bool dd = options.TileTableDD == 1;
-        if (c)
-          table = "const unsigned char *const " + name + "_table[] = {" + eol;
-        else
-          table = LabelLine(s.syntax, name + "_table", dd ? TYPE_DWORD : TYPE_WORD) + eol;
-        for (const std::string& line : TileTableLines(s.syntax, name, blocks, dd)) table += line + eol;
-        if (c) table += CArrayEnd(d, name + "_table_len", blocks, blocks == 0);
-        out.Put(table);
-      }
-    }
+    if (result.ok()) out.Put(layout.BlockTail());
   }
   if (!result.ok()) return result;
-  std::string end = d.Comment(EndComment());
-  if (!s.end_line_ends) end.resize(end.size() - eol.size());
-  out.Put(eol + end);
+  out.Put(layout.End());
   return {};
 }
 
 uint64_t DialectListingSize(const ListingOptions& options, int64_t length, std::string_view input_name,
                             const ListingDate& date) {
-  // Every value has the same width whatever its bytes: the listing of an
-  // input that reads as zeros has the size.
-  class Counter : public ListingOutput {
-   public:
-    bool Write(const char*, size_t count) override {
-      size += count;
-      return true;
+  const Layout layout(options, input_name);
+  const SyntaxInfo& s = layout.dialect().syntax();
+  uint64_t size = layout.Head(length, input_name, date).size() + layout.End().size();
+  if (options.ConvertingMode == MODE_WHOLEFILE) {
+    const WholeFileCounts counts = CountWholeFileLines(options.ConvertingType, RangeOf(options, length).count);
+    const int bytes = ItemBytes(options.ConvertingType), n = ItemsPerLine(options.ConvertingType);
+    const std::string_view prefix = s.line_prefix[TypeIndex(options.ConvertingType)];
+    size += static_cast<uint64_t>(counts.CHECK) * layout.LineSize(prefix, n, bytes);
+    if (counts.REST > 0) size += layout.LineSize(prefix, counts.REST, bytes);
+    size += layout.WholeFileTail(counts.CHECK * n + counts.REST).size();
+  } else if (options.ConvertingMode == MODE_BLOCK) {
+    const OptionsSettingsRecord& g = options.OptionsSettings;
+    const uint64_t block_rows =
+        layout.row_bytes() > 0 ? static_cast<uint64_t>(layout.rows()) * layout.LineSize(s.block_prefix, layout.row_bytes(), 1) : 0;
+    std::string head;
+    for (int64_t v = 0, k = 0; v < g.BlockNumber_Y; ++v) {
+      for (int64_t z = 0; z < g.BlockNumber_X; ++z, ++k) {
+        layout.BlockHead(k, v, z, head);
+        size += head.size() + block_rows;
+      }
     }
-    uint64_t size = 0;
-  } counter;
-  MemoryInput zeros("");
-  {
-    BufferedWriter out(counter);
-    DialectListing(options, zeros, length, out, input_name, date);
+    size += layout.BlockTail().size();
   }
-  return counter.size;
+  return size;
 }
 
 }  // namespace terevox

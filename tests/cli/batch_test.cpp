@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <csignal>
 #include <cstring>
@@ -33,7 +34,7 @@ TEST(CommandLineParser, OptionsAndOperands) {
     ParsedCommandLine::Action action = ParsedCommandLine::kConvert;
   };
   auto none = [](const ParsedCommandLine&) {};
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {{"in", "out"},
        [](const ParsedCommandLine& r) {
          EXPECT_EQ(r.options.ConvertingMode, MODE_WHOLEFILE);
@@ -92,11 +93,61 @@ TEST(CommandLineParser, OptionsAndOperands) {
          EXPECT_EQ(r.output, "-");
        }},
       {{"in", "--no-date", "out"}, [](const ParsedCommandLine& r) { EXPECT_EQ(r.options.R_Date, 0); }},
+      // The other syntaxes and what goes with them; the defaults leave the
+      // classic listing as it is.
+      {{"in", "out"},
+       [](const ParsedCommandLine& r) {
+         EXPECT_EQ(r.options.ListingSyntax, Syntax::kClassic);
+         EXPECT_EQ(std::vector<int>({r.options.CrLf, r.options.TileLabels, r.options.TileTableDD}),
+                   std::vector<int>({0, 0, 0}));
+         EXPECT_EQ(r.options.ListOffset, -1);
+         EXPECT_EQ(r.options.ListLength, -1);
+       }},
+      {{"--syntax=ca65", "--crlf", "in", "out"},
+       [](const ParsedCommandLine& r) {
+         EXPECT_EQ(r.options.ListingSyntax, Syntax::kCa65);
+         EXPECT_EQ(r.options.CrLf, 1);
+       }},
+      {{"--syntax", "c", "-m", "block", "--tile-labels", "--tile-table=dd", "in", "out"},
+       [](const ParsedCommandLine& r) {
+         EXPECT_EQ(r.options.ListingSyntax, Syntax::kC);
+         EXPECT_EQ(r.options.TileLabels, 1);
+         EXPECT_EQ(r.options.TileTableDD, 1);
+       }},
+      // A label is checked against the syntax, whichever comes first.
+      {{"-l", "_sprites.1", "--syntax=gas", "in", "out"},
+       [](const ParsedCommandLine& r) { EXPECT_STREQ(r.options.ASM_LabelName, "_sprites.1"); }},
+      {{"--syntax=nasm", "in", "out"},  // no label: one made from the input's name
+       [](const ParsedCommandLine& r) { EXPECT_STREQ(r.options.ASM_LabelName, ""); }},
+  };
+  // Byte counts: decimal, 0x hex, k and M.
+  const struct {
+    const char* offset;
+    const char* length;
+    int64_t start, count;
+  } counts[] = {
+      {"512", "4096", 512, 4096},
+      {"0x200", "0X1000", 512, 4096},
+      {"0", "4k", 0, 4096},
+      {"0x1k", "1M", 1024, 1 << 20},
+      {"0000", "0", 0, 0},
+      {"9223372036854775807", "0x7fffffffffffffff", INT64_MAX, INT64_MAX},
+  };
+  std::deque<std::string> texts;  // the arguments' storage
+  for (const auto& c : counts) {
+    const std::string& offset = texts.emplace_back(std::string("--offset=") + c.offset);
+    const std::string& length = texts.emplace_back(std::string("--length=") + c.length);
+    cases.push_back({{offset, length, "in", "out"}, [c](const ParsedCommandLine& r) {
+                       EXPECT_EQ(r.options.ListOffset, c.start);
+                       EXPECT_EQ(r.options.ListLength, c.count);
+                     }});
+  }
+  cases.insert(cases.end(), {
       {{"-h"}, none, ParsedCommandLine::kHelp},
       {{"in", "out", "--help"}, none, ParsedCommandLine::kHelp},
       {{"-V"}, none, ParsedCommandLine::kVersion},
       {{"--version"}, none, ParsedCommandLine::kVersion},
-  };
+  });
   for (const Case& c : cases) {
     std::string joined;
     for (std::string_view a : c.args) joined += " " + std::string(a);
@@ -136,6 +187,22 @@ TEST(CommandLineParser, UsageErrorsNameTheProblem) {
       {{"--decode", "--radix=8", "a", "b"}, "invalid radix '8'"},
       {{"--decode", "--syntax=tasm", "a", "b"}, "invalid syntax 'tasm' (classic, masm, nasm, gas, ca65 or c)"},
       {{"--decode", "a"}, "missing OUTPUT operand after 'a'"},
+      {{"--syntax=tasm", "a", "b"}, "invalid syntax 'tasm' (classic, masm, nasm, gas, ca65 or c)"},
+      {{"--tile-table=dq", "a", "b"}, "invalid tile table 'dq' (dw or dd)"},
+      {{"--offset=", "a", "b"}, "invalid value '' for --offset"},
+      {{"--offset=-1", "a", "b"}, "invalid value '-1' for --offset"},
+      {{"--length=0x", "a", "b"}, "invalid value '0x' for --length"},
+      {{"--length=4K", "a", "b"}, "invalid value '4K' for --length"},
+      {{"--length=1kM", "a", "b"}, "invalid value '1kM' for --length"},
+      {{"--offset=12ab", "a", "b"}, "invalid value '12ab' for --offset"},
+      {{"--offset=9223372036854775808", "a", "b"}, "invalid value '9223372036854775808'"},
+      {{"--offset=9007199254740992k", "a", "b"}, "invalid value '9007199254740992k'"},
+      {{"--label=ax", "--syntax=nasm", "a", "b"}, "label 'ax' is a register or reserved word in nasm"},
+      {{"--syntax=c", "-l", "my-data", "a", "b"}, "label 'my-data' is not a name in c: '-' is not allowed"},
+      {{"--syntax=ca65", "-l", "\xC3\xA9t\xC3\xA9", "a", "b"}, "label '\xC3\xA9t\xC3\xA9' is not a name in ca65: it may not begin with '\xC3\xA9'"},
+      {{"-m", "block", "--offset=5", "a", "b"}, "--offset and --length list a part of the input in whole-file mode only"},
+      {{"--length=5", "--mode=block", "a", "b"}, "in whole-file mode only"},
+      {{"--tile-labels", "a", "b"}, "--tile-labels names the blocks of block mode"},
       // A control character in what is quoted back keeps the message on one line.
       {{"--label=abcdefghijklmnopqrstuvwxyz\nq", "a", "b"}, "label 'abcdefghijklmnopqrstuvwxyz?q' is longer"},
       {{"--maxsize=1\n2", "a", "b"}, "invalid value '1?2' for --maxsize"},
@@ -295,6 +362,15 @@ TEST_F(BatchBinary, FileErrorsExitOneNamingTheFileAndTheReason) {
       {{in, dir / "no\ndir/x.asm"},
        "terevox: cannot create '" + dir / "no?dir/x.asm" + "': No such file or directory\n"},
   };
+  // A part of the input past its end (it has 50 bytes) is refused before the
+  // output is touched.
+  for (const std::vector<std::string>& range : std::vector<std::vector<std::string>>{
+           {"--offset=51"}, {"--offset=10", "--length=41"}, {"--length=0x40"}}) {
+    std::vector<std::string> args = range;
+    args.insert(args.end(), {in, out});
+    cases.push_back({args, "terevox: cannot list '" + in +
+                               "': the part that --offset and --length ask for reaches past its end\n"});
+  }
   if (access("/dev/full", W_OK) == 0)
     cases.push_back({{in, "/dev/full"}, "terevox: error writing '/dev/full': No space left on device\n"});
   // A readable block device is data to the screen's window, but the command

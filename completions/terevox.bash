@@ -12,10 +12,12 @@ declare -gA _terevox_values=(
   [--preview]="@files"
   [--syntax]="classic masm nasm gas ca65 c"  [--radix]="16"
   [--tile-table]="dw dd"          [--offset]=""  [--length]=""
+  [--palette]="vga rgb"
 )
 # Options without a value.
 _terevox_flags="--no-blkinfo --no-filesize --no-date --no-filename --no-label
-                --decode --progress --crlf --tile-labels -h --help -V --version"
+                --decode --progress --crlf --tile-labels --pixels --raw --info
+                -h --help -V --version"
 
 _terevox() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}

@@ -14,6 +14,7 @@
 
 #include "base/cp437.h"
 #include "build_version.h"
+#include "cli/picture_input.h"
 #include "cli/preview.h"
 #include "engine/listing.h"
 #include "preview/grid.h"
@@ -57,6 +58,13 @@ const char kBatchHelp[] =
     "      --offset=N             whole-file mode: list from byte N (0)\n"
     "      --length=N             whole-file mode: list N bytes (to the end)\n"
     "                             (N decimal, 0x hex, with k or M for KiB, MiB)\n"
+    "      --palette=vga|rgb      after the body, a picture's palette as DB lines\n"
+    "                             of R, G, B: 6-bit VGA DAC values or 8-bit\n"
+    "      --pixels               whole-file mode: list a picture's pixel indices\n"
+    "                             instead of the file's bytes\n"
+    "      --raw                  take a picture file as raw bytes\n"
+    "      --info                 with INPUT alone: what Terevox sees in it\n"
+    "                             (format, size, bits, colours, MaxSize)\n"
     "      --decode               turn a listing back into bytes\n"
     "      --radix=16             numbers without a prefix or suffix are hexadecimal\n"
     "                             (as in classic block listings; their block lines\n"
@@ -66,6 +74,8 @@ const char kBatchHelp[] =
     "  -h, --help                 show this help and exit\n"
     "  -V, --version              show the version and exit\n"
     "\n"
+    "PCX, BMP, PNG, GIF and IFF pictures are recognised by their content: block\n"
+    "mode cuts their pixel indices, with MaxSize the picture's width.\n"
     "The date line shows the UTC date of SOURCE_DATE_EPOCH when it is set,\n"
     "otherwise today's date. OUTPUT is replaced only by a complete listing.\n";
 
@@ -240,6 +250,20 @@ bool SetPreview(std::string_view value, std::string_view shown, ParsedCommandLin
   return false;
 }
 
+constexpr NamedCode kPalettes[] = {{"vga", PALETTE_VGA}, {"rgb", PALETTE_RGB}};
+
+bool SetPalette(std::string_view value, std::string_view, ParsedCommandLine& r) {
+  if (Choose(kPalettes, value, r.options.PaletteOut)) return true;
+  r.error = "invalid palette '" + std::string(value) + "' (vga or rgb)";
+  return false;
+}
+
+template <bool ParsedCommandLine::*flag>
+bool Flag(std::string_view, std::string_view, ParsedCommandLine& r) {
+  r.*flag = true;
+  return true;
+}
+
 bool AskDecode(std::string_view, std::string_view, ParsedCommandLine& r) {
   r.decode = true;
   return true;
@@ -302,6 +326,10 @@ constexpr OptionDef kOptions[] = {
     {"tile-table", 0, true, SetTileTable},
     {"offset", 0, true, SetByteCount<&ListingOptions::ListOffset>},
     {"length", 0, true, SetByteCount<&ListingOptions::ListLength>},
+    {"palette", 0, true, SetPalette},
+    {"pixels", 0, false, SwitchOn<&ListingOptions::ListPixels>},
+    {"raw", 0, false, Flag<&ParsedCommandLine::raw>},
+    {"info", 0, false, Flag<&ParsedCommandLine::info>},
     {"help", 'h', false, AskHelp},
     {"version", 'V', false, AskVersion},
 };
@@ -429,6 +457,19 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   if (o.ConvertingMode == MODE_WHOLEFILE && o.TileLabels == 1)
     return Usage("--tile-labels names the blocks of block mode (--mode=block)");
 
+  if (r.raw && (o.PaletteOut != PALETTE_NONE || o.ListPixels == 1))
+    return Usage(std::string(o.PaletteOut != PALETTE_NONE ? "--palette" : "--pixels") +
+                 " needs a picture; --raw takes the input as raw bytes");
+  if (o.PaletteOut != PALETTE_NONE && o.ListingSyntax != Syntax::kClassic)
+    return Usage("--palette is written in the classic syntax only");
+  if (o.ListPixels == 1 && o.ConvertingMode == MODE_BLOCK)
+    return Usage("--pixels is for whole-file mode: block mode on a picture lists its pixels anyway");
+  if (r.info) {
+    if (operands.size() != 1) return Usage("--info takes one operand: FILE");
+    r.input = operands[0];
+    r.action = ParsedCommandLine::kInfo;
+    return r;
+  }
   if (operands.empty()) return Usage("missing operand: INPUT and OUTPUT");
   if (!r.preview.empty()) {
     if (const auto why = preview::Grid::From(r.options.OptionsSettings).Unviewable())
@@ -561,6 +602,7 @@ int RunBatch(int argc, char** argv) {
       std::fprintf(stderr, "terevox: %s\nTry 'terevox --help'.\n", cmd.error.c_str());
       return 2;
     case ParsedCommandLine::kDecode: return RunDecode(cmd);
+    case ParsedCommandLine::kInfo: return RunInfo(cmd);
     case ParsedCommandLine::kConvert: break;
   }
   ListingDate date;
@@ -569,6 +611,10 @@ int RunBatch(int argc, char** argv) {
                  OneLine(std::getenv("SOURCE_DATE_EPOCH")).c_str());
     return 2;
   }
+  // A broken picture is refused before anything is written.
+  ListingOptions options = cmd.options;
+  PictureInput picture;
+  if (const int status = PrepareInput(cmd, options, picture); status >= 0) return status;
   // The preview first: when it fails, no listing has been written either.
   if (!cmd.preview.empty()) {
     const int status = WritePreview(cmd.options, cmd.input, cmd.preview);
@@ -589,8 +635,8 @@ int RunBatch(int argc, char** argv) {
   files.wait_for_reader = true;  // as `cat > fifo`
   std::optional<ProgressLine> progress;
   if (cmd.progress && isatty(STDERR_FILENO)) progress.emplace();
-  const FileResult r =
-      ConvertFile(cmd.options, files, NameForListing(cmd.input), TodayForListing(), progress ? &*progress : nullptr);
+  const FileResult r = ConvertFile(options, files, NameForListing(cmd.input), TodayForListing(),
+                                   progress ? &*progress : nullptr, picture.used ? &picture.listing : nullptr);
   progress.reset();
   return ReportFileResult(r, in_name, out_name);
 }

@@ -12,7 +12,7 @@
 namespace terevox {
 
 struct ParsedCommandLine {
-  enum Action { kConvert, kDecode, kHelp, kVersion, kUsageError };
+  enum Action { kConvert, kDecode, kInfo, kHelp, kVersion, kUsageError };
   Action action = kUsageError;
   // kConvert: the options (the screen's defaults where not given) and the two
   // operands as given; OUTPUT "-" is standard output.
@@ -26,6 +26,8 @@ struct ParsedCommandLine {
   // --preview: a PNG file, or "-"; empty when not asked for.
   std::string preview;
   bool progress = false;  // --progress
+  bool raw = false;       // --raw: a picture file's bytes, not its pixels
+  bool info = false;      // --info: INPUT described, nothing written
   // kUsageError: the problem, one line without the program name.
   std::string error;
 };

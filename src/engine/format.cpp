@@ -263,7 +263,42 @@ WholeFileCounts CountWholeFileLines(int8_t ConvertingType, int64_t length) {
   return {items / geometry->items_per_line, items % geometry->items_per_line};
 }
 
-uint64_t ListingSize(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date) {
+std::string PaletteLines(const ListingOptions& options, std::string_view palette) {
+  if (options.PaletteOut != PALETTE_VGA && options.PaletteOut != PALETTE_RGB) return {};
+  const bool vga = options.PaletteOut == PALETTE_VGA;
+  const bool block = options.ConvertingMode == MODE_BLOCK;
+  const size_t colours = palette.size() / 3;
+  // Block lines begin with their line end, whole-file lines end with one.
+  const char* start = block ? "\r\n" : "";
+  const char* end = block ? "" : "\r\n";
+  char line[96];
+  std::snprintf(line, sizeof line, "%s; \xFE palette.........: %zu colour%s, %s%s", start, colours,
+                colours == 1 ? "" : "s", vga ? "6-bit VGA DAC" : "8-bit RGB", end);
+  std::string text = line;
+  for (size_t i = 0; i < colours; ++i) {
+    unsigned c[3];
+    for (int k = 0; k < 3; ++k) c[k] = static_cast<uint8_t>(palette[3 * i + k]) >> (vga ? 2 : 0);
+    if (block)
+      std::snprintf(line, sizeof line, "\r\n DB %03x,%03x,%03x", c[0], c[1], c[2]);
+    else
+      std::snprintf(line, sizeof line, "   DB 0%02xh,0%02xh,0%02xh\r\n", c[0], c[1], c[2]);
+    text += line;
+  }
+  return text;
+}
+
+uint64_t ListingSize(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date,
+                     const ListingPicture* picture) {
+  if (picture != nullptr) {
+    // The frame shows the file's size; a whole-file body of indices lists
+    // the picture's.
+    const bool indices = options.ConvertingMode == MODE_WHOLEFILE && options.ListPixels == 1;
+    const int64_t body = indices ? static_cast<int64_t>(picture->pixels.size()) : length;
+    uint64_t size = ListingSize(options, body, input_name, date) + PaletteLines(options, picture->palette).size();
+    if (indices)  // modulo 2^64: the difference may be negative
+      size += ListingFrame(options, length, input_name, date).size() - ListingFrame(options, body, input_name, date).size();
+    return size;
+  }
   if (options.ListingSyntax != Syntax::kClassic) return DialectListingSize(options, length, input_name, date);
   uint64_t size = ListingFrame(options, length, input_name, date).size() + kEndLineSize;
   if (options.ConvertingMode == MODE_WHOLEFILE) {

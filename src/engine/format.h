@@ -29,6 +29,20 @@ FileResult WholeFileBody(const ListingOptions& options, ListingInput& input, int
 FileResult BlockBody(const ListingOptions& options, ListingInput& input, BufferedWriter& out,
                      std::string_view input_name);
 
+// A picture input as the listing takes it; the front ends decode it, the
+// engine knows no picture format. Block mode (and whole-file mode with
+// ListPixels) lists `pixels` instead of the file's bytes, with MaxSize as
+// the picture's width; the frame still shows the file's size.
+struct ListingPicture {
+  std::string_view pixels;   // width x height palette indices, top row first
+  std::string_view palette;  // R, G, B bytes (8 bits each) of every colour
+};
+
+// The palette lines PaletteOut asks for (classic syntax): a remark line,
+// then one DB line of R, G, B per colour, in the body's value format and
+// line ends. Empty for PALETTE_NONE.
+std::string PaletteLines(const ListingOptions& options, std::string_view palette);
+
 // Whole-file line counts for an input of `length` bytes: CHECK full lines and
 // REST values on the last, shorter line. Both 0 for an unknown type.
 struct WholeFileCounts {
@@ -40,6 +54,6 @@ WholeFileCounts CountWholeFileLines(int8_t ConvertingType, int64_t length);
 // The exact size in bytes of the listing for an input of `length` bytes,
 // computed without writing it.
 uint64_t ListingSize(const ListingOptions& options, int64_t length, std::string_view input_name,
-                     const ListingDate& date);
+                     const ListingDate& date, const ListingPicture* picture = nullptr);
 
 }  // namespace terevox

@@ -33,19 +33,28 @@ class ShrinkWatch : public ListingInput {
 }  // namespace
 
 FileResult WriteListing(const ListingOptions& options, ListingInput& input, int64_t length, ListingOutput& output,
-                        std::string_view input_name, const ListingDate& date, RunObserver* observer) {
-  if (!RangeOf(options, length).fits) return {FileFailure::kPastEnd, 0};
+                        std::string_view input_name, const ListingDate& date, RunObserver* observer,
+                        const ListingPicture* picture) {
+  // A picture's body lists its indices, not the file's bytes.
+  const bool indices = picture != nullptr && (options.ConvertingMode == MODE_BLOCK || options.ListPixels == 1);
+  MemoryInput pixels(indices ? picture->pixels : std::string_view());
+  const int64_t body_length = indices ? static_cast<int64_t>(picture->pixels.size()) : length;
+  if (!RangeOf(options, body_length).fits) return {FileFailure::kPastEnd, 0};
   ShrinkWatch watched(input, length);
+  ListingInput& body = indices ? static_cast<ListingInput&>(pixels) : watched;
   BufferedWriter out(output, observer);
   FileResult result;
   if (options.ListingSyntax != Syntax::kClassic) {
-    result = DialectListing(options, watched, length, out, input_name, date);
+    // Block bodies take no length: the frame shows the file's.
+    result = DialectListing(options, body, options.ConvertingMode == MODE_BLOCK ? length : body_length, out,
+                            input_name, date);
   } else {
     out.Put(ListingFrame(options, length, input_name, date));
     if (options.ConvertingMode == MODE_BLOCK)
-      result = BlockBody(options, watched, out, input_name);
+      result = BlockBody(options, body, out, input_name);
     else if (options.ConvertingMode == MODE_WHOLEFILE)
-      result = WholeFileBody(options, watched, length, out);
+      result = WholeFileBody(options, body, body_length, out);
+    if (result.ok() && picture != nullptr) out.Put(PaletteLines(options, picture->palette));
     if (result.ok()) out.Put(ListingEndLine());
   }
   if (!result.ok()) {
@@ -98,13 +107,15 @@ FileResult FromOpen(const OutputOpenResult& r) {
 }  // namespace
 
 FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files, std::string_view input_name,
-                       const ListingDate& date, RunProgress* progress) {
+                       const ListingDate& date, RunProgress* progress, const ListingPicture* picture) {
   OpenedInput in;
   FileResult result = OpenInput(files.input_path, files.input_rule, in);
   if (!result.ok()) return result;
   // Before the output is touched.
-  if (!RangeOf(options, in.length).fits) return {FileFailure::kPastEnd, 0};
-  const uint64_t size = ListingSize(options, in.length, input_name, date);
+  const bool indices = picture != nullptr && (options.ConvertingMode == MODE_BLOCK || options.ListPixels == 1);
+  if (!RangeOf(options, indices ? static_cast<int64_t>(picture->pixels.size()) : in.length).fits)
+    return {FileFailure::kPastEnd, 0};
+  const uint64_t size = ListingSize(options, in.length, input_name, date, picture);
   OutputFile out;
   result = FromOpen(files.to_standard_output
                         ? out.Adopt(STDOUT_FILENO, in.dev, in.ino)
@@ -119,7 +130,7 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
   RunWatch watch(hold ? &*hold : nullptr, progress);
   FdInput input(in.fd.get());
   FdOutput output(out.fd());
-  result = WriteListing(options, input, in.length, output, input_name, date, &watch);
+  result = WriteListing(options, input, in.length, output, input_name, date, &watch, picture);
   if (hold && hold->Arrived() != 0) {
     out.Discard();
     hold->Resend();

@@ -25,8 +25,10 @@ namespace terevox {
 // run), which is reported as kInputShrank once the listing is written. A
 // run never reports a failed write as done; after a failed read what was
 // written stays. `observer` (may be null) can stop the run between buffers.
+// `picture` (may be null) is the input decoded: see ListingPicture.
 FileResult WriteListing(const ListingOptions& options, ListingInput& input, int64_t length, ListingOutput& output,
-                        std::string_view input_name, const ListingDate& date, RunObserver* observer = nullptr);
+                        std::string_view input_name, const ListingDate& date, RunObserver* observer = nullptr,
+                        const ListingPicture* picture = nullptr);
 
 // The files of one run.
 struct ListingFiles {
@@ -55,6 +57,7 @@ class RunProgress {
 // directly. An ending signal during the run removes the temporary file and
 // then ends the program with that signal.
 FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files, std::string_view input_name,
-                       const ListingDate& date, RunProgress* progress = nullptr);
+                       const ListingDate& date, RunProgress* progress = nullptr,
+                       const ListingPicture* picture = nullptr);
 
 }  // namespace terevox

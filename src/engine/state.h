@@ -36,6 +36,10 @@ enum : int8_t {
   STEP_UP = 40,
   STEP_DOWN = 41,
 
+  PALETTE_NONE = 50,
+  PALETTE_VGA = 51,  // 6-bit DAC values, as mode 13h takes them
+  PALETTE_RGB = 52,  // 8-bit values
+
   STATUS_READY = 0,
   STATUS_WORKING = 1,
 };
@@ -87,6 +91,9 @@ struct ListingOptions {
   int8_t TileTableDD = 0;  // 1: 32-bit addresses in that table (else 16-bit)
   int64_t ListOffset = -1;  // whole-file mode: the first byte listed (-1: not given, 0)
   int64_t ListLength = -1;  // whole-file mode: how many bytes (-1: not given, to the end)
+  // For a picture input only (see ListingPicture).
+  int8_t PaletteOut = PALETTE_NONE;  // its palette after the body
+  int8_t ListPixels = 0;             // 1: whole-file mode lists its indices, not its bytes
 
   // Start values of the six block options.
   void SetDefaultOptions();

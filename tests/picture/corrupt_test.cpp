@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "encoders.h"
+#include "support/picture_files.h"
 #include "picture/picture.h"
 
 namespace terevox::testing_support {

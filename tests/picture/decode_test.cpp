@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "encoders.h"
+#include "support/picture_files.h"
 #include "picture/picture.h"
 
 namespace terevox::testing_support {

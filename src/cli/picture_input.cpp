@@ -1,0 +1,93 @@
+#include "cli/picture_input.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace terevox {
+
+namespace {
+
+std::string Quoted(const std::string& path) { return "'" + OneLine(path) + "'"; }
+
+// Gives a broken picture's message; false for anything else.
+bool ReportBad(const picture::Decoded& d, const std::string& path) {
+  if (d.status != picture::Decoded::kBad) return false;
+  if (d.error_number != 0)
+    std::fprintf(stderr, "terevox: cannot read %s: %s\n", Quoted(path).c_str(), std::strerror(d.error_number));
+  else
+    std::fprintf(stderr, "terevox: %s: %s\n", Quoted(path).c_str(), d.error.c_str());
+  return true;
+}
+
+}  // namespace
+
+int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureInput& in) {
+  const bool wants_palette = options.PaletteOut != PALETTE_NONE;
+  const bool wants_pixels = options.ConvertingMode == MODE_BLOCK || options.ListPixels == 1;
+  if (cmd.raw || (!wants_palette && !wants_pixels)) return -1;
+  in.decoded = picture::DecodeFile(cmd.input);
+  const picture::Decoded& d = in.decoded;
+  // An input that cannot be opened is the listing run's to report.
+  if (d.status == picture::Decoded::kBad && d.error_number != 0) return -1;
+  if (ReportBad(d, cmd.input)) return 1;
+  if (d.status == picture::Decoded::kRaw) {
+    if (!wants_palette && options.ListPixels == 0) return -1;  // block mode on raw bytes, as always
+    std::fprintf(stderr, "terevox: %s is no picture: %s takes a PCX, BMP, PNG, GIF or IFF file\n"
+                         "Try 'terevox --help'.\n",
+                 Quoted(cmd.input).c_str(), wants_palette ? "--palette" : "--pixels");
+    return 2;
+  }
+  const picture::Picture& p = d.picture;
+  if (options.ConvertingMode == MODE_BLOCK) {
+    if (p.width > kOptionMax) {
+      std::fprintf(stderr, "terevox: %s: the picture is %u pixels wide, block mode takes at most %d\n",
+                   Quoted(cmd.input).c_str(), p.width, kOptionMax);
+      return 1;
+    }
+    options.OptionsSettings.MaxSize = static_cast<int16_t>(p.width);
+  }
+  for (const picture::Colour& c : p.palette) {
+    in.palette += static_cast<char>(c.r);
+    in.palette += static_cast<char>(c.g);
+    in.palette += static_cast<char>(c.b);
+  }
+  in.listing.pixels = std::string_view(reinterpret_cast<const char*>(p.pixels.data()), p.pixels.size());
+  in.listing.palette = in.palette;
+  in.used = true;
+  return -1;
+}
+
+int RunInfo(const ParsedCommandLine& cmd) {
+  const picture::Decoded d = cmd.raw ? picture::Decoded{} : picture::DecodeFile(cmd.input);
+  if (d.status == picture::Decoded::kBad && d.error_number != 0) {
+    std::fprintf(stderr, "terevox: cannot open %s: %s\n", Quoted(cmd.input).c_str(), std::strerror(d.error_number));
+    return 1;
+  }
+  if (ReportBad(d, cmd.input)) return 1;
+  std::string text = OneLine(cmd.input) + ": ";
+  char line[160];
+  if (d.status == picture::Decoded::kRaw) {
+    struct stat info;
+    if (stat(cmd.input.c_str(), &info) != 0) {
+      std::fprintf(stderr, "terevox: cannot open %s: %s\n", Quoted(cmd.input).c_str(), std::strerror(errno));
+      return 1;
+    }
+    std::snprintf(line, sizeof line, "raw, %lld bytes, MaxSize %d\n", static_cast<long long>(info.st_size),
+                  cmd.options.OptionsSettings.MaxSize);
+  } else {
+    const picture::Picture& p = d.picture;
+    if (p.width > kOptionMax)
+      std::snprintf(line, sizeof line, "%s, too wide for block mode (MaxSize at most %d)\n",
+                    picture::Describe(p).c_str(), kOptionMax);
+    else
+      std::snprintf(line, sizeof line, "%s, MaxSize %u\n", picture::Describe(p).c_str(), p.width);
+  }
+  text += line;
+  std::fputs(text.c_str(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace terevox

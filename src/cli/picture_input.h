@@ -1,0 +1,30 @@
+// A picture as the command line's input: decoded when the listing needs its
+// indices or palette, refused with the reason when broken, and --info.
+#pragma once
+
+#include <string>
+
+#include "cli/batch.h"
+#include "engine/format.h"
+#include "picture/picture.h"
+
+namespace terevox {
+
+struct PictureInput {
+  picture::Decoded decoded;
+  std::string palette;     // R, G, B bytes
+  ListingPicture listing;  // views into the two above
+  bool used = false;       // the listing takes it
+};
+
+// Decodes `cmd.input` when the options ask for a picture's pixels (block
+// mode, --pixels) or palette, unless --raw; block mode then takes the
+// picture's width as MaxSize. Returns -1 to go on, else the exit status
+// after its message on standard error (1: a bad picture, 2: a picture
+// option for a raw file).
+int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureInput& in);
+
+// `terevox --info FILE`: what Terevox sees in FILE, on standard output.
+int RunInfo(const ParsedCommandLine& cmd);
+
+}  // namespace terevox

@@ -248,7 +248,12 @@ bool TerminalPlatform::TakeTypedKey(uint16_t key) {
   Impl& m = *impl_;
   if (!m.active) return false;
   m.HandleSignals();
-  return m.input.Take(key);
+  const bool found = m.input.Take(key);
+  m.TakeAnswers();
+  if (!m.too_small) return found;
+  // On the too-small notice this key too is dropped, with the others.
+  if (m.input.Discard() || found) Beep();
+  return false;
 }
 
 void TerminalPlatform::Beep() {

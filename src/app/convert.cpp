@@ -42,14 +42,16 @@ constexpr int kPercentCells = 4;
 // typed meanwhile stay queued for the main key loop.
 class ScreenProgress : public RunProgress {
  public:
+  static constexpr std::chrono::milliseconds kKeyPoll{50};
   explicit ScreenProgress(Screen& scr) : scr_(scr) {}
   void Start(uint64_t total) override {
     total_ = total;
-    start_ = last_ = std::chrono::steady_clock::now();
+    start_ = std::chrono::steady_clock::now();
+    last_ = start_ - kKeyPoll;  // the first buffer already looks for Esc
   }
   bool Continue(uint64_t done) override {
     const auto now = std::chrono::steady_clock::now();
-    if (now - last_ < std::chrono::milliseconds(50)) return true;
+    if (now - last_ < kKeyPoll) return true;
     last_ = now;
     if (scr_.platform().TakeTypedKey(KEY_ESC)) return false;
     if (now - start_ < std::chrono::milliseconds(500)) return true;

@@ -133,6 +133,18 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
        [](ConversionRun& r) { EXPECT_EQ(ReadFile(r.in), Counting(17)); }},
       {"output on a full disk", "ERROR: can't write file.", "extcode: 27h [01h/04h/02h]",
        [](ConversionRun& r) { Set(r.t.st.Outputfile, "/dev/full"); }, "0 byte"},
+      {"a listing larger than the free space", "ERROR: can't write file.", "extcode: 27h [01h/04h/02h]",
+       [](ConversionRun& r) {
+         r.t.st.options.ConvertingMode = MODE_BLOCK;
+         r.t.st.options.OptionsSettings = {9999, 9999, 9999, 9999, 9999, 9999};
+         WriteFile(r.out, "previous listing");
+       },
+       "16 byte",
+       [](ConversionRun& r) {
+         r.t.st.options.ConvertingMode = MODE_WHOLEFILE;
+         EXPECT_EQ(ReadFile(r.out), "previous listing");
+         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(r.dir.path()), {}), 2);
+       }},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -173,6 +185,29 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
       ASSERT_EQ(scr.video().memory[i], before[i]) << "main screen cell " << cell;
     }
     if (c.check) c.check(*this);
+  }
+}
+
+// Esc during a run cancels it between buffers: the old output stays, no
+// temporary file is left, no box; the status row is as before the run.
+// Other keys typed meanwhile stay queued.
+TEST_F(ConversionRun, EscCancelsARunAndTheOldOutputStays) {
+  WriteFile(in, Counting(256 << 10));  // a listing of several buffers
+  WriteFile(out, "previous listing");
+  p.TypeAhead(KEY_F3);
+  p.TypeAhead(KEY_ESC);
+  const std::array<uint8_t, kVideoBytes> before = scr.video().memory;
+  t.StartConverting();
+  EXPECT_EQ(ReadFile(out), "previous listing");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+  EXPECT_EQ(scr.GetActivePage(), 0);
+  EXPECT_EQ(SizeField(), Padded("16 byte", 19));
+  ASSERT_EQ(p.typed_ahead.size(), 1u);
+  EXPECT_EQ(p.typed_ahead.front(), KEY_F3);
+  for (int i = 0; i < kPageBytes; ++i) {
+    const int cell = i / 2;
+    if (cell / 80 == 10 && cell % 80 >= 15 && cell % 80 <= 33) continue;
+    ASSERT_EQ(scr.video().memory[i], before[i]) << "main screen cell " << cell;
   }
 }
 

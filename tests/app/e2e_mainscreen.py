@@ -268,7 +268,40 @@ def scenario_narrow(terevox, workdir):
         t.wait_for("Program terminated.", timeout=TIMEOUT)
 
 
+def scenario_cancel(terevox, workdir):
+    # A sparse 2 GiB input: an 11 GB listing takes seconds, long enough to
+    # see its percentage and cancel it; the old output stays, nothing is
+    # left behind.
+    with open(os.path.join(workdir, "huge.bin"), "wb") as f:
+        f.truncate(2 << 30)
+    old = b"the old listing"
+    with open(os.path.join(workdir, "out.asm"), "wb") as f:
+        f.write(old)
+    t = start(terevox, workdir)
+    try:
+        choose(t, "F3", "  >>> inputfile", "huge.bin")
+        choose(t, "F4", "  >>> outputfile", "out.asm")
+        wait_text(t, 15, 10, "15 byte")
+        t.send("F2")
+        wait_until(t, lambda s: at(t, 64, 22, 4, s).strip().endswith("%")
+                   and at(t, 64, 22, 3, s).strip().isdigit(), "a percentage in the status row")
+        check(at(t, 69, 22, 10) == "working...", "working... beside the percentage", t)
+        t.send("Escape")
+        wait_text(t, 69, 22, "  ready...")
+        check(at(t, 53, 22, 16) == " " * 16, "the percentage is gone", t)
+        check(at(t, 15, 10, 19) == "15 byte".ljust(19), "the old output's size", t)
+        with open(os.path.join(workdir, "out.asm"), "rb") as f:
+            check(f.read() == old, "old output intact after the cancel")
+        check(sorted(os.listdir(workdir)) == ["huge.bin", "out.asm"],
+              f"files left: {sorted(os.listdir(workdir))}")
+        status = quit_program(t)
+        check(status == 0, f"exit status {status}", t)
+    finally:
+        t.__exit__(None, None, None)
+
+
 SCENARIOS = {
+    "cancel": scenario_cancel,
     "first_screen": scenario_first_screen,
     "first_screen_24": scenario_first_screen_24,
     "convert": scenario_convert,

@@ -1,0 +1,330 @@
+// A failed, killed or odd run of the command line never costs a file: the
+// old output survives a full disk, a signal and a refusal, with no temporary
+// file left; pipes, FIFOs, a closed or full standard output and a bad
+// SOURCE_DATE_EPOCH end as the conventions ask.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <csignal>
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <functional>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "support/listing.h"
+#include "support/scratch.h"
+
+namespace terevox {
+namespace {
+
+using namespace testing_support;
+
+struct Ended {
+  int status = -1;  // exit status, or -1
+  int signal = 0;   // the signal that ended it, or 0
+  std::string err;
+};
+
+// Runs the binary with `args`; `in_child` runs in the child before the exec
+// (limits, signal dispositions, descriptors), `meanwhile` in the parent while
+// the child runs.
+Ended Spawn(const std::vector<std::string>& args, const ScratchDir& logs, const std::function<void()>& in_child = {},
+            const std::function<void(pid_t)>& meanwhile = {}, const char* epoch = "1709640000") {
+  const std::string err_file = logs / ".stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int e = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(e, 2);
+    close(e);
+    if (epoch != nullptr) setenv("SOURCE_DATE_EPOCH", epoch, 1);
+    if (in_child) in_child();
+    std::vector<char*> argv{const_cast<char*>(TEREVOX_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(TEREVOX_BINARY, argv.data());
+    _exit(127);
+  }
+  if (meanwhile) meanwhile(pid);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Ended r;
+  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+  r.err = ReadFile(err_file);
+  std::filesystem::remove(err_file);
+  return r;
+}
+
+std::set<std::string> Names(const ScratchDir& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+  return names;
+}
+
+// The listing that Options{} describes.
+const std::vector<std::string> kPlain = {"--no-filesize", "--no-date", "--no-filename", "--no-label"};
+std::vector<std::string> Plain(std::vector<std::string> operands) {
+  std::vector<std::string> args = kPlain;
+  args.insert(args.end(), operands.begin(), operands.end());
+  return args;
+}
+
+// Block options whose listing is about 3.6 GB from a tiny input: a run
+// that lasts long enough to be stopped.
+const std::vector<std::string> kLongRun = {"--mode=block", "--blocksize-x=300", "--blocksize-y=300",
+                                           "--blocknumber-x=100", "--blocknumber-y=100"};
+
+TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
+  const std::string sys_file = "/sys/devices/system/cpu/online";  // its size says 4096
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::string input;  // "" = the 64 KiB scratch input
+    std::function<void()> in_child;
+    std::function<void(pid_t)> meanwhile;
+    int status;
+    int signal;
+    std::string message;  // part of the one line on stderr
+  };
+  const std::vector<Case> cases = {
+      {"full disk (ulimit -f, SIGXFSZ ignored)", {}, "",
+       [] {
+         signal(SIGXFSZ, SIG_IGN);
+         const rlimit limit{100 << 10, 100 << 10};
+         setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       {}, 1, 0, "error writing 'OUT': File too large"},
+      {"full disk, SIGXFSZ at its default", {}, "",
+       [] {
+         const rlimit limit{100 << 10, 100 << 10};
+         setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       {}, 1, 0, "error writing 'OUT': File too large"},
+      {"no room on the file system",
+       {"--mode=block", "--blocksize-x=9999", "--blocksize-y=9999", "--blocknumber-x=9999", "--blocknumber-y=9999",
+        "--maxsize=9999"},
+       "", {}, {}, 1, 0, "'OUT' needs 35.5 PiB, "},
+      {"SIGTERM during the run", kLongRun, "", {},
+       [](pid_t pid) {
+         std::this_thread::sleep_for(std::chrono::milliseconds(150));
+         kill(pid, SIGTERM);
+       },
+       -1, SIGTERM, ""},
+      {"SIGINT during the run", kLongRun, "", {},
+       [](pid_t pid) {
+         std::this_thread::sleep_for(std::chrono::milliseconds(150));
+         kill(pid, SIGINT);
+       },
+       -1, SIGINT, ""},
+      {"an input that is shorter than its size", {}, sys_file, {}, {}, 1, 0,
+       "shrank by 4091 bytes during the run; padded with zeros"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.input == sys_file && !std::filesystem::exists(sys_file)) continue;
+    ScratchDir dir;
+    const std::string in = dir.Make("in.bin", Counting(64 << 10));
+    const std::string out = dir.Make("out.asm", "the old listing");
+    chmod(out.c_str(), 0640);
+    std::vector<std::string> args = c.options;
+    args.push_back(c.input.empty() ? in : c.input);
+    args.push_back(out);
+    const Ended r = Spawn(args, dir, c.in_child, c.meanwhile);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.signal, c.signal);
+    std::string message = c.message;
+    if (const size_t at = message.find("OUT"); at != std::string::npos) message.replace(at, 3, out);
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(out), "the old listing");
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"in.bin", "out.asm"}));
+  }
+}
+
+TEST(NothingLost, AFreshOutputIsOnlyCreatedByASuccessfulRun) {
+  ScratchDir dir;
+  const std::string in = dir.Make("in.bin", Counting(64 << 10));
+  const Ended refused = Spawn({"--mode=block", "--blocksize-x=9999", "--blocksize-y=9999", "--blocknumber-x=9999",
+                               "--blocknumber-y=9999", in, dir / "new.asm"},
+                              dir);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"in.bin"}));
+
+  const Ended done = Spawn(Plain({in, dir / "new.asm"}), dir);
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(ReadFile(dir / "new.asm"), Listing(Options{}.Record(), Counting(64 << 10)));
+}
+
+// Makes every new thread fail as a process limit or a pids cgroup would:
+// clone with CLONE_THREAD gets EAGAIN, clone3 (whose flags a filter cannot
+// see) ENOSYS, so that the C library falls back to clone. False where
+// seccomp is not available.
+bool RefuseThreads() {
+  constexpr uint32_t kArch =
+#if defined(__x86_64__)
+      AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+      AUDIT_ARCH_AARCH64;
+#else
+      0;
+#endif
+  if (kArch == 0) return false;
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone3, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Without a thread to spare the run writes on its own thread instead of
+// aborting (and after the output was cut, as it once did).
+TEST(NothingLost, ARunWithoutThreadsStillWritesTheListing) {
+  ScratchDir dir;
+  const std::string in = dir.Make("in.bin", Counting(256 << 10));
+  const std::string out = dir.Make("out.asm", "the old listing");
+  const Ended r = Spawn(Plain({in, out}), dir, [] {
+    if (!RefuseThreads()) _exit(125);
+  });
+  if (r.status == 125) GTEST_SKIP() << "no seccomp here";
+  ASSERT_EQ(r.status, 0) << r.err << " signal " << r.signal;
+  EXPECT_EQ(ReadFile(out), Listing(Options{}.Record(), Counting(256 << 10)));
+}
+
+// A reader that goes away ends the run by SIGPIPE, as it ends cat, however
+// long the listing; a FIFO waits for its reader.
+TEST(NothingLost, PipesAndFifos) {
+  ScratchDir dir;
+  for (const size_t size : {size_t{100}, size_t{4} << 20}) {
+    SCOPED_TRACE(size);
+    const std::string in = dir.Make("in.bin", Counting(size));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const Ended r = Spawn(
+        {in, "-"}, dir,
+        [&] {
+          dup2(fds[1], 1);
+          close(fds[0]);
+          close(fds[1]);
+          signal(SIGPIPE, SIG_DFL);
+        },
+        [&](pid_t) {
+          close(fds[0]);  // the reader is gone before the first byte
+          close(fds[1]);
+        });
+    EXPECT_EQ(r.signal, SIGPIPE);
+    EXPECT_EQ(r.err, "");
+  }
+
+  const std::string in = dir.Make("in.bin", Counting(1000));
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  const Ended r = Spawn(Plain({in, fifo}), dir, {}, [&](pid_t) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // it waits, it does not fail
+    // Non-blocking, so that a run that never opens the FIFO fails the test
+    // instead of hanging it.
+    const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool opened = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+      char buf[4096];
+      const ssize_t n = read(fd, buf, sizeof buf);
+      if (n > 0) got.append(buf, static_cast<size_t>(n)), opened = true;
+      else if (n == 0 && opened) break;
+      else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    close(fd);
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(got, Listing(Options{}.Record(), Counting(1000)));
+}
+
+TEST(NothingLost, StandardOutputThatCannotBeWritten) {
+  ScratchDir dir;
+  const std::string in = dir.Make("in.bin", "abc");
+  struct Case {
+    std::vector<std::string> args;
+    std::function<void()> in_child;
+    std::string err;
+  };
+  auto full = [] {
+    const int f = open("/dev/full", O_WRONLY);
+    dup2(f, 1);
+    close(f);
+  };
+  auto closed = [] { close(1); };
+  const std::vector<Case> cases = {
+      {{"--help"}, full, "terevox: write error: No space left on device\n"},
+      {{"--version"}, full, "terevox: write error: No space left on device\n"},
+      {{"--help"}, closed, "terevox: write error: Bad file descriptor\n"},
+      {{in, "-"}, closed, "terevox: standard output: Bad file descriptor\n"},
+      {{in, "-"}, full, "terevox: error writing standard output: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.err);
+    const Ended r = Spawn(c.args, dir, c.in_child);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(NothingLost, ABadSourceDateEpochIsAUsageError) {
+  ScratchDir dir;
+  const std::string in = dir.Make("in.bin", "abc");
+  const std::string out = dir / "out.asm";
+  for (const char* epoch : {"yesterday", "-1", "1.5", " 1", "99999999999999999999999"}) {
+    SCOPED_TRACE(epoch);
+    const Ended r = Spawn({in, out}, dir, {}, {}, epoch);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string("terevox: SOURCE_DATE_EPOCH '") + epoch + "' is not a number of seconds since 1970\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+  for (const char* epoch : {"0", "1709640000"}) EXPECT_EQ(Spawn({in, out}, dir, {}, {}, epoch).status, 0) << epoch;
+}
+
+// C1 controls in a message could drive the terminal as C0 ones do: each
+// shows as "?", in either form; other characters pass.
+TEST(NothingLost, MessagesShowControlCharactersAsQuestionMarks) {
+  ScratchDir dir;
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a\x1b[2Jb", "a?[2Jb"},
+      {"a\xC2\x85" "b", "a?b"},          // U+0085 in UTF-8
+      {"a\x9B" "31mb", "a?31mb"},        // a raw CSI byte
+      {"a\xC2\xA0" "b\xE2\x82\xAC", "a\xC2\xA0" "b\xE2\x82\xAC"},  // U+00A0, U+20AC stay
+      {"a\xE0\x80\x85" "b", "a\xE0??b"},  // an overlong form is raw bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const Ended r = Spawn({dir / c.name, dir / "out.asm"}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "terevox: cannot open '" + (dir / c.shown) + "': No such file or directory\n");
+  }
+}
+
+}  // namespace
+}  // namespace terevox

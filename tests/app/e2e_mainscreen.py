@@ -283,8 +283,9 @@ def scenario_cancel(terevox, workdir):
         choose(t, "F4", "  >>> outputfile", "out.asm")
         wait_text(t, 15, 10, "15 byte")
         t.send("F2")
-        wait_until(t, lambda s: at(t, 64, 22, 4, s).strip().endswith("%")
-                   and at(t, 64, 22, 3, s).strip().isdigit(), "a percentage in the status row")
+        wait_until("a percentage in the status row",
+                   lambda: at(t, 64, 22, 4).strip().endswith("%") and at(t, 64, 22, 3).strip().isdigit(),
+                   TIMEOUT, t)
         check(at(t, 69, 22, 10) == "working...", "working... beside the percentage", t)
         t.send("Escape")
         wait_text(t, 69, 22, "  ready...")

@@ -100,6 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case ParsedCommandLine::kHelp:
     case ParsedCommandLine::kVersion:
       return 0;
+    case ParsedCommandLine::kDecode:
+      // A listing back to bytes: both operands, as for a conversion.
+      if (r.input.empty() && r.output.empty()) Fail("decode without its operands", args);
+      return 0;
     case ParsedCommandLine::kConvert:
       break;
     default:

@@ -31,10 +31,20 @@ void TerminalRenderer::SetUpColours(bool truecolour) {
   if (!has_colors() || start_color() != OK) return;
   if (COLORS >= 16 && COLOR_PAIRS >= 129) {
     colours_ = Colours::k16;
+    // A direct-colour terminal numbers its colours past the first 8 by
+    // their 24-bit value: the bright ones are given so.
+    const bool direct = COLORS > 256;
     for (int back = 0; back < 8; ++back)
-      for (int fore = 0; fore < 16; ++fore)
-        init_pair(static_cast<short>(1 + back * 16 + fore),
-                  static_cast<short>(CursesColour(fore & 7) + (fore & 8)), CursesColour(back));
+      for (int fore = 0; fore < 16; ++fore) {
+        const int pair = 1 + back * 16 + fore;
+        if (direct && fore >= 8) {
+          const Rgb c = TextColours()[fore];
+          init_extended_pair(pair, c.r << 16 | c.g << 8 | c.b, CursesColour(back));
+        } else {
+          init_pair(static_cast<short>(pair), static_cast<short>(CursesColour(fore & 7) + (fore & 8)),
+                    CursesColour(back));
+        }
+      }
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     colours_ = Colours::k8;
     // 64 pairs, one for each colour and background; pair 0 cannot be set

@@ -114,6 +114,8 @@ def test_colours_with_16_and_with_8_colours():
     expected = {
         "tmux-256color": [(30, 47, False), (31, 47, False), (93, 44, False)],
         "xterm": [(30, 47, False), (31, 47, False), (33, 44, True)],
+        # Direct colour: the bright colours by their value.
+        "xterm-direct": [(30, 47, False), (31, 47, False), (("rgb", 255, 255, 85), 44, False)],
     }
     for term, want in expected.items():
         keys = os.path.join(WORK, "keys-colours")

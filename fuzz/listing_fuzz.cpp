@@ -16,15 +16,14 @@
 #include <vector>
 
 #include "engine/listing.h"
+#include "fuzz_options.h"
 #include "support/reference_listing.h"
 
 namespace {
 
 using namespace terevox;
 
-// Keeps the listing small enough for many runs per second: block grids are
-// cut down until they list at most this many values. Gap and line length stay
-// free (they only move the positions).
+// Keeps the listing small enough for many runs per second.
 constexpr int64_t kMaxBlockValues = 1 << 14;
 
 class Reader {
@@ -107,26 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in(data, size);
   ListingOptions st;
   const uint8_t flags = in.Byte();
-  st.ConvertingMode = (flags & 1) ? MODE_BLOCK : MODE_WHOLEFILE;
-  st.ConvertingType = static_cast<int8_t>(TYPE_BYTE + (flags >> 1) % 3);
   const uint8_t remarks = in.Byte();
-  st.R_BlkInfo = remarks & 1;
-  st.R_FileSize = (remarks >> 1) & 1;
-  st.R_Date = (remarks >> 2) & 1;
-  st.R_FileName = (remarks >> 3) & 1;
-  st.R_LabelName = (remarks >> 4) & 1;
-  OptionsSettingsRecord& o = st.OptionsSettings;
-  for (int8_t setting = SETTING_BLOCKSIZE_X; setting <= SETTING_MAXSIZE; ++setting)
-    *o.Field(setting) = static_cast<int16_t>(in.Word() % (kOptionMax + 1));
-  for (;;) {
-    const int64_t values = int64_t{o.BlockNumber_X} * o.BlockNumber_Y * o.BlockSize_Y * std::max<int64_t>(o.BlockSize_X, 1);
-    const int64_t markers = int64_t{o.BlockNumber_X} * o.BlockNumber_Y;
-    if (values <= kMaxBlockValues && markers <= kMaxBlockValues) break;
-    int16_t* largest = &o.BlockSize_X;
-    for (int16_t* f : {&o.BlockSize_Y, &o.BlockNumber_X, &o.BlockNumber_Y})
-      if (*f > *largest) largest = f;
-    *largest /= 2;
-  }
+  fuzzing::OptionsFromBytes(st, flags, remarks, [&] { return in.Word(); }, kMaxBlockValues);
   ListingDate date;
   date.month = 1 + in.Byte() % 12;
   date.day = 1 + in.Byte() % 31;

@@ -6,7 +6,8 @@ set(TEREVOX_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(TEREVOX_FUZZ_TARGETS panels)
 foreach(pair "keydecoder;platform/keydecoder.h" "cmdline;cli/batch.h" "listing;engine/listing.h"
              "pcx;picture/picture.h" "bmp;picture/picture.h" "png;picture/picture.h" "gif;picture/picture.h"
-             "iff;picture/picture.h")
+             "iff;picture/picture.h"
+             "decode;engine/decode.h")
   list(GET pair 0 name)
   list(GET pair 1 header)
   if(EXISTS ${PROJECT_SOURCE_DIR}/src/${header} AND EXISTS ${TEREVOX_FUZZ_DIR}/${name}_fuzz.cpp)

@@ -52,6 +52,22 @@ inline bool IsIdent(uint8_t c) { return kChars.cls[c] & kIdent; }
 inline bool IsIdentStart(uint8_t c) { return kChars.cls[c] & kIdentStart; }
 inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
+// The value of two hexadecimal digits from their two bytes (the first in
+// the low byte of the index), or 256 and more when either is no such digit.
+struct PairTable {
+  std::unique_ptr<uint16_t[]> value{new uint16_t[65536]};
+  PairTable() {
+    for (unsigned i = 0; i < 65536; ++i) {
+      const unsigned hi = kChars.digit[i & 255], lo = kChars.digit[i >> 8];
+      value[i] = static_cast<uint16_t>(hi < 16 && lo < 16 ? hi * 16 + lo : 0x100);
+    }
+  }
+};
+const uint16_t* Pairs() {
+  static const PairTable table;
+  return table.value.get();
+}
+
 // Words compare without regard to case: assemblers read "DB", "db" and "Db" alike.
 bool WordIs(std::string_view word, std::string_view lower_name) {
   if (word.size() != lower_name.size()) return false;
@@ -73,6 +89,15 @@ constexpr DataDirective kDataDirectives[] = {
 };
 
 const DataDirective* FindDirective(std::string_view word) {
+  if (word.size() == 2 && kChars.lower[static_cast<uint8_t>(word[0])] == 'd') {
+    switch (kChars.lower[static_cast<uint8_t>(word[1])]) {
+      case 'b': return &kDataDirectives[0];
+      case 'w': return &kDataDirectives[1];
+      case 'd': return &kDataDirectives[2];
+      default: return nullptr;
+    }
+  }
+  if (word.empty() || word[0] != '.') return nullptr;
   for (const DataDirective& d : kDataDirectives)
     if (WordIs(word, d.name)) return &d;
   return nullptr;
@@ -431,6 +456,13 @@ class Decoder {
 
   // One line of an assembler listing, up to (not past) its line feed.
   void Line() {
+    // A line that begins as the one before ("   DB ") goes straight to its
+    // values: most lines of a listing do.
+    if (same_start_size_ > 0 && static_cast<size_t>(end_ - p_) > same_start_size_ &&
+        std::memcmp(p_, same_start_, same_start_size_) == 0 && !IsIdent(p_[same_start_size_])) {
+      p_ += same_start_size_;
+      Values(*same_directive_, {reinterpret_cast<const char*>(same_start_) + same_word_, same_start_size_ - same_word_});
+    }
     for (;;) {
       SkipSpaces();
       const uint8_t c = *p_;
@@ -491,6 +523,7 @@ class Decoder {
     const std::string_view w = Word();
     if (const DataDirective* d = FindDirective(w)) {
       Narrow(d->syntaxes, Begin(w), End(w));
+      RememberStart(w, d);
       Values(*d, w);
       return;
     }
@@ -525,6 +558,20 @@ class Decoder {
     if (*p_ == '=') Fail(p_, "'=' is not data");
     if (IsNotData(w)) Fail(Begin(w), Quoted(Begin(w), End(w)) + " is not data");
     Fail(Begin(w), "unknown directive " + Quoted(Begin(w), End(w)));
+  }
+
+  // Keeps how a line began with its directive (blanks, then the word), for
+  // the lines after it.
+  void RememberStart(std::string_view word, const DataDirective* d) {
+    same_start_size_ = 0;
+    if (line_base_ < base_) return;
+    const uint8_t* begin = buf_.get() + (line_base_ - base_);
+    const size_t size = static_cast<size_t>(End(word) - begin);
+    if (size > sizeof same_start_ || !std::all_of(begin, Begin(word), IsSpace)) return;
+    std::memcpy(same_start_, begin, size);
+    same_start_size_ = size;
+    same_word_ = static_cast<size_t>(Begin(word) - begin);
+    same_directive_ = d;
   }
 
   // After the word LABEL (at `label`): its type and nothing else.
@@ -563,7 +610,7 @@ class Decoder {
     if (ValuesEnd(*p_)) return;  // a line without values (a block row of width 0)
     for (;;) {
       Ensure();
-      Value(d.size, directive);
+      if (!FastValues(d.size)) Value(d.size, directive);
       ValueSpace();
       if (*p_ == ',') {
         const uint64_t comma = Offset(p_++);
@@ -574,6 +621,154 @@ class Decoder {
       if (ValuesEnd(*p_)) return;
       AfterValue();
     }
+  }
+
+  // A run of values of one shape: Prefix 1 is "0", 2 is "0x", 0 is "$"
+  // (each of them the same as the run's first value), then two hexadecimal
+  // digits per byte of the item, an "h" when Suffix, a ",". Returns where
+  // the run stopped; `after_value` tells whether that is right after a value
+  // (else at the start of one it did not take).
+  template <unsigned Size, unsigned Prefix, bool Suffix>
+  const uint8_t* ShapeRun(const uint8_t* q, const uint8_t* stop, bool& after_value) {
+    constexpr unsigned kPrefix = Prefix == 2 ? 2 : 1;
+    constexpr unsigned kWidth = kPrefix + 2 * Size + Suffix;
+    const uint8_t first = q[0], second = q[1];
+    const uint16_t* pairs = Pairs();
+    // Locals: stores through the byte pointer would make the compiler reload
+    // every member.
+    uint8_t* const out = out_.get();
+    size_t used = used_;
+    bool value = false, comma = false;
+    while (q + kWidth + 1 < stop && q[0] == first && (kPrefix == 1 || q[1] == second)) {
+      unsigned v = 0, bad = 0;
+      for (unsigned k = 0; k < Size; ++k) {
+        uint16_t two;
+        std::memcpy(&two, q + kPrefix + 2 * k, 2);
+        const unsigned x = pairs[two];
+        bad |= x;
+        v = v << 8 | x;
+      }
+      if (Suffix) bad |= (q[kWidth - 1] | 0x20) != 'h' ? 0x100 : 0;
+      const uint8_t next = q[kWidth];
+      if (bad > 0xFF || (next != ',' && IsIdent(next))) break;
+      if (used + 4 > kOutSize) {
+        used_ = used;
+        Flush();
+        used = 0;
+      }
+      out[used] = static_cast<uint8_t>(v);
+      if (Size > 1) out[used + 1] = static_cast<uint8_t>(v >> 8);
+      if (Size > 2) {
+        out[used + 2] = static_cast<uint8_t>(v >> 16);
+        out[used + 3] = static_cast<uint8_t>(v >> 24);
+      }
+      used += Size;
+      q += kWidth;
+      if (next != ',') {
+        value = true;
+        break;
+      }
+      ++q;
+      comma = true;
+    }
+    used_ = used;
+    // A "," not followed by a value of the shape is left to the caller.
+    if (!value && comma) {
+      --q;
+      value = true;
+    }
+    after_value = value;
+    return q;
+  }
+
+  // The listing writers' own forms (0ffh, 0xff, $ff, and hexadecimal
+  // without a suffix where the radix is 16), "," between them and no blanks,
+  // in one tight loop that needs no narrowing. True when it stopped right
+  // after a value; false when p_ stands at a value it leaves to Value().
+  bool FastValues(unsigned size) {
+    const uint64_t limit = (uint64_t{1} << (size * 8)) - 1;
+    const bool radix16 = Radix16();
+    const uint8_t candidates = candidates_;
+    const uint8_t* q = p_;
+    const uint8_t* const stop = end_ - std::min<ptrdiff_t>(end_ - p_, 64);  // room for the longest such value
+    bool after_value = false;
+    // Most lines hold values of one width, as the writers write them:
+    // prefix, two digits per byte, suffix, ",". Those go fastest.
+    if (q < stop) {
+      size_t prefix = 0;
+      uint8_t bits = 0;
+      if (q[0] == '0' && (q[1] | 0x20) == 'x') {
+        prefix = 2;
+        bits = radix16 ? kAll : kNasm | kGas | kC;
+      } else if (q[0] == '$') {
+        prefix = 1;
+        bits = kCa65;
+      } else if (q[0] == '0') {
+        prefix = 1;
+        const uint8_t after = q[1 + 2 * size];
+        bits = (after | 0x20) == 'h' ? kMasmLike | kNasm : radix16 ? kAll : 0;
+      }
+      const bool suffix = prefix == 1 && q[0] == '0' && (q[1 + 2 * size] | 0x20) == 'h';
+      if (bits != 0 && (candidates & bits) == candidates) {
+        using Run = const uint8_t* (Decoder::*)(const uint8_t*, const uint8_t*, bool&);
+        static constexpr Run kRuns[3][3][2] = {
+            {{&Decoder::ShapeRun<1, 1, false>, &Decoder::ShapeRun<1, 1, true>},
+             {&Decoder::ShapeRun<1, 2, false>, &Decoder::ShapeRun<1, 2, true>},
+             {&Decoder::ShapeRun<1, 0, false>, &Decoder::ShapeRun<1, 0, true>}},
+            {{&Decoder::ShapeRun<2, 1, false>, &Decoder::ShapeRun<2, 1, true>},
+             {&Decoder::ShapeRun<2, 2, false>, &Decoder::ShapeRun<2, 2, true>},
+             {&Decoder::ShapeRun<2, 0, false>, &Decoder::ShapeRun<2, 0, true>}},
+            {{&Decoder::ShapeRun<4, 1, false>, &Decoder::ShapeRun<4, 1, true>},
+             {&Decoder::ShapeRun<4, 2, false>, &Decoder::ShapeRun<4, 2, true>},
+             {&Decoder::ShapeRun<4, 0, false>, &Decoder::ShapeRun<4, 0, true>}}};
+        const int kind = q[0] == '$' ? 2 : static_cast<int>(prefix) - 1;
+        q = (this->*kRuns[size == 1 ? 0 : size == 2 ? 1 : 2][kind][suffix])(q, stop, after_value);
+        if (after_value) {
+          p_ = q;
+          return true;
+        }
+      }
+    }
+    while (q < stop) {
+      const uint8_t* start = q;
+      uint8_t bits;
+      if (q[0] == '0' && (q[1] | 0x20) == 'x') {
+        q += 2;
+        bits = radix16 ? kAll : kNasm | kGas | kC;
+      } else if (q[0] == '$') {
+        ++q;
+        bits = IsDigit(*q) ? kCa65 | kNasm : kCa65;
+      } else if (IsDigit(q[0])) {
+        bits = 0;
+      } else {
+        break;
+      }
+      const uint8_t* digits = q;
+      uint64_t v = 0;
+      unsigned d;
+      while ((d = kChars.digit[*q]) < 16) {
+        v = v * 16 + d;
+        ++q;
+      }
+      const ptrdiff_t n = q - digits;
+      if (bits == 0 && (*q | 0x20) == 'h') {
+        ++q;
+        bits = kMasmLike | kNasm;
+      } else if (bits == 0 && radix16) {
+        bits = kAll;
+      }
+      if (n == 0 || n > 16 || bits == 0 || IsIdent(*q) || (candidates & bits) != candidates || v > limit) {
+        q = start;
+        break;
+      }
+      PutItem(static_cast<uint32_t>(v), size);
+      after_value = true;
+      if (*q != ',' || !(IsDigit(q[1]) || q[1] == '$')) break;
+      ++q;
+      after_value = false;
+    }
+    p_ = q;
+    return after_value;
   }
 
   // What stands after a value where a "," belongs.
@@ -603,43 +798,6 @@ class Decoder {
   // One value of an assembler data line.
   void Value(unsigned size, std::string_view directive) {
     const uint8_t* token = p_;
-    // The common forms of whole numbers first, in one pass: 0ffh (and
-    // every hexadecimal with an h suffix), 0xff, and hexadecimal without a
-    // suffix where the radix is 16.
-    if (IsDigit(*p_)) {
-      const uint8_t* q = p_;
-      uint8_t bits = 0;
-      if (q[0] == '0' && (q[1] | 0x20) == 'x') {
-        q += 2;
-        bits = kNasm | kGas | kC;
-      }
-      const uint8_t* digits = q;
-      uint64_t v = 0;
-      unsigned d;
-      while ((d = kChars.digit[*q]) < 16) {
-        v = v * 16 + d;
-        ++q;
-      }
-      const ptrdiff_t n = q - digits;
-      if (n > 0 && n <= 8) {
-        if (bits == 0 && (*q | 0x20) == 'h' && !IsIdent(q[1])) {
-          bits = kMasmLike | kNasm;
-          ++q;
-        } else if (bits == 0 && !IsIdent(*q) && Radix16()) {
-          bits = kAll;
-        } else if (bits != 0 && !IsIdent(*q)) {
-          if (Radix16()) bits = kAll;
-        } else {
-          bits = 0;
-        }
-        if (bits != 0) {
-          if ((candidates_ & bits) != candidates_) Narrow(bits, token, q);
-          p_ = q;
-          Emit(v, false, size, token, directive);
-          return;
-        }
-      }
-    }
     bool negative = false;
     if (*p_ == '-') {
       negative = true;
@@ -829,18 +987,27 @@ class Decoder {
     Expect('=', "'='");
     CSpace();
     if (!array) {
-      // A scalar: the length beside the array, not data of its own.
+      // A scalar: the length beside the array, not data of its own. C has
+      // no empty array, so an empty one is written as { 0, } with a length
+      // of 0: that zero is taken back.
       const uint8_t* s = p_;
       if (*p_ == '-') ++p_;
       if (!IsDigit(*p_)) Fail(s, "expected a number");
       while (IsIdent(*p_)) ++p_;
+      uint64_t length = 0;
+      const bool zero = Digits(s, p_, 10, length) && length == 0;
       Expect(';', "';'");
+      if (zero && pending_zero_size_ != 0 && name == pending_zero_name_) used_ -= pending_zero_size_;
+      pending_zero_size_ = 0;
       return;
     }
+    pending_zero_size_ = 0;
     if (*p_ == '"') Fail(p_, "string initialisers are not data here: list the values in { }");
     if (size != 1 && size != 2 && size != 4)
       Fail(type_at, "'" + type + "' items are not bytes, words or double words");
     Expect('{', "'{'");
+    if (used_ + 4 > kOutSize) Flush();  // the first item stays in the buffer until the next declaration
+    const size_t first_item = used_;
     uint64_t count = 0;
     for (;;) {
       CSpace();
@@ -862,6 +1029,11 @@ class Decoder {
     ++p_;
     if (has_count) PutZeros((declared - count) * size);  // C fills the rest with zeros
     Expect(';', "';'");
+    if (!has_count && count == 1 && used_ == first_item + size &&
+        std::all_of(out_.get() + first_item, out_.get() + used_, [](uint8_t b) { return b == 0; })) {
+      pending_zero_name_ = name + "_len";
+      pending_zero_size_ = size;
+    }
   }
 
   void CValue(unsigned size, std::string_view type) {
@@ -947,6 +1119,13 @@ class Decoder {
   uint8_t candidates_ = kAll;
   uint64_t narrowed_line_ = 1;
   bool marker_seen_ = false;
+  uint8_t same_start_[16] = {};  // the start of the last data line, up to its directive
+  size_t same_start_size_ = 0;
+  size_t same_word_ = 0;         // where its directive begins
+  const DataDirective* same_directive_ = nullptr;
+  // A C array of one zero item, taken back when "NAME_len = 0" follows.
+  std::string pending_zero_name_;
+  size_t pending_zero_size_ = 0;
   bool block_remark_ = false;
 };
 

@@ -16,7 +16,7 @@
 
 #include "engine/decode.h"
 #include "engine/listing.h"
-#include "listed_bytes.h"
+#include "support/listed_bytes.h"
 
 namespace terevox {
 namespace {
@@ -160,6 +160,10 @@ const GoodCase kGood[] = {
     {"c declared size fills with zeros", "unsigned char a[4] = {1,2};\nchar b[0x2] = {3, 4};", "01 02 00 00 03 04",
      "c"},
     {"c scalar is not data", "unsigned int logo_len = 3;\nunsigned char logo[] = {}; ", "", "c"},
+    {"c empty array written as one zero with length 0",
+     "const uint16_t e[] = {\n  0,\n};\nconst size_t e_len = 0;\nconst unsigned char f[] = {0,};\n"
+     "const size_t g_len = 0;\nconst unsigned char h[] = {0};\nconst size_t h_len = 1;",
+     "00 00", "c"},
     {"c given", "const unsigned char x[] = {1};", "01", "c", "c"},
 };
 

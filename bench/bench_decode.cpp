@@ -1,0 +1,181 @@
+// Decoding speed against listing speed, per byte of the binary, with the
+// real terevox binary: a random input is listed (terevox IN LISTING) and the
+// listing decoded back (terevox --decode LISTING OUT), in whole-file byte,
+// word and dword mode and in block mode; the bytes that come back are
+// checked, and the decoder's peak memory is shown.
+//
+//   bench_decode [--rounds=N] [--mib=N] [DIR]   (scratch in DIR, default /dev/shm or $TMPDIR)
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Timing {
+  double seconds = 0;
+  long max_rss_kib = 0;
+};
+
+// Runs argv; its time and peak resident memory; exits when it fails.
+Timing Run(const std::vector<std::string>& args) {
+  // posix_spawn, not fork: a forked copy of this process (which holds the
+  // input) would count towards the child's peak memory.
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    std::perror("bench: posix_spawn");
+    std::exit(1);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "bench: %s %s failed with status %d\n", args[0].c_str(), args[1].c_str(), status);
+    std::exit(1);
+  }
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss};
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+long long FileSize(const std::string& path) {
+  struct stat sb {};
+  return stat(path.c_str(), &sb) == 0 ? static_cast<long long>(sb.st_size) : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 3;
+  long long mib = 64;
+  std::string base;
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    if (a.rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(a.c_str() + 9));
+    else if (a.rfind("--mib=", 0) == 0) mib = std::max(1, std::atoi(a.c_str() + 6));
+    else base = a;
+  }
+  if (base.empty()) {
+    struct stat sb {};
+    if (stat("/dev/shm", &sb) == 0 && S_ISDIR(sb.st_mode) && access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+    else base = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+  }
+  std::string dir = base + "/terevox-bench-decode-XXXXXX";
+  if (mkdtemp(dir.data()) == nullptr) {
+    std::perror("bench: mkdtemp");
+    return 1;
+  }
+  const std::string input = dir + "/input.bin", listing = dir + "/listing.asm", back = dir + "/back.bin";
+  // A square picture whose side is a multiple of 64, so that 64 x 64 blocks
+  // cover it exactly.
+  long long side = 64;
+  while ((side + 64) * (side + 64) <= mib << 20) side += 64;
+  const long long bytes = side * side;
+  // Written and compared a band at a time: this process stays small, and
+  // the decoder's peak memory is its own.
+  const size_t band = static_cast<size_t>(64 * side);
+  std::string data(band, '\0');
+  {
+    std::ofstream f(input, std::ios::binary);
+    std::mt19937_64 rng(1997);
+    for (long long done = 0; done < bytes; done += static_cast<long long>(band)) {
+      for (size_t k = 0; k + 8 <= band; k += 8) {
+        const uint64_t w = rng();
+        std::memcpy(&data[k], &w, 8);
+      }
+      f.write(data.data(), static_cast<std::streamsize>(band));
+    }
+  }
+  const int blocks = static_cast<int>(side / 64);
+  // Whether `back` holds the input (whole file) or the block grid in listing
+  // order (block after block, each row by row).
+  auto same = [&](bool grid) {
+    std::ifstream in(input, std::ios::binary), out(back, std::ios::binary);
+    std::string expected(band, '\0'), got(band, '\0');
+    for (long long done = 0; done < bytes; done += static_cast<long long>(band)) {
+      in.read(data.data(), static_cast<std::streamsize>(band));
+      out.read(got.data(), static_cast<std::streamsize>(band));
+      if (!in || !out) return false;
+      if (grid) {
+        size_t at = 0;
+        for (int z = 0; z < blocks; ++z)
+          for (int y = 0; y < 64; ++y, at += 64) std::memcpy(&expected[at], &data[static_cast<size_t>(y * side + z * 64)], 64);
+      } else {
+        expected = data;
+      }
+      if (got != expected) return false;
+    }
+    return out.peek() == std::char_traits<char>::eof();
+  };
+
+  struct Mode {
+    const char* name;
+    std::vector<std::string> options;
+    bool grid;
+  };
+  const std::string n = std::to_string(blocks), width = std::to_string(side);
+  const Mode modes[] = {
+      {"whole byte", {"--type=byte"}, false},
+      {"whole word", {"--type=word"}, false},
+      {"whole dword", {"--type=dword"}, false},
+      {"block 64x64", {"--mode=block", "--blocksize-x=64", "--blocksize-y=64", "--blockspace=0", "--blocknumber-x=" + n,
+                       "--blocknumber-y=" + n, "--maxsize=" + width},
+       true},
+  };
+
+  std::printf("input: %.1f MB random bytes (%lld x %lld), median of %d rounds, scratch %s\n\n", bytes / 1e6, side,
+              side, rounds, base.c_str());
+  std::printf("%-12s %10s %12s %12s %12s %12s %8s %10s\n", "mode", "listing MB", "list ns/B", "decode ns/B",
+              "list MB/s", "decode MB/s", "ratio", "decode MiB");
+  bool all_met = true, all_right = true;
+  for (const Mode& m : modes) {
+    std::vector<double> list_s, decode_s;
+    long rss = 0;
+    for (int r = 0; r < rounds; ++r) {
+      std::vector<std::string> args = {TEREVOX_BINARY};
+      args.insert(args.end(), m.options.begin(), m.options.end());
+      args.push_back(input);
+      args.push_back(listing);
+      unlink(listing.c_str());
+      list_s.push_back(Run(args).seconds);
+      unlink(back.c_str());
+      const Timing t = Run({TEREVOX_BINARY, "--decode", listing, back});
+      decode_s.push_back(t.seconds);
+      rss = std::max(rss, t.max_rss_kib);
+    }
+    const bool right = same(m.grid);
+    all_right = all_right && right;
+    const double list = Median(list_s), decode = Median(decode_s);
+    const double per_byte = static_cast<double>(bytes);
+    all_met = all_met && decode <= list;
+    std::printf("%-12s %10.1f %12.2f %12.2f %12.1f %12.1f %7.2fx %10.1f%s\n", m.name, FileSize(listing) / 1e6,
+                list * 1e9 / per_byte, decode * 1e9 / per_byte, per_byte / list / 1e6, per_byte / decode / 1e6,
+                list / decode, rss / 1024.0, right ? "" : "  WRONG BYTES");
+  }
+  std::printf("\nratio = listing time / decoding time (above 1: decoding is faster per byte)\n");
+  std::printf("decoding at least as fast per byte as listing: %s\n", all_met ? "met" : "MISSED");
+  std::printf("decoded bytes equal the listed bytes: %s\n", all_right ? "yes" : "NO");
+  for (const std::string& f : {input, listing, back}) unlink(f.c_str());
+  rmdir(dir.c_str());
+  return all_right ? 0 : 1;
+}

@@ -98,29 +98,29 @@ void Fill(uint8_t* image, int left, int top, int right, int bottom, uint8_t ch, 
 // Raised: top and left edges lit, bottom and right edges shaded; the
 // bottom-left corner belongs to the lit side, the top-right to the shaded.
 // Sunken swaps the two colours.
-void Frame(uint8_t* image, const Element& e) {
-  const bool raised = e.shape == Shape::Raised;
+void Frame(uint8_t* image, const Element& element) {
+  const bool raised = element.shape == Shape::Raised;
   const uint8_t lit = raised ? kAttrLight : kAttrDark;
   const uint8_t shaded = raised ? kAttrDark : kAttrLight;
-  Fill(image, e.left + 1, e.top + 1, e.right - 1, e.bottom - 1, ' ', kAttrGrey);
-  Fill(image, e.left + 1, e.top, e.right - 1, e.top, 0xC4, lit);
-  Fill(image, e.left + 1, e.bottom, e.right - 1, e.bottom, 0xC4, shaded);
-  Fill(image, e.left, e.top + 1, e.left, e.bottom - 1, 0xB3, lit);
-  Fill(image, e.right, e.top + 1, e.right, e.bottom - 1, 0xB3, shaded);
-  Put(image, e.left, e.top, 0xDA, lit);
-  Put(image, e.right, e.top, 0xBF, shaded);
-  Put(image, e.left, e.bottom, 0xC0, lit);
-  Put(image, e.right, e.bottom, 0xD9, shaded);
+  Fill(image, element.left + 1, element.top + 1, element.right - 1, element.bottom - 1, ' ', kAttrGrey);
+  Fill(image, element.left + 1, element.top, element.right - 1, element.top, 0xC4, lit);
+  Fill(image, element.left + 1, element.bottom, element.right - 1, element.bottom, 0xC4, shaded);
+  Fill(image, element.left, element.top + 1, element.left, element.bottom - 1, 0xB3, lit);
+  Fill(image, element.right, element.top + 1, element.right, element.bottom - 1, 0xB3, shaded);
+  Put(image, element.left, element.top, 0xDA, lit);
+  Put(image, element.right, element.top, 0xBF, shaded);
+  Put(image, element.left, element.bottom, 0xC0, lit);
+  Put(image, element.right, element.bottom, 0xD9, shaded);
 }
 
 }  // namespace
 
 void BuildBackground(uint8_t* image) {
-  for (const Element& e : kElements) {
-    if (e.shape == Shape::Fill)
-      Fill(image, e.left, e.top, e.right, e.bottom, e.ch, e.attr);
+  for (const Element& element : kElements) {
+    if (element.shape == Shape::Fill)
+      Fill(image, element.left, element.top, element.right, element.bottom, element.ch, element.attr);
     else
-      Frame(image, e);
+      Frame(image, element);
   }
   for (const Text& t : kTexts) {
     const int length = static_cast<int>(std::strlen(t.text));

@@ -24,21 +24,21 @@ struct EditField {
 // The grey cursor and editing keys report character code E0h with a scan
 // code; they are keys, not the character "α".
 template <class Column, class Index>
-bool EditFieldKey(Screen& scr, const EditField& f, char* buffer, Column& left, Index& pos) {
+bool EditFieldKey(Screen& scr, const EditField& field, char* buffer, Column& left, Index& pos) {
   if (scr.KeyWordSize == KEY_NOT_IN_CODE_PAGE) {
     scr.platform().Beep();
     return true;
   }
   const bool grey_key = scr.KeyLowByte == 0xE0 && (scr.KeyWordSize >> 8) != 0;
   if (scr.KeyLowByte >= 32 && !grey_key) {
-    if (left >= f.end_column) {
+    if (left >= field.end_column) {
       // Full: the character is dropped, the cursor rests behind the field.
-      left = static_cast<Column>(f.end_column);
-      scr.CursorPos(f.end_column, f.top, f.page);
+      left = static_cast<Column>(field.end_column);
+      scr.CursorPos(field.end_column, field.top, field.page);
     } else {
-      scr.PutC(left, f.top, scr.KeyLowByte, f.back, f.fore, 1, f.page);
+      scr.PutC(left, field.top, scr.KeyLowByte, field.back, field.fore, 1, field.page);
       ++left;
-      scr.CursorPos(left, f.top, f.page);
+      scr.CursorPos(left, field.top, field.page);
       buffer[pos] = static_cast<char>(scr.KeyLowByte);
       ++pos;
     }
@@ -47,13 +47,13 @@ bool EditFieldKey(Screen& scr, const EditField& f, char* buffer, Column& left, I
   if (scr.KeyWordSize == KEY_BACKSPACE) {
     --left;
     --pos;
-    if (left <= f.first_column) {
-      left = static_cast<Column>(f.first_column);
+    if (left <= field.first_column) {
+      left = static_cast<Column>(field.first_column);
       pos = 0;
     }
-    scr.PutC(left, f.top, ' ', f.back, f.fore, 1, f.page);
+    scr.PutC(left, field.top, ' ', field.back, field.fore, 1, field.page);
     buffer[pos] = '\0';
-    scr.CursorPos(left, f.top, f.page);
+    scr.CursorPos(left, field.top, field.page);
     return true;
   }
   return false;

@@ -48,10 +48,8 @@ TEST_F(ConversionRun, WritesTheListingShowsWorkingThenReadyAndTheSize) {
   // The frame presented during the run shows the blinking "working...".
   ASSERT_GT(p.presents, presents);
   ASSERT_EQ(p.shown.size(), static_cast<size_t>(kPageBytes));
-  std::string shown_status;
-  for (int c = 69; c <= 78; ++c) shown_status += static_cast<char>(p.shown[(22 * 80 + c) * 2]);
-  EXPECT_EQ(shown_status, "working...");
-  EXPECT_EQ(p.shown[(22 * 80 + 69) * 2 + 1], 0x94);
+  EXPECT_EQ(ShownText(69, 22, 10), "working...");
+  EXPECT_EQ(ShownAttr(69, 22), 0x94);
 
   const std::string listing = ReadFile(out);
   EXPECT_EQ(listing, Listing(t.st.options, Counting(17), typed, {3, 5, 2024}));
@@ -161,13 +159,8 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
     std::string box_message, box_code;
     p.before_key = [&](uint16_t) {
       box_page = scr.GetActivePage();
-      std::string m, e;
-      for (int n = 0; n < static_cast<int>(std::strlen(c.message)); ++n)
-        m += static_cast<char>(p.shown[(13 * 80 + 27 + n) * 2]);
-      for (int n = 0; n < static_cast<int>(std::strlen(c.extcode)); ++n)
-        e += static_cast<char>(p.shown[(14 * 80 + 27 + n) * 2]);
-      box_message = m;
-      box_code = e;
+      box_message = ShownText(27, 13, static_cast<int>(std::strlen(c.message)));
+      box_code = ShownText(27, 14, static_cast<int>(std::strlen(c.extcode)));
     };
     p.Press(KEY_ENTER);
     t.StartConverting();

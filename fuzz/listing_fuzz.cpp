@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/decode.h"
 #include "engine/listing.h"
 #include "fuzz_options.h"
 #include "support/reference_listing.h"
@@ -100,6 +101,68 @@ class FullOutput : public ListingOutput {
   abort();
 }
 
+// The bytes the listing lists, from the options: the whole file without its
+// partial last item, or every block row in order; 0 past the input.
+std::string ListedBytes(const ListingOptions& st, const std::string& in, int64_t length) {
+  auto at = [&](int64_t pos) { return pos >= 0 && pos < static_cast<int64_t>(in.size()) ? in[pos] : '\0'; };
+  std::string out;
+  if (st.ConvertingMode == MODE_WHOLEFILE) {
+    const int64_t item = st.ConvertingType == TYPE_WORD ? 2 : st.ConvertingType == TYPE_DWORD ? 4 : 1;
+    for (int64_t pos = 0; pos < length - length % item; ++pos) out += at(pos);
+    return out;
+  }
+  const OptionsSettingsRecord& o = st.OptionsSettings;
+  for (int64_t v = 0; v < o.BlockNumber_Y; ++v)
+    for (int64_t z = 0; z < o.BlockNumber_X; ++z)
+      for (int64_t y = 0; y < o.BlockSize_Y; ++y)
+        for (int64_t i = 0; i < o.BlockSize_X; ++i)
+          out += at(v * (o.BlockSize_Y + o.BlockSpace) * o.MaxSize + z * (o.BlockSize_X + o.BlockSpace) +
+                    y * o.MaxSize + i);
+  return out;
+}
+
+// Any syntax but classic: written whole, of the size ListingSize says, a
+// full disk reported, and (without the tile table, whose values are names)
+// read back by the decoder as exactly the listed bytes.
+int OtherSyntax(const ListingOptions& st, const std::string& bytes, int64_t length, const std::string& name,
+                const ListingDate& date, size_t piece) {
+  std::string got;
+  StringOutput out(got);
+  PieceInput source(bytes, piece);
+  const FileResult result = WriteListing(st, source, length, out, name, date);
+  if (!result.ok() && result.failure != FileFailure::kInputShrank) Fail("the writer failed", st, length, got, "");
+  if (ListingSize(st, length, name, date) != got.size()) Fail("ListingSize differs from the listing's size", st, length, got, "");
+  if (!got.empty()) {
+    FullOutput full(piece * 97 % got.size());
+    MemoryInput again(bytes);
+    const FileResult r = WriteListing(st, again, length, full, name, date);
+    if (r.failure != FileFailure::kWriteOutput || got.compare(0, full.text.size(), full.text) != 0)
+      Fail("a failed write was not reported as such", st, length, got, "");
+  }
+  // A label the syntax refuses would not assemble either; the command line
+  // refuses it before a run.
+  const std::string_view label(st.ASM_LabelName, strnlen(st.ASM_LabelName, sizeof st.ASM_LabelName));
+  if (st.TileLabels == 1 && st.ConvertingMode == MODE_BLOCK) return 0;
+  if (st.R_LabelName == 1 && !label.empty() && !CheckName(st.ListingSyntax, label).ok()) return 0;
+  // C without its declaration is an initializer's values, for an array the
+  // includer declares; the decoder reads whole C arrays.
+  // No data is a null pointer there (C has no empty array).
+  const std::string listed = ListedBytes(st, bytes, length);
+  if (st.ListingSyntax == Syntax::kC && (st.R_LabelName == 0 || listed.empty())) return 0;
+  std::string decoded;
+  StringOutput decoded_out(decoded);
+  MemoryDecodeInput listing(got);
+  DecodeOptions options;
+  options.syntax_given = true;
+  options.syntax = st.ListingSyntax;
+  const DecodeResult back = DecodeListing(listing, decoded_out, options);
+  if (!back.ok()) {
+    Fail(("the decoder refused the listing: " + back.message).c_str(), st, length, got, "");
+  }
+  if (decoded != listed) Fail("the listing decodes to other bytes", st, length, decoded, listed);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -108,22 +171,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = in.Byte();
   const uint8_t remarks = in.Byte();
   fuzzing::OptionsFromBytes(st, flags, remarks, [&] { return in.Word(); }, kMaxBlockValues);
+  // The three high bits of the remarks choose another syntax (6 and 7:
+  // classic).
+  if (const int syntax = remarks >> 5; syntax < 6) st.ListingSyntax = static_cast<Syntax>(syntax);
   ListingDate date;
   date.month = 1 + in.Byte() % 12;
   date.day = 1 + in.Byte() % 31;
   date.year = in.Word() % 10000;
   // The input may have shrunk after its length was taken: the length passes
   // its bytes by up to 63.
-  const int64_t shrunk_by = in.Byte() & 0x3F;
+  const uint8_t shrink = in.Byte();
+  const int64_t shrunk_by = shrink & 0x3F;
+  st.TileLabels = (shrink >> 6) & 1;
+  st.CrLf = st.TileTableDD = (shrink >> 7) & 1;
   const size_t piece = 1 + in.Byte();
   const bool small_pieces = (flags & 0x80) != 0;
   const size_t label_length = in.Byte() % sizeof st.ASM_LabelName;
   const std::string label = in.Bytes(label_length);
   std::strncpy(st.ASM_LabelName, label.c_str(), sizeof st.ASM_LabelName - 1);
-  const std::string name = in.Bytes(in.Byte() % 100);
+  std::string name = in.Bytes(in.Byte() % 100);
+  // As both front ends hand it over: no control character ends a comment.
+  if (st.ListingSyntax != Syntax::kClassic)
+    for (char& c : name)
+      if (static_cast<unsigned char>(c) < 32) c = '?';
   const std::string bytes = in.Rest();
   const int64_t length = static_cast<int64_t>(bytes.size()) + shrunk_by;
 
+  if (st.ListingSyntax != Syntax::kClassic) return OtherSyntax(st, bytes, length, name, date, piece);
+  st.TileLabels = 0;  // the reference knows the classic listing of today
   const std::string want = reference::Listing(st, bytes, length, name, date);
 
   std::string got;

@@ -296,7 +296,7 @@ namespace {
 // The texts around the data lines, shared by the writer and the size.
 class Layout {
  public:
-  Layout(const ListingOptions& options, std::string_view input_name)
+  Layout(const ListingOptions& options, int64_t length, std::string_view input_name)
       : o_(options),
         d_(options),
         s_(d_.syntax()),
@@ -312,6 +312,15 @@ class Layout {
     blocks_ = g.BlockNumber_X > 0 && g.BlockNumber_Y > 0 ? int64_t{g.BlockNumber_X} * g.BlockNumber_Y : 0;
     step_x_ = int64_t{g.BlockSize_X} + g.BlockSpace;
     step_y_ = int64_t{g.BlockSize_Y} + g.BlockSpace;
+    if (block_) {
+      items_ = blocks_ * row_bytes_ * rows_;
+    } else {
+      const WholeFileCounts counts = CountWholeFileLines(o_.ConvertingType, RangeOf(o_, length).count);
+      items_ = counts.CHECK * ItemsPerLine(o_.ConvertingType) + counts.REST;
+    }
+    // C has no empty array: no data is a null pointer (and a length of 0).
+    c_array_ = c_ && label_ && !tiles_;
+    c_null_ = c_array_ && items_ == 0;
     // The block comment and tile label around their numbers (ASCII, so the
     // same in every encoding).
     const std::string comment = d_.Comment(" block \x01 (x \x01, y \x01)");
@@ -337,14 +346,18 @@ class Layout {
     head += eol_;
     if (c_ && (label_ || tiles_)) head += "#include <stddef.h>" + eol_ + "#include <stdint.h>" + eol_ + eol_;
     // C: with tile labels each block is its own array.
-    if (label_ && !(c_ && tiles_))
-      head += LabelLine(s_.syntax, name_, block_ ? int8_t{TYPE_BYTE} : o_.ConvertingType) + eol_;
+    const int8_t type = block_ ? int8_t{TYPE_BYTE} : o_.ConvertingType;
+    if (c_null_)
+      head += std::string("const ") + s_.directive[TypeIndex(type)] + " *const " + name_ + " = NULL;" + eol_ +
+              "const size_t " + name_ + "_len = 0;" + eol_;
+    else if (label_ && !(c_ && tiles_))
+      head += LabelLine(s_.syntax, name_, type) + eol_;
     return head;
   }
 
-  // After the whole-file lines of `items` values.
-  std::string WholeFileTail(int64_t items) const {
-    return c_ && label_ ? CArrayEnd(d_, name_ + "_len", items, items == 0) : std::string();
+  // After the whole-file lines.
+  std::string WholeFileTail() const {
+    return c_array_ && !c_null_ ? CArrayEnd(d_, name_ + "_len", items_, false) : std::string();
   }
 
   // Before block k (band v, block z of the band), into `text`: the end of
@@ -370,8 +383,7 @@ class Layout {
   // After the last block: its end, the C array's end, the tile table.
   std::string BlockTail() const {
     std::string text = blocks_ > 0 ? block_close_ : std::string();
-    const bool empty = row_bytes_ == 0 || rows_ == 0;
-    if (c_ && label_ && !tiles_) text += CArrayEnd(d_, name_ + "_len", blocks_ * row_bytes_ * rows_, blocks_ == 0 || empty);
+    if (c_array_ && !c_null_) text += CArrayEnd(d_, name_ + "_len", items_, false);
     if (tiles_) {
       const bool dd = o_.TileTableDD == 1;
       if (c_)
@@ -408,6 +420,8 @@ class Layout {
   const SyntaxInfo& s_;
   const std::string eol_;
   const bool c_, block_, tiles_, label_;
+  bool c_array_ = false, c_null_ = false;
+  int64_t items_ = 0;
   const std::string name_;
   int64_t row_bytes_ = 0, rows_ = 0, blocks_ = 0, step_x_ = 0, step_y_ = 0;
   std::string block_open_, block_shut_, tile_open_, tile_shut_, block_close_;
@@ -417,15 +431,13 @@ class Layout {
 
 FileResult DialectListing(const ListingOptions& options, ListingInput& input, int64_t length, BufferedWriter& out,
                           std::string_view input_name, const ListingDate& date) {
-  const Layout layout(options, input_name);
+  const Layout layout(options, length, input_name);
   const Dialect& d = layout.dialect();
   out.Put(layout.Head(length, input_name, date));
   FileResult result;
   if (options.ConvertingMode == MODE_WHOLEFILE) {
-    const ListedRange range = RangeOf(options, length);
-    result = WholeFile(d, options, input, range, out);
-    const WholeFileCounts counts = CountWholeFileLines(options.ConvertingType, range.count);
-    if (result.ok()) out.Put(layout.WholeFileTail(counts.CHECK * ItemsPerLine(options.ConvertingType) + counts.REST));
+    result = WholeFile(d, options, input, RangeOf(options, length), out);
+    if (result.ok()) out.Put(layout.WholeFileTail());
   } else if (options.ConvertingMode == MODE_BLOCK) {
     const size_t row_bytes = static_cast<size_t>(layout.row_bytes());
     std::string head;
@@ -449,7 +461,7 @@ FileResult DialectListing(const ListingOptions& options, ListingInput& input, in
 
 uint64_t DialectListingSize(const ListingOptions& options, int64_t length, std::string_view input_name,
                             const ListingDate& date) {
-  const Layout layout(options, input_name);
+  const Layout layout(options, length, input_name);
   const SyntaxInfo& s = layout.dialect().syntax();
   uint64_t size = layout.Head(length, input_name, date).size() + layout.End().size();
   if (options.ConvertingMode == MODE_WHOLEFILE) {
@@ -458,7 +470,7 @@ uint64_t DialectListingSize(const ListingOptions& options, int64_t length, std::
     const std::string_view prefix = s.line_prefix[TypeIndex(options.ConvertingType)];
     size += static_cast<uint64_t>(counts.CHECK) * layout.LineSize(prefix, n, bytes);
     if (counts.REST > 0) size += layout.LineSize(prefix, counts.REST, bytes);
-    size += layout.WholeFileTail(counts.CHECK * n + counts.REST).size();
+    size += layout.WholeFileTail().size();
   } else if (options.ConvertingMode == MODE_BLOCK) {
     const OptionsSettingsRecord& g = options.OptionsSettings;
     const uint64_t block_rows =

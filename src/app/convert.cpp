@@ -1,6 +1,7 @@
 // The conversion run started with F2: the status field, the run itself and
 // the output size field of the main screen.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "app/terevox.h"
 #include "base/paths.h"
 #include "engine/listing.h"
+#include "picture/picture.h"
 
 namespace terevox {
 
@@ -80,8 +82,39 @@ void Terevox::StartConverting() {
   ListingFiles files;
   files.input_path = SystemPath(st.Inputfile);
   files.output_path = SystemPath(st.Outputfile);
+  // A picture is decoded anew for the run (it may have changed since F3);
+  // the extra options apply to pictures only. MaxSize stays as the panel
+  // shows it: F3 set it to the picture's width.
+  ListingOptions options = st.options;
+  const bool needs_picture = options.ConvertingMode == MODE_BLOCK || options.ListPixels == 1 ||
+                             options.PaletteOut != PALETTE_NONE;
+  picture::Decoded decoded;
+  if (needs_picture) decoded = picture::DecodeFile(files.input_path);
+  if (decoded.status == picture::Decoded::kBad && decoded.error_number == 0) {
+    scr.DrawMsgBox("ERROR: bad picture.", MSGBOX_ERROR, EBADMSG);
+    ShowStatus(STATUS_READY);
+    return;
+  }
+  const bool is_picture = decoded.status == picture::Decoded::kPicture;
+  if (is_picture && options.ConvertingMode == MODE_BLOCK && decoded.picture.width > kOptionMax) {
+    scr.DrawMsgBox("ERROR: picture too wide.", MSGBOX_ERROR, EBADMSG);
+    ShowStatus(STATUS_READY);
+    return;
+  }
+  ListingPicture listing;
+  std::string palette;
+  if (is_picture) {
+    const picture::Picture& p = decoded.picture;
+    listing.pixels = std::string_view(reinterpret_cast<const char*>(p.pixels.data()), p.pixels.size());
+    for (const picture::Colour& c : p.palette) palette += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+    listing.palette = palette;
+  } else {
+    options.PaletteOut = PALETTE_NONE;
+    options.ListPixels = 0;
+  }
   ScreenProgress progress(scr);
-  const FileResult result = ConvertFile(st.options, files, st.Inputfile, TodayForListing(), &progress);
+  const FileResult result =
+      ConvertFile(options, files, st.Inputfile, TodayForListing(), &progress, is_picture ? &listing : nullptr);
   scr.PutC(kPercentLeft, 22, ' ', 1, 1, kPercentCells, kMainPage);
   if (const char* text = FailureText(result.failure)) scr.DrawMsgBox(text, MSGBOX_ERROR, result.error_number);
 

@@ -2,6 +2,7 @@
 // the input or the output file's name, a test open on Enter, and the name and
 // size fields of the main screen.
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,9 @@
 #include "app/line_editor.h"
 #include "app/terevox.h"
 #include "base/paths.h"
+#include "app/panel_lines.h"
 #include "engine/files.h"
+#include "picture/picture.h"
 
 namespace terevox {
 namespace {
@@ -85,9 +88,10 @@ void OpenWindow(Terevox& t, const WindowKind& kind, Editor ed, bool (Terevox::*s
 }
 
 // Takes the accepted name into `target` and writes its name, extension and
-// size (of `path`, the name as opened) into the file box.
+// size (of `path`, the name as opened) into the file box: bytes for a raw
+// file, "320x200 PCX" for a picture, whose width becomes MaxSize.
 void Accept(Terevox& t, const WindowKind& kind, Editor ed, const std::string& path, char (&target)[140],
-            char (&length_text)[30]) {
+            char (&length_text)[30], const picture::Picture* picture) {
   Screen& scr = t.scr;
   ProgramState& st = t.st;
   if (!kind.output) st.TESTDUMMY = 1;
@@ -105,7 +109,16 @@ void Accept(Terevox& t, const WindowKind& kind, Editor ed, const std::string& pa
   // size.
   int64_t length = 0;
   length_text[0] = '\0';
-  if (FileLength(path, length).ok()) std::snprintf(length_text, sizeof length_text, "%" PRId64 " byte", length);
+  if (picture != nullptr) {
+    std::snprintf(length_text, sizeof length_text, "%ux%u %s", picture->width, picture->height,
+                  picture::FormatName(picture->format));
+    if (picture->width <= kOptionMax) {
+      st.options.OptionsSettings.MaxSize = static_cast<int16_t>(picture->width);
+      DrawSettingValue(scr, st, SETTING_MAXSIZE);
+    }
+  } else if (FileLength(path, length).ok()) {
+    std::snprintf(length_text, sizeof length_text, "%" PRId64 " byte", length);
+  }
   scr.PutC(15, kind.name_row + 1, ' ', 7, 7, 19, kMainPage);
   scr.PutString(15, kind.name_row + 1, length_text, 7, 12, kMainPage);
   scr.SetActivePage(kMainPage);
@@ -124,7 +137,19 @@ bool EditStep(Terevox& t, const WindowKind& kind, Editor ed, char (&target)[140]
     CursorForTyping(scr);
     return false;
   }
-  Accept(t, kind, ed, path, target, length_text);
+  // An input is looked at once more: a broken picture is refused here.
+  picture::Decoded decoded;
+  if (!kind.output) {
+    decoded = picture::DecodeFile(path);
+    if (decoded.status == picture::Decoded::kBad) {
+      scr.DrawMsgBox(decoded.error_number != 0 ? kind.error_text : "ERROR: bad picture.", MSGBOX_ERROR,
+                     decoded.error_number != 0 ? decoded.error_number : EBADMSG);
+      CursorForTyping(scr);
+      return false;
+    }
+  }
+  Accept(t, kind, ed, path, target, length_text,
+         decoded.status == picture::Decoded::kPicture ? &decoded.picture : nullptr);
   return true;
 }
 

@@ -33,6 +33,8 @@ constexpr MainKey kMainKeys[] = {
     {KEY_ALT_R, [](Terevox& t) { t.RemarksControl(); }},
     {KEY_ALT_L, [](Terevox& t) { t.GetLabelName(); }},
     {KEY_ALT_O, [](Terevox& t) { t.SettingControl(); }},
+    {KEY_ALT_X, [](Terevox& t) { t.ExtraOptionsControl(); }},
+    {KEY_F1, [](Terevox& t) { t.HelpWindow(); }},
 };
 
 }  // namespace

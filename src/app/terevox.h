@@ -45,6 +45,10 @@ class Terevox {
   void SetSettings(int8_t ART, int16_t HowMuch);
   void SettingControl();
   void GetLabelName();
+
+  // The extra-options window (Alt+X) and the help window (F1).
+  void ExtraOptionsControl();
+  void HelpWindow();
 };
 
 // The main screen image, built from its element and text tables.

@@ -28,6 +28,7 @@ DOSERROR DosErrorFromErrno(int error_number);
 
 // Key words the program tests, from the keyboard's table.
 enum : uint16_t {
+  KEY_F1 = pc::KeyWord(pc::kF1),
   KEY_F2 = pc::KeyWord(pc::kF2),
   KEY_F3 = pc::KeyWord(pc::kF3),
   KEY_F4 = pc::KeyWord(pc::kF4),
@@ -37,8 +38,11 @@ enum : uint16_t {
   KEY_ALT_R = pc::KeyWord('r', pc::kAlt),
   KEY_ALT_O = pc::KeyWord('o', pc::kAlt),
   KEY_ALT_L = pc::KeyWord('l', pc::kAlt),
+  KEY_ALT_X = pc::KeyWord('x', pc::kAlt),
   KEY_UP = pc::KeyWord(pc::kUp),
   KEY_DOWN = pc::KeyWord(pc::kDown),
+  KEY_LEFT = pc::KeyWord(pc::kLeft),
+  KEY_RIGHT = pc::KeyWord(pc::kRight),
   KEY_ENTER = pc::KeyWord(pc::kEnter),
   KEY_SPACE = pc::KeyWord(' '),
   KEY_PAD_PLUS = pc::KeyWord(pc::kPadPlus),

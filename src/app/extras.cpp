@@ -1,0 +1,151 @@
+// The extra-options window (Alt+X): options beyond the classic panels, one
+// table line each, chosen and changed on page 1 like the file windows; and
+// the help window (F1), a table of every key of the program.
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "app/terevox.h"
+
+namespace terevox {
+namespace {
+
+constexpr int kWindowPage = 1;
+constexpr int kMainPage = 0;
+
+// One line of the window: its label, the texts of its choices and how the
+// options record holds them (as the index of a choice).
+struct ExtraLine {
+  const char* label;
+  const char* const* choices;
+  int count;
+  int (*get)(const ListingOptions& options);
+  void (*set)(ListingOptions& options, int choice);
+};
+
+constexpr int8_t kPaletteCodes[] = {PALETTE_NONE, PALETTE_VGA, PALETTE_RGB};
+constexpr const char* kPaletteTexts[] = {"none", "VGA DAC, 6-bit", "RGB, 8-bit"};
+constexpr const char* kPixelTexts[] = {"the file's bytes", "a picture's pixels"};
+
+int PaletteChoice(const ListingOptions& o) {
+  for (int i = 0; i < static_cast<int>(std::size(kPaletteCodes)); ++i)
+    if (kPaletteCodes[i] == o.PaletteOut) return i;
+  return 0;
+}
+
+constexpr ExtraLine kExtraLines[] = {
+    {"palette after body", kPaletteTexts, static_cast<int>(std::size(kPaletteTexts)), PaletteChoice,
+     [](ListingOptions& o, int i) { o.PaletteOut = kPaletteCodes[i]; }},
+    {"whole file lists", kPixelTexts, static_cast<int>(std::size(kPixelTexts)),
+     [](const ListingOptions& o) { return o.ListPixels == 1 ? 1 : 0; },
+     [](ListingOptions& o, int i) { o.ListPixels = static_cast<int8_t>(i); }},
+};
+constexpr int kExtraCount = static_cast<int>(std::size(kExtraLines));
+
+// Window geometry: the lines from kLinesTop, two hint lines below them.
+constexpr int kLeft = 12, kRight = 67, kTop = 5;
+constexpr int kLinesTop = 9;
+constexpr int kValueLeft = 38, kValueWidth = 26;
+constexpr int kBottom = kLinesTop + kExtraCount + 3;
+
+std::string Padded(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+void DrawFrame(Screen& scr, const char* title, int left, int top, int right, int bottom) {
+  scr.CopyPage(kWindowPage, kMainPage, kPageBytes);
+  scr.DrawWin3D_UP(left, top, right, bottom, DoubleBar, 1, kWindowPage);
+  const size_t inner = static_cast<size_t>(right - left - 1);
+  scr.PutString(left + 1, top + 1, Padded(title, inner).c_str(), 1, 15, kWindowPage);
+  scr.PutC(left + 1, top + 2, 0xC4, 7, 8, static_cast<int>(inner), kWindowPage);
+}
+
+void DrawExtraLine(Screen& scr, const ListingOptions& options, int line, bool focus) {
+  const ExtraLine& l = kExtraLines[line];
+  const int row = kLinesTop + line;
+  std::string label = std::string(l.label) + " ";
+  label.resize(kValueLeft - kLeft - 4, '.');
+  scr.PutString(kLeft + 2, row, (label + ":").c_str(), 7, 0, kWindowPage);
+  const std::string value = " " + std::string(l.choices[l.get(options)]);
+  scr.PutString(kValueLeft, row, Padded(value, kValueWidth).c_str(), focus ? 1 : 0, focus ? 15 : 7, kWindowPage);
+}
+
+void DrawExtraWindow(Screen& scr, const ListingOptions& options, int focus) {
+  DrawFrame(scr, "  >>> extra options", kLeft, kTop, kRight, kBottom);
+  for (int line = 0; line < kExtraCount; ++line) DrawExtraLine(scr, options, line, line == focus);
+  scr.PutString(kLeft + 2, kBottom - 2, "Up/Down: line    Space, Left/Right: change", 7, 8, kWindowPage);
+  scr.PutString(kLeft + 2, kBottom - 1, "Enter: take      Esc: leave unchanged", 7, 8, kWindowPage);
+}
+
+// Every key of the program, for F1.
+struct HelpRow {
+  const char* key;
+  const char* does;
+};
+constexpr HelpRow kHelpRows[] = {
+    {"F1", "this help"},
+    {"F2", "convert (once an input file is taken)"},
+    {"F3 / F4", "choose the input / output file"},
+    {"F10", "quit"},
+    {"Alt+M", "converting mode"},
+    {"Alt+T", "source type"},
+    {"Alt+R", "remarks: Space ticks"},
+    {"Alt+O", "block options: keypad + and - step"},
+    {"Alt+L", "label name"},
+    {"Alt+X", "extra options: palette, pixels"},
+    {"Up / Down", "choose in a panel or window"},
+    {"Enter", "take a name, leave a panel"},
+    {"Esc", "close a file or extra-options window"},
+    {"K, Enter, Esc", "close an error box"},
+};
+constexpr int kHelpCount = static_cast<int>(std::size(kHelpRows));
+constexpr int kHelpLeft = 12, kHelpRight = 67, kHelpTop = 3;
+constexpr int kHelpRowsTop = kHelpTop + 3;
+constexpr int kHelpBottom = kHelpRowsTop + kHelpCount + 2;
+
+}  // namespace
+
+void Terevox::ExtraOptionsControl() {
+  ListingOptions edited = st.options;  // Esc leaves the options as they were
+  int focus = 0;
+  scr.CursorArt(-1, -1, 0);
+  DrawExtraWindow(scr, edited, focus);
+  scr.SetActivePage(kWindowPage);
+  for (;;) {
+    scr.ReadKey();
+    const uint16_t key = scr.KeyWordSize;
+    if (key == KEY_ESC) break;
+    if (key == KEY_ENTER) {
+      st.options = edited;
+      break;
+    }
+    if (key == KEY_UP || key == KEY_DOWN) {
+      DrawExtraLine(scr, edited, focus, false);
+      focus = (focus + (key == KEY_UP ? kExtraCount - 1 : 1)) % kExtraCount;
+      DrawExtraLine(scr, edited, focus, true);
+    } else if (key == KEY_SPACE || key == KEY_RIGHT || key == KEY_LEFT) {
+      const ExtraLine& l = kExtraLines[focus];
+      l.set(edited, (l.get(edited) + (key == KEY_LEFT ? l.count - 1 : 1)) % l.count);
+      DrawExtraLine(scr, edited, focus, true);
+    }
+  }
+  scr.SetActivePage(kMainPage);
+}
+
+void Terevox::HelpWindow() {
+  scr.CursorArt(-1, -1, 0);
+  DrawFrame(scr, "  >>> keys", kHelpLeft, kHelpTop, kHelpRight, kHelpBottom);
+  for (int i = 0; i < kHelpCount; ++i) {
+    scr.PutString(kHelpLeft + 2, kHelpRowsTop + i, kHelpRows[i].key, 7, 4, kWindowPage);
+    scr.PutString(kHelpLeft + 17, kHelpRowsTop + i, kHelpRows[i].does, 7, 0, kWindowPage);
+  }
+  scr.PutString(kHelpLeft + 2, kHelpBottom - 1, "Esc, Enter or F1: close", 7, 8, kWindowPage);
+  scr.SetActivePage(kWindowPage);
+  do {
+    scr.ReadKey();
+  } while (scr.KeyWordSize != KEY_ESC && scr.KeyWordSize != KEY_ENTER && scr.KeyWordSize != KEY_F1);
+  scr.SetActivePage(kMainPage);
+}
+
+}  // namespace terevox

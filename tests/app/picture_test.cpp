@@ -1,0 +1,164 @@
+// Pictures in the screen program: F3 shows a picture's size and format and
+// takes its width as MaxSize, refuses a broken one with the error box; F2
+// lists its indices (and palette); the extra-options window (Alt+X) and the
+// help window (F1).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/listing.h"
+#include "support/app.h"
+#include "support/picture_files.h"
+#include "support/scratch.h"
+
+namespace terevox {
+namespace {
+
+using namespace testing_support;
+
+class PictureScreen : public AppTest {
+ public:
+  ScratchDir dir;
+  void SetUp() override {
+    setenv("SOURCE_DATE_EPOCH", "1709640000", 1);
+    Start();
+  }
+  void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
+  // F3 with the name and Enter, run until the keys are used up.
+  void Pick(const std::string& path) {
+    Choose(KEY_F3, path);
+    App::Run();
+  }
+  std::string InputSize() const { return Text(0, 15, 6, 19); }
+  std::string MaxSizeField() const { return Text(0, 54, 18, 5); }
+};
+
+TEST_F(PictureScreen, InputWindowShowsSizeAndFormatAndSetsMaxSize) {
+  const struct {
+    std::string name, bytes, size_text;
+    int max_size;
+  } cases[] = {
+      {"a.pcx", PcxFile(Pattern(40, 25, 256)), "40x25 PCX", 40},
+      {"b.gif", GifFile(Pattern(7, 3, 4)), "7x3 GIF", 7},
+      {"c.lbm", IffFile(Pattern(9, 2, 16), {.ilbm = true, .planes = 4}), "9x2 ILBM", 9},
+      {"d.bin", "0123456789", "10 byte", 320},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.st.options.OptionsSettings.MaxSize = 320;
+    Pick(dir.Make(c.name, c.bytes));
+    EXPECT_EQ(t.st.TESTDUMMY, 1);
+    EXPECT_EQ(InputSize(), Padded(c.size_text, 19));
+    EXPECT_EQ(t.st.options.OptionsSettings.MaxSize, c.max_size);
+    char field[6];
+    std::snprintf(field, sizeof field, "%05d", c.max_size);
+    if (c.max_size != 320) {
+      EXPECT_EQ(MaxSizeField(), field);
+    }
+  }
+}
+
+TEST_F(PictureScreen, BrokenPictureShowsTheErrorBoxAndIsNotTaken) {
+  const std::string bad =
+      dir.Make("hero.pcx", PcxFile(Pattern(8, 200, 16), {.depth = 1, .planes = 4, .rle = false}).substr(0, 200));
+  Pick(bad);
+  EXPECT_EQ(t.st.TESTDUMMY, 0);
+  EXPECT_EQ(Text(2, 27, 13, 19), "ERROR: bad picture.");
+  EXPECT_EQ(scr.ErrorCodeOut, "extcode: 0dh [09h/03h/02h]");
+}
+
+TEST_F(PictureScreen, RunListsTheIndicesAndThePalette) {
+  const Sprite s = Pattern(6, 4, 4);
+  const std::string gif = dir.Make("s.gif", GifFile(s));
+  const std::string out = dir / "out.asm";
+  Set(t.st.Outputfile, out);
+  Pick(gif);
+  t.st.options.ConvertingMode = MODE_BLOCK;
+  t.st.options.OptionsSettings = {2, 2, 1, 2, 2, t.st.options.OptionsSettings.MaxSize};
+  t.st.options.PaletteOut = PALETTE_VGA;
+  t.StartConverting();
+  // As the engine lists those indices with that palette.
+  std::string palette;
+  for (const Colour& c : s.palette) palette += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+  const std::string pixels(s.pixels.begin(), s.pixels.end());
+  const ListingPicture picture{pixels, palette};
+  std::string expected;
+  const std::string file = ReadFile(gif);
+  MemoryInput input(file);
+  StringOutput output(expected);
+  ListingOptions options = t.st.options;
+  options.OptionsSettings.MaxSize = 6;
+  ASSERT_TRUE(WriteListing(options, input, static_cast<int64_t>(file.size()), output, t.st.Inputfile, {3, 5, 2024},
+                           nullptr, &picture)
+                  .ok());
+  EXPECT_EQ(ReadFile(out), expected);
+  EXPECT_NE(expected.find("palette.........: 4 colours, 6-bit VGA DAC"), std::string::npos);
+
+  // Changed since F3 into a broken picture: the error box, no run.
+  WriteFile(gif, GifFile(s).substr(0, 40));
+  WriteFile(out, "kept");
+  p.Press(KEY_ENTER);  // closes the error box
+  t.StartConverting();
+  EXPECT_EQ(Text(1, 27, 13, 19), "ERROR: bad picture.");
+  EXPECT_EQ(ReadFile(out), "kept");
+}
+
+TEST_F(PictureScreen, ExtraOptionsWindowChangesOnlyOnEnter) {
+  const struct {
+    const char* name;
+    std::vector<uint16_t> keys;
+    int8_t palette;
+    int8_t pixels;
+  } cases[] = {
+      {"Esc leaves unchanged", {KEY_SPACE, KEY_DOWN, KEY_SPACE, KEY_ESC}, PALETTE_NONE, 0},
+      {"Space steps the palette", {KEY_SPACE, KEY_ENTER}, PALETTE_VGA, 0},
+      {"Right twice, then Left", {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_LEFT, KEY_ENTER}, PALETTE_RGB, 0},
+      {"Left wraps to the last", {KEY_LEFT, KEY_ENTER}, PALETTE_RGB, 0},
+      {"Down to pixels", {KEY_DOWN, KEY_SPACE, KEY_ENTER}, PALETTE_NONE, 1},
+      {"Up wraps to pixels", {KEY_UP, KEY_RIGHT, KEY_ENTER}, PALETTE_NONE, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.st.options.PaletteOut = PALETTE_NONE;
+    t.st.options.ListPixels = 0;
+    p.Press(KEY_ALT_X);
+    for (uint16_t k : c.keys) p.Press(k);
+    App::Run();
+    EXPECT_EQ(t.st.options.PaletteOut, c.palette);
+    EXPECT_EQ(t.st.options.ListPixels, c.pixels);
+    EXPECT_EQ(scr.GetActivePage(), 0);
+  }
+  // The window on page 1: its title, the lines, the focused value in white
+  // on blue.
+  t.st.options.ListPixels = 0;
+  p.Press(KEY_ALT_X);
+  p.Press(KEY_DOWN);
+  App::Run();
+  EXPECT_EQ(scr.GetActivePage(), 1);
+  EXPECT_EQ(Text(1, 13, 6, 19), "  >>> extra options");
+  EXPECT_EQ(Text(1, 14, 9, 23), "palette after body ...:");
+  EXPECT_EQ(Text(1, 38, 9, 6), " none ");
+  EXPECT_EQ(Attr(1, 38, 9), 0x07);
+  EXPECT_EQ(Text(1, 38, 10, 18), " the file's bytes ");
+  EXPECT_EQ(Attr(1, 38, 10), 0x1F);
+}
+
+TEST_F(PictureScreen, HelpWindowListsTheKeysAndCloses) {
+  p.Press(KEY_F1);
+  App::Run();
+  EXPECT_EQ(scr.GetActivePage(), 1);
+  std::string all;
+  for (int row = 3; row < 24; ++row) all += Text(1, 0, row, 80) + "\n";
+  for (const char* key : {"F1", "F2", "F3 / F4", "F10", "Alt+M", "Alt+T", "Alt+R", "Alt+O", "Alt+L", "Alt+X"})
+    EXPECT_NE(all.find(std::string(" ") + key + " "), std::string::npos) << key;
+  for (uint16_t close : {KEY_ESC, KEY_ENTER, KEY_F1}) {
+    p.Press(KEY_F1);
+    p.Press(close);
+    App::Run();
+    EXPECT_EQ(scr.GetActivePage(), 0) << close;
+  }
+}
+
+}  // namespace
+}  // namespace terevox

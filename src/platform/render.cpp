@@ -20,13 +20,15 @@ namespace {
 short CursesColour(int vga) { return static_cast<short>(((vga & 1) << 2) | (vga & 2) | ((vga & 4) >> 2)); }
 
 // Short, so that even a narrow window shows it whole.
+// With 8 colours: the pair of black on black, in brown on brown's place.
+constexpr short kBlackOnBlack = 6 * 8 + 6;
+
 constexpr char kTooSmall[] = "Please make the window at least 80 x 24.";
 
 }  // namespace
 
 void TerminalRenderer::SetUpColours(bool truecolour) {
   colours_ = Colours::kNone;
-  pair0_is_black_ = false;
   rich_.SetDepth(16);
   if (!has_colors() || start_color() != OK) return;
   if (COLORS >= 16 && COLOR_PAIRS >= 129) {
@@ -47,16 +49,19 @@ void TerminalRenderer::SetUpColours(bool truecolour) {
       }
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     colours_ = Colours::k8;
-    // 64 pairs, one for each colour and background; pair 0 cannot be set
-    // like the others, but it can be told to be black on black, which is
-    // the one it stands for here. Without that it keeps the terminal's
-    // own colours, and only black on black, which shows nothing anyway, is
-    // drawn in it, as a blank.
-    pair0_is_black_ = assume_default_colors(COLOR_BLACK, COLOR_BLACK) == OK;
+    // Pair 0 keeps the terminal's own colours, so 63 pairs are left for the
+    // 64 combinations. Black on black (which dark grey, bold black, needs)
+    // takes the place of brown on brown: the program never shows it, and
+    // it looks blank anyway.
     for (int back = 0; back < 8; ++back)
-      for (int fore = 0; fore < 8; ++fore)
-        if (back * 8 + fore != 0)
-          init_pair(static_cast<short>(back * 8 + fore), CursesColour(fore), CursesColour(back));
+      for (int fore = 0; fore < 8; ++fore) {
+        const int pair = back * 8 + fore;
+        if (pair == kBlackOnBlack) {
+          init_pair(static_cast<short>(pair), COLOR_BLACK, COLOR_BLACK);
+        } else if (pair != 0) {
+          init_pair(static_cast<short>(pair), CursesColour(fore), CursesColour(back));
+        }
+      }
   }
   if (colours_ == Colours::kNone) return;
   rich_.SetDepth(truecolour ? 24 : COLORS >= 256 ? 256 : 16);
@@ -79,8 +84,16 @@ TerminalRenderer::Look TerminalRenderer::LookOf(uint8_t attribute) const {
     case Colours::k8:
       // The bright foregrounds as bold: dark grey stays apart from black,
       // white from light grey.
-      look.pair = static_cast<short>(back * 8 + (fore & 7));
-      look.blank = fore == 0 && back == 0 && !pair0_is_black_;
+      if (back == 0 && (fore & 7) == 0) {
+        look.pair = kBlackOnBlack;
+      } else if (back == 6 && (fore & 7) == 6) {
+        // Brown's place holds black on black: yellow on brown as white on
+        // brown, brown on brown blank.
+        look.pair = 6 * 8 + 7;
+        look.blank = fore < 8;
+      } else {
+        look.pair = static_cast<short>(back * 8 + (fore & 7));
+      }
       if (fore & 8) look.attrs |= A_BOLD;
       break;
     case Colours::kNone:
@@ -205,13 +218,7 @@ void TerminalRenderer::ShowTooSmall() {
   on_rich_page_ = false;
   rich_.Forget();
   werase(stdscr);
-  // Grey on black where the terminal's own colours are not at hand.
-  if (pair0_is_black_) {
-    const Look look = LookOf(Attribute(0, 7));
-    wattr_set(stdscr, look.attrs, look.pair, nullptr);
-  }
   mvwaddnstr(stdscr, 0, 0, kTooSmall, std::min(COLS, static_cast<int>(sizeof kTooSmall - 1)));
-  wattr_set(stdscr, A_NORMAL, 0, nullptr);
   curs_set(0);
   shown_cursor_ = kCursorHidden;
   clearok(curscr, TRUE);

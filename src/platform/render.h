@@ -58,7 +58,6 @@ class TerminalRenderer {
   // 16 colours and a pair per attribute, 8 colours with bold for bright, or
   // none.
   enum class Colours { k16, k8, kNone } colours_ = Colours::kNone;
-  bool pair0_is_black_ = false;  // with 8 colours: black on black has a pair
   std::vector<uint8_t> shown_ = std::vector<uint8_t>(kPageBytes);
   bool shown_valid_ = false;
   int shown_cursor_ = kCursorUnknown;  // else row * 80 + column

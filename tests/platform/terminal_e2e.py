@@ -152,33 +152,35 @@ def check_shadow(t, before, window):
 
 
 def test_eight_colours_shadows_and_focus():
-    # TERM=xterm has 8 colours: dark grey is bold black, white bold grey.
-    with Tmux([TEREVOX], cols=80, rows=50, term="xterm", cwd=WORK) as t:
-        t.wait_for("ready...")
-        time.sleep(0.2)
-        main = t.screen()
-        t.send("F3")
-        t.wait_for(">>> inputfile")
-        time.sleep(0.2)
-        window = t.screen()
-        check_shadow(t, main, new_window(main, window))
-        t.type("no-such-file")
-        t.send("Enter")
-        t.wait_for("-=[ERROR]=-")
-        time.sleep(0.2)
-        check_shadow(t, window, new_window(window, t.screen()))
-        t.send("Escape")
-        wait_until("the error box closed", lambda: not any("-=[ERROR]=-" in line for line in t.screen()))
-        t.send("Escape")
-        wait_until("the file window closed", lambda: t.screen() == main)
-        # The focused mode line is white, the other one black.
-        t.send("M-m")
-        t.wait_for("(\u25a0) hole file")
-        time.sleep(0.2)
-        focused, other = look_at(t, 6, "(\u25a0) hole file"), look_at(t, 7, "( ) special block")
-        assert focused == (37, 47, True) and other == (30, 47, False), (focused, other)
-        t.send("Enter", "F10")
-        assert t.wait_exit() == 0
+    # 8 colours: dark grey is bold black, white bold grey. (xterm-color's
+    # op, ESC [ m, also ends the bold.)
+    for term in ("xterm", "xterm-color"):
+        with Tmux([TEREVOX], cols=80, rows=50, term=term, cwd=WORK) as t:
+            t.wait_for("ready...")
+            time.sleep(0.2)
+            main = t.screen()
+            t.send("F3")
+            t.wait_for(">>> inputfile")
+            time.sleep(0.2)
+            window = t.screen()
+            check_shadow(t, main, new_window(main, window))
+            t.type("no-such-file")
+            t.send("Enter")
+            t.wait_for("-=[ERROR]=-")
+            time.sleep(0.2)
+            check_shadow(t, window, new_window(window, t.screen()))
+            t.send("Escape")
+            wait_until("the error box closed", lambda: not any("-=[ERROR]=-" in line for line in t.screen()))
+            t.send("Escape")
+            wait_until("the file window closed", lambda: t.screen() == main)
+            # The focused mode line is white, the other one black.
+            t.send("M-m")
+            t.wait_for("(\u25a0) hole file")
+            time.sleep(0.2)
+            focused, other = look_at(t, 6, "(\u25a0) hole file"), look_at(t, 7, "( ) special block")
+            assert focused == (37, 47, True) and other == (30, 47, False), (term, focused, other)
+            t.send("Enter", "F10")
+            assert t.wait_exit() == 0
 
 
 def bytes_sent(t, log, key, shown):

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/terevox.h"
 #include "base/paths.h"
@@ -74,6 +76,13 @@ class ScreenProgress : public RunProgress {
 }  // namespace
 
 void Terevox::StartConverting() {
+  // A label the chosen syntax does not take as a name would not assemble:
+  // nothing is written.
+  const std::string_view label(st.options.ASM_LabelName, strnlen(st.options.ASM_LabelName, sizeof st.options.ASM_LabelName));
+  if (!label.empty() && !CheckName(st.options.ListingSyntax, label).ok()) {
+    scr.DrawMsgBox("ERROR: label not valid.", MSGBOX_ERROR, EINVAL);
+    return;
+  }
   ShowStatus(STATUS_WORKING);
   scr.platform().Present(scr.video());
 

@@ -429,11 +429,11 @@ class Layout {
 
 }  // namespace
 
-FileResult DialectListing(const ListingOptions& options, ListingInput& input, int64_t length, BufferedWriter& out,
-                          std::string_view input_name, const ListingDate& date) {
+FileResult DialectListing(const ListingOptions& options, ListingInput& input, int64_t length, int64_t file_length,
+                          BufferedWriter& out, std::string_view input_name, const ListingDate& date) {
   const Layout layout(options, length, input_name);
   const Dialect& d = layout.dialect();
-  out.Put(layout.Head(length, input_name, date));
+  out.Put(layout.Head(file_length, input_name, date));
   FileResult result;
   if (options.ConvertingMode == MODE_WHOLEFILE) {
     result = WholeFile(d, options, input, RangeOf(options, length), out);

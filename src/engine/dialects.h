@@ -46,9 +46,11 @@ std::string LabelLine(Syntax syntax, std::string_view name, int8_t type);
 // blocks NAME_0 .. NAME_(blocks-1), eight to a line, without line ends.
 std::vector<std::string> TileTableLines(Syntax syntax, std::string_view name, int64_t blocks, bool dd);
 
-// The whole listing in any syntax but classic.
-FileResult DialectListing(const ListingOptions& options, ListingInput& input, int64_t length, BufferedWriter& out,
-                          std::string_view input_name, const ListingDate& date);
+// The whole listing in any syntax but classic, of an input of `length`
+// bytes; the size remark shows `file_length` (a picture's listing lists its
+// pixels, not the file's bytes).
+FileResult DialectListing(const ListingOptions& options, ListingInput& input, int64_t length, int64_t file_length,
+                          BufferedWriter& out, std::string_view input_name, const ListingDate& date);
 // Its exact size, computed without writing it.
 uint64_t DialectListingSize(const ListingOptions& options, int64_t length, std::string_view input_name,
                             const ListingDate& date);

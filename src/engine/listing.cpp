@@ -45,9 +45,8 @@ FileResult WriteListing(const ListingOptions& options, ListingInput& input, int6
   BufferedWriter out(output, observer);
   FileResult result;
   if (options.ListingSyntax != Syntax::kClassic) {
-    // Block bodies take no length: the frame shows the file's.
-    result = DialectListing(options, body, options.ConvertingMode == MODE_BLOCK ? length : body_length, out,
-                            input_name, date);
+    // The frame shows the file's size, the body lists the pixels.
+    result = DialectListing(options, body, body_length, length, out, input_name, date);
   } else {
     out.Put(ListingFrame(options, length, input_name, date));
     if (options.ConvertingMode == MODE_BLOCK)

@@ -143,6 +143,18 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
          EXPECT_EQ(ReadFile(r.out), "previous listing");
          EXPECT_EQ(std::distance(std::filesystem::directory_iterator(r.dir.path()), {}), 2);
        }},
+      {"a label the syntax does not take", "ERROR: label not valid.", "extcode: 7bh [09h/03h/02h]",
+       [](ConversionRun& r) {
+         r.t.st.options.ListingSyntax = Syntax::kNasm;
+         std::strcpy(r.t.st.options.ASM_LabelName, "ax");
+         WriteFile(r.out, "previous listing");
+       },
+       "16 byte",
+       [](ConversionRun& r) {
+         EXPECT_EQ(ReadFile(r.out), "previous listing");
+         r.t.st.options.ListingSyntax = Syntax::kClassic;
+         r.t.st.options.ASM_LabelName[0] = '\0';
+       }},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);

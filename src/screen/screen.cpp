@@ -272,7 +272,7 @@ void Screen::Font8x8() {
   // Standard output keeps the screen's own text; standard error says what
   // is missing and where the command line is.
   const std::string why = platform_.RefusalReason();
-  if (!why.empty()) platform_.WriteError("terevox: " + why + "\nTry 'terevox --help'.\n");
+  if (!why.empty()) platform_.WriteError("terevox: " + why + ". Try 'terevox --help'.\n");
   platform_.Exit(kNo8x8ExitStatus);
 }
 

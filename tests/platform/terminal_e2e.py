@@ -261,8 +261,8 @@ def test_failure_on_small_or_no_terminal():
     standard error why, with the way to the command line."""
     def errors(path):
         lines = read(path).splitlines()
-        assert lines[1:] == ["Try 'terevox --help'."], lines
-        return lines[0]
+        assert len(lines) == 1 and lines[0].endswith(". Try 'terevox --help'."), lines
+        return lines[0][: -len(". Try 'terevox --help'.")]
 
     # Not a terminal at all.
     out, err = os.path.join(WORK, "failure-out"), os.path.join(WORK, "failure-err")

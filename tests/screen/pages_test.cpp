@@ -207,7 +207,7 @@ TEST_F(PagesTest, Font8x8FailureWritesItsTextAndEndsWithStatus36) {
     EXPECT_EQ(platform.console.size(), 70u);
     EXPECT_EQ(platform.console.find('$'), std::string::npos);
     EXPECT_FALSE(platform.in_text_screen);
-    EXPECT_EQ(platform.errors, reason.empty() ? "" : "terevox: " + reason + "\nTry 'terevox --help'.\n");
+    EXPECT_EQ(platform.errors, reason.empty() ? "" : "terevox: " + reason + ". Try 'terevox --help'.\n");
   }
 }
 

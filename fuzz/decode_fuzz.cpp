@@ -1,8 +1,8 @@
 // The listing decoder, two ways.
 //
-// Round trip (first byte even): options, a label and an input from the
-// fuzzer's bytes; the listing of the input must decode to exactly the bytes
-// it lists (whole file: the input minus its partial last item; block mode:
+// Round trip (first byte even): options, syntax, a label and an input from
+// the fuzzer's bytes; the listing of the input must decode to exactly the
+// bytes it lists (whole file: the input minus its partial last item; block mode:
 // the grid's bytes in order).
 //
 // Any text (first byte odd): decoding must end with bytes or a fault, never
@@ -20,6 +20,7 @@
 #include "support/listed_bytes.h"
 #include "engine/decode.h"
 #include "engine/listing.h"
+#include "engine/syntax.h"
 #include "fuzz_options.h"
 
 namespace {
@@ -113,14 +114,24 @@ void RoundTrip(const uint8_t* data, size_t size) {
   }
   if (!label.empty() && label[0] >= '0' && label[0] <= '9') label[0] = '_';
   if (label.size() == 2 && (label[0] | 0x20) == 'd' && std::strchr("bwdBWD", label[1]) != nullptr) label = "x";
+  // Every syntax, and a name it takes (the command line refuses others).
+  const uint8_t syntax = byte();
+  st.ListingSyntax = static_cast<Syntax>(syntax % kSyntaxCount);
+  st.CrLf = (syntax >> 3) & 1;
+  if (!CheckName(st.ListingSyntax, label).ok()) label.clear();
   std::memcpy(st.ASM_LabelName, label.data(), label.size());
   const std::string input(reinterpret_cast<const char*>(data + pos), size - pos);
+  if ((syntax & 0x10) && st.ConvertingMode == MODE_WHOLEFILE) {  // a part of the input
+    st.ListOffset = static_cast<int64_t>(input.size() * (syntax >> 5) / 8);
+    st.ListLength = static_cast<int64_t>(input.size()) - st.ListOffset - (syntax >> 5);
+    if (st.ListLength < 0) st.ListLength = 0;
+  }
 
   const std::string listing = Listing(st, input);
   const Decoded d = Decode(listing, DecodeOptions{}, false);
   if (!d.result.ok()) Fail("the listing did not decode", listing, d);
   if (d.bytes != testing_support::ListedBytes(st, input)) Fail("the listing decoded to other bytes", listing, d);
-  if (!(d.result.syntaxes & SyntaxBit(Syntax::kClassic))) Fail("not recognised as classic", listing, d);
+  if (!(d.result.syntaxes & SyntaxBit(st.ListingSyntax))) Fail("not recognised as its syntax", listing, d);
 }
 
 void AnyText(const uint8_t* data, size_t size) {

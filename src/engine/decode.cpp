@@ -490,7 +490,11 @@ class Decoder {
         Fail(s, Quoted(s, p_) + " is not data");
       } else if (IsIdentStart(c)) {
         Statement();
-      } else if (!RawLabelLine()) {
+      } else if (RawLabelLine()) {
+      } else if ((candidates_ & kC) && (IsDigit(c) || c == '-' || c == '\'')) {
+        Narrow(kC, p_, p_ + 1);  // values without a declaration: a C list to #include
+        return;
+      } else {
         Fail(p_, Unexpected(c));
       }
     }
@@ -923,8 +927,34 @@ class Decoder {
     for (;;) {
       CSpace();
       if (AtEnd()) return;
+      if (IsDigit(*p_) || *p_ == '-' || *p_ == '\'') {
+        CList();
+        continue;
+      }
       if (!IsIdentStart(*p_)) Fail(p_, *p_ == ';' ? std::string("unexpected ';'") : Unexpected(*p_));
       CDeclaration(Word());
+    }
+  }
+
+  // Values outside any declaration, as the C listing without a label
+  // writes them to be included in an initialiser of the reader's own. Their
+  // item is what the first value's width says, as that listing writes them:
+  // 0x and four digits a word, eight a double word, anything else a byte.
+  void CList() {
+    const uint8_t* q = p_ + (*p_ == '-');
+    size_t digits = 0;
+    if (q[0] == '0' && (q[1] | 0x20) == 'x')
+      while (kChars.digit[q[2 + digits]] < 16) ++digits;
+    const unsigned size = digits == 4 ? 2 : digits == 8 ? 4 : 1;
+    static constexpr std::string_view kTypes[] = {"unsigned char", "uint16_t", "uint32_t"};
+    const std::string_view type = kTypes[size == 1 ? 0 : size == 2 ? 1 : 2];
+    for (;;) {
+      CValue(size, type);
+      CSpace();
+      if (*p_ != ',') return;
+      ++p_;
+      CSpace();
+      if (AtEnd() || !(IsDigit(*p_) || *p_ == '-' || *p_ == '\'')) return;  // a list may end in ","
     }
   }
 

@@ -165,6 +165,8 @@ const GoodCase kGood[] = {
      "const size_t g_len = 0;\nconst unsigned char h[] = {0};\nconst size_t h_len = 1;",
      "00 00", "c"},
     {"c given", "const unsigned char x[] = {1};", "01", "c", "c"},
+    {"c values without a declaration", "/* x */\n  0x01,0x02,\n  0x03,\n", "01 02 03", "c"},
+    {"c word values without a declaration", "/* x */\n  0x1234,0x0001,\n  2", "34 12 01 00 02 00", "c"},
 };
 
 TEST(Decode, GoodListingsGiveTheirBytes) {
@@ -245,6 +247,7 @@ const BadCase kBad[] = {
     {"const unsigned char a[] = {'AB'};", "1:28: character constant 'AB' holds more than one byte"},
     {"const unsigned char a[] = {'\\q'};", "1:28: bad escape in '\\q'"},
     {"typedef int t;", "1:1: unknown type 'typedef'", "c"},
+    {"/* x */ 0x1234,0x12345", "1:16: value 0x12345 does not fit in uint16_t"},
     {"const unsigned char a[] = {1};\nDB 1", "2:1: unknown type 'DB'"},
 };
 
@@ -282,9 +285,10 @@ TEST(Decode, ReadsAcrossBufferBoundaries) {
   }
 }
 
-// decode(listing(x)) == x for every type and both modes, odd lengths and
-// remark switches included.
-TEST(Decode, RoundTripsTheClassicListing) {
+// decode(listing(x)) == x for every syntax, type and both modes, odd
+// lengths, remark switches, line ends and a listed part of the input
+// included; the listing is recognised as its own syntax.
+TEST(Decode, RoundTripsEverySyntaxsListing) {
   std::mt19937 rng(1997);
   std::string input(5000, '\0');
   for (char& c : input) c = static_cast<char>(rng());
@@ -302,10 +306,17 @@ TEST(Decode, RoundTripsTheClassicListing) {
       {MODE_BLOCK, TYPE_DWORD, 0, 3, 0, 2, 1, 10, 100},     {MODE_BLOCK, TYPE_BYTE, 5, 0, 0, 3, 3, 10, 100},
       {MODE_BLOCK, TYPE_BYTE, 400, 2, 0, 1, 2, 400, 5000},  {MODE_BLOCK, TYPE_BYTE, 4, 4, 2, 0, 3, 8, 100},
   };
+  for (int syntax = 0; syntax < kSyntaxCount; ++syntax)
   for (const Shape& s : shapes) {
     for (int remarks = 0; remarks < 2; ++remarks) {
       ListingOptions st;
       st.SetDefaultOptions();
+      st.ListingSyntax = static_cast<Syntax>(syntax);
+      st.CrLf = static_cast<int8_t>(remarks);
+      if (remarks && s.mode == MODE_WHOLEFILE && s.length > 10) {
+        st.ListOffset = 3;
+        st.ListLength = static_cast<int64_t>(s.length) - 5;
+      }
       st.ConvertingMode = s.mode;
       st.ConvertingType = s.type;
       st.OptionsSettings = {s.x, s.y, s.space, s.nx, s.ny, s.maxsize};
@@ -316,12 +327,15 @@ TEST(Decode, RoundTripsTheClassicListing) {
       StringOutput out(listing);
       MemoryInput mem(in);
       ASSERT_TRUE(WriteListing(st, mem, static_cast<int64_t>(in.size()), out, "d:\\in.bin", {3, 5, 2024}).ok());
-      SCOPED_TRACE(listing.substr(0, 400));
+      SCOPED_TRACE(listing.substr(0, 600));
       const Decoded d = Decode(listing);
       EXPECT_TRUE(d.result.ok()) << d.Error();
-      EXPECT_EQ(d.bytes, ListedBytes(st, in));
-      EXPECT_TRUE(d.result.syntaxes & 1) << SyntaxNames(d.result.syntaxes);
-      EXPECT_EQ(Decode(listing, "classic").bytes, d.bytes);
+      EXPECT_TRUE(d.bytes == ListedBytes(st, in)) << d.bytes.size() << " bytes, " << ListedBytes(st, in).size()
+                                                  << " listed";
+      EXPECT_TRUE(d.result.syntaxes & SyntaxBit(st.ListingSyntax)) << SyntaxNames(d.result.syntaxes);
+      const Decoded given = Decode(listing, SyntaxOf(st.ListingSyntax).name);
+      EXPECT_TRUE(given.result.ok()) << given.Error();
+      EXPECT_TRUE(given.bytes == d.bytes);
     }
   }
 }

@@ -3,6 +3,7 @@
 // Block mode: every block row of the grid in order, 0 past the input.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -13,7 +14,10 @@ namespace terevox::testing_support {
 inline std::string ListedBytes(const ListingOptions& st, const std::string& in) {
   if (st.ConvertingMode == MODE_WHOLEFILE) {
     const size_t item = st.ConvertingType == TYPE_WORD ? 2 : st.ConvertingType == TYPE_DWORD ? 4 : 1;
-    return in.substr(0, in.size() - in.size() % item);
+    const size_t start = st.ListOffset > 0 ? static_cast<size_t>(st.ListOffset) : 0;
+    const std::string part = in.substr(std::min(start, in.size()),
+                                       st.ListLength >= 0 ? static_cast<size_t>(st.ListLength) : std::string::npos);
+    return part.substr(0, part.size() - part.size() % item);
   }
   const OptionsSettingsRecord& o = st.OptionsSettings;
   std::string out;

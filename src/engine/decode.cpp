@@ -968,7 +968,7 @@ class Decoder {
   // { ... };" lists data; "const size_t name_len = 17;" only counts it.
   void CDeclaration(std::string_view first) {
     std::string type;
-    bool any_type = false, is_char = false, is_short = false;
+    bool any_type = false, is_char = false, is_short = false, pointer = false;
     int longs = 0;
     unsigned fixed = 0;
     std::string_view w = first;
@@ -987,6 +987,11 @@ class Decoder {
         if (t->kind == CWord::kFixed) fixed = t->size;
       }
       CSpace();
+      if (*p_ == '*' && any_type && !pointer) {  // "unsigned char *const name"
+        pointer = true;
+        ++p_;
+        CSpace();
+      }
       if (!IsIdentStart(*p_)) Fail(p_, "expected a name");
       w = Word();
     }
@@ -1014,30 +1019,36 @@ class Decoder {
       CSpace();
     }
     if (*p_ == ';') Fail(name_at, "'" + name + "' has no initialiser");
+    if (pointer && array) Fail(name_at, "'" + name + "' is a table of addresses: not data");
     Expect('=', "'='");
     CSpace();
+    if (pointer) {
+      // The C listing of no data: a null pointer, as C has no empty array.
+      const uint8_t* s = p_;
+      bool null = false;
+      if (IsIdentStart(*p_)) {
+        null = Word() == "NULL";
+      } else if (*p_ == '0' && !IsIdent(p_[1])) {
+        ++p_;
+        null = true;
+      }
+      if (!null) Fail(s, "an address is not data");
+      Expect(';', "';'");
+      return;
+    }
     if (!array) {
-      // A scalar: the length beside the array, not data of its own. C has
-      // no empty array, so an empty one is written as { 0, } with a length
-      // of 0: that zero is taken back.
+      // A scalar: the length beside the array, not data of its own.
       const uint8_t* s = p_;
       if (*p_ == '-') ++p_;
       if (!IsDigit(*p_)) Fail(s, "expected a number");
       while (IsIdent(*p_)) ++p_;
-      uint64_t length = 0;
-      const bool zero = Digits(s, p_, 10, length) && length == 0;
       Expect(';', "';'");
-      if (zero && pending_zero_size_ != 0 && name == pending_zero_name_) used_ -= pending_zero_size_;
-      pending_zero_size_ = 0;
       return;
     }
-    pending_zero_size_ = 0;
     if (*p_ == '"') Fail(p_, "string initialisers are not data here: list the values in { }");
     if (size != 1 && size != 2 && size != 4)
       Fail(type_at, "'" + type + "' items are not bytes, words or double words");
     Expect('{', "'{'");
-    if (used_ + 4 > kOutSize) Flush();  // the first item stays in the buffer until the next declaration
-    const size_t first_item = used_;
     uint64_t count = 0;
     for (;;) {
       CSpace();
@@ -1059,11 +1070,6 @@ class Decoder {
     ++p_;
     if (has_count) PutZeros((declared - count) * size);  // C fills the rest with zeros
     Expect(';', "';'");
-    if (!has_count && count == 1 && used_ == first_item + size &&
-        std::all_of(out_.get() + first_item, out_.get() + used_, [](uint8_t b) { return b == 0; })) {
-      pending_zero_name_ = name + "_len";
-      pending_zero_size_ = size;
-    }
   }
 
   void CValue(unsigned size, std::string_view type) {
@@ -1153,9 +1159,6 @@ class Decoder {
   size_t same_start_size_ = 0;
   size_t same_word_ = 0;         // where its directive begins
   const DataDirective* same_directive_ = nullptr;
-  // A C array of one zero item, taken back when "NAME_len = 0" follows.
-  std::string pending_zero_name_;
-  size_t pending_zero_size_ = 0;
   bool block_remark_ = false;
 };
 

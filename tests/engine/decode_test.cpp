@@ -160,10 +160,8 @@ const GoodCase kGood[] = {
     {"c declared size fills with zeros", "unsigned char a[4] = {1,2};\nchar b[0x2] = {3, 4};", "01 02 00 00 03 04",
      "c"},
     {"c scalar is not data", "unsigned int logo_len = 3;\nunsigned char logo[] = {}; ", "", "c"},
-    {"c empty array written as one zero with length 0",
-     "const uint16_t e[] = {\n  0,\n};\nconst size_t e_len = 0;\nconst unsigned char f[] = {0,};\n"
-     "const size_t g_len = 0;\nconst unsigned char h[] = {0};\nconst size_t h_len = 1;",
-     "00 00", "c"},
+    {"c listing of no data: a null pointer", "const unsigned char *const e = NULL;\nconst size_t e_len = 0;\n"
+     "static const uint16_t * f = 0;", "", "c"},
     {"c given", "const unsigned char x[] = {1};", "01", "c", "c"},
     {"c values without a declaration", "/* x */\n  0x01,0x02,\n  0x03,\n", "01 02 03", "c"},
     {"c word values without a declaration", "/* x */\n  0x1234,0x0001,\n  2", "34 12 01 00 02 00", "c"},
@@ -243,6 +241,8 @@ const BadCase kBad[] = {
     {"const unsigned char a[] = {0ffh};", "1:28: '0ffh' is not c syntax", "c"},
     {"const char a[] = \"AB\";", "1:18: string initialisers are not data here: list the values in { }"},
     {"const unsigned char a[];", "1:21: 'a' has no initialiser"},
+    {"const unsigned char *const t[] = {a, b};", "1:28: 't' is a table of addresses: not data"},
+    {"const unsigned char *p = a;", "1:26: an address is not data"},
     {"const size_t a[] = {1};", "1:7: 'size_t' items are not bytes, words or double words"},
     {"const unsigned char a[] = {'AB'};", "1:28: character constant 'AB' holds more than one byte"},
     {"const unsigned char a[] = {'\\q'};", "1:28: bad escape in '\\q'"},

@@ -460,8 +460,6 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   if (r.raw && (o.PaletteOut != PALETTE_NONE || o.ListPixels == 1))
     return Usage(std::string(o.PaletteOut != PALETTE_NONE ? "--palette" : "--pixels") +
                  " needs a picture; --raw takes the input as raw bytes");
-  if (o.PaletteOut != PALETTE_NONE && o.ListingSyntax != Syntax::kClassic)
-    return Usage("--palette is written in the classic syntax only");
   if (o.ListPixels == 1 && o.ConvertingMode == MODE_BLOCK)
     return Usage("--pixels is for whole-file mode: block mode on a picture lists its pixels anyway");
   if (r.info) {

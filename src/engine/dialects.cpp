@@ -396,6 +396,31 @@ class Layout {
     return text;
   }
 
+  // A picture's palette after the data, as PaletteOut asks: a remark line,
+  // then one line of R, G, B per colour (C: an array of its own).
+  std::string Palette(std::string_view palette, std::string_view input_name) const {
+    if (o_.PaletteOut != PALETTE_VGA && o_.PaletteOut != PALETTE_RGB) return {};
+    const bool vga = o_.PaletteOut == PALETTE_VGA;
+    const size_t colours = palette.size() / 3;
+    char line[96];
+    std::snprintf(line, sizeof line, " \xFE palette.........: %zu colour%s, %s", colours, colours == 1 ? "" : "s",
+                  vga ? "6-bit VGA DAC" : "8-bit RGB");
+    std::string text = d_.Comment(line);
+    const std::string name = name_.empty() ? DataName(o_, input_name) : name_;
+    if (c_) text += "const unsigned char " + name + "_palette[] = {" + eol_;
+    const std::string_view prefix = c_ ? "  " : block_ ? s_.block_prefix : s_.line_prefix[0];
+    for (size_t i = 0; i < colours; ++i) {
+      uint8_t rgb[3];
+      for (int k = 0; k < 3; ++k) rgb[k] = static_cast<uint8_t>(static_cast<uint8_t>(palette[3 * i + k]) >> (vga ? 2 : 0));
+      char values[64];
+      std::memcpy(values, prefix.data(), prefix.size());
+      char* p = d_.EndLine(d_.Values(rgb, 3, 1, values + prefix.size()));
+      text.append(values, p);
+    }
+    if (c_) text += CArrayEnd(d_, name + "_palette_len", static_cast<int64_t>(3 * colours), colours == 0);
+    return text;
+  }
+
   std::string End() const {
     std::string end = d_.Comment(EndComment());
     if (!s_.end_line_ends) end.resize(end.size() - eol_.size());
@@ -430,7 +455,8 @@ class Layout {
 }  // namespace
 
 FileResult DialectListing(const ListingOptions& options, ListingInput& input, int64_t length, int64_t file_length,
-                          BufferedWriter& out, std::string_view input_name, const ListingDate& date) {
+                          BufferedWriter& out, std::string_view input_name, const ListingDate& date,
+                          std::string_view palette) {
   const Layout layout(options, length, input_name);
   const Dialect& d = layout.dialect();
   out.Put(layout.Head(file_length, input_name, date));
@@ -455,15 +481,17 @@ FileResult DialectListing(const ListingOptions& options, ListingInput& input, in
     if (result.ok()) out.Put(layout.BlockTail());
   }
   if (!result.ok()) return result;
+  out.Put(layout.Palette(palette, input_name));
   out.Put(layout.End());
   return {};
 }
 
 uint64_t DialectListingSize(const ListingOptions& options, int64_t length, std::string_view input_name,
-                            const ListingDate& date) {
+                            const ListingDate& date, std::string_view palette) {
   const Layout layout(options, length, input_name);
   const SyntaxInfo& s = layout.dialect().syntax();
-  uint64_t size = layout.Head(length, input_name, date).size() + layout.End().size();
+  uint64_t size = layout.Head(length, input_name, date).size() + layout.Palette(palette, input_name).size() +
+                  layout.End().size();
   if (options.ConvertingMode == MODE_WHOLEFILE) {
     const WholeFileCounts counts = CountWholeFileLines(options.ConvertingType, RangeOf(options, length).count);
     const int bytes = ItemBytes(options.ConvertingType), n = ItemsPerLine(options.ConvertingType);

@@ -48,11 +48,13 @@ std::vector<std::string> TileTableLines(Syntax syntax, std::string_view name, in
 
 // The whole listing in any syntax but classic, of an input of `length`
 // bytes; the size remark shows `file_length` (a picture's listing lists its
-// pixels, not the file's bytes).
+// pixels, not the file's bytes). A picture's `palette` (R, G, B bytes)
+// follows the data when PaletteOut asks for it.
 FileResult DialectListing(const ListingOptions& options, ListingInput& input, int64_t length, int64_t file_length,
-                          BufferedWriter& out, std::string_view input_name, const ListingDate& date);
+                          BufferedWriter& out, std::string_view input_name, const ListingDate& date,
+                          std::string_view palette = {});
 // Its exact size, computed without writing it.
 uint64_t DialectListingSize(const ListingOptions& options, int64_t length, std::string_view input_name,
-                            const ListingDate& date);
+                            const ListingDate& date, std::string_view palette = {});
 
 }  // namespace terevox

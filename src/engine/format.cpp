@@ -294,7 +294,9 @@ uint64_t ListingSize(const ListingOptions& options, int64_t length, std::string_
     // the picture's.
     const bool indices = options.ConvertingMode == MODE_WHOLEFILE && options.ListPixels == 1;
     const int64_t body = indices ? static_cast<int64_t>(picture->pixels.size()) : length;
-    uint64_t size = ListingSize(options, body, input_name, date) + PaletteLines(options, picture->palette).size();
+    uint64_t size = options.ListingSyntax != Syntax::kClassic
+                        ? DialectListingSize(options, body, input_name, date, picture->palette)
+                        : ListingSize(options, body, input_name, date) + PaletteLines(options, picture->palette).size();
     if (indices)  // modulo 2^64: the difference may be negative
       size += ListingFrame(options, length, input_name, date).size() - ListingFrame(options, body, input_name, date).size();
     return size;

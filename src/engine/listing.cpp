@@ -46,7 +46,8 @@ FileResult WriteListing(const ListingOptions& options, ListingInput& input, int6
   FileResult result;
   if (options.ListingSyntax != Syntax::kClassic) {
     // The frame shows the file's size, the body lists the pixels.
-    result = DialectListing(options, body, body_length, length, out, input_name, date);
+    result = DialectListing(options, body, body_length, length, out, input_name, date,
+                            picture != nullptr ? picture->palette : std::string_view());
   } else {
     out.Put(ListingFrame(options, length, input_name, date));
     if (options.ConvertingMode == MODE_BLOCK)

@@ -97,6 +97,26 @@ TEST(PictureCommandLine, PaletteAfterTheBody) {
        "; \xFE palette.........: 2 colours, 8-bit RGB\r\n"
        "   DB 0ffh,080h,004h\r\n"
        "   DB 008h,010h,0fch\r\n" + end},
+      // In the other syntaxes: their values, comments and line ends; C gives
+      // the palette an array of its own.
+      {{"--palette=vga", "--syntax=nasm", "-mblock", "--blocksize-x=2", "--blocksize-y=1", "--blocknumber-x=1",
+        "--blocknumber-y=1"},
+       "   db 0x01,0x00\n"
+       "; \xE2\x96\xA0 palette.........: 2 colours, 6-bit VGA DAC\n"
+       "   db 0x3f,0x20,0x01\n"
+       "   db 0x02,0x04,0x3f\n\n"
+       ";===============================\xC2\xB7" "end\xC2\xB7" "of\xC2\xB7" "file\xC2\xB7=================================\n"},
+      {{"--palette=rgb", "--pixels", "--syntax=c", "-l", "sprite"},
+       "  0x01,0x00,\n"
+       "};\n"
+       "const size_t sprite_len = 2;\n"
+       "/* \xE2\x96\xA0 palette.........: 2 colours, 8-bit RGB */\n"
+       "const unsigned char sprite_palette[] = {\n"
+       "  0xff,0x80,0x04,\n"
+       "  0x08,0x10,0xfc,\n"
+       "};\n"
+       "const size_t sprite_palette_len = 6;\n\n"
+       "/*===============================\xC2\xB7" "end\xC2\xB7" "of\xC2\xB7" "file\xC2\xB7================================= */\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -131,8 +151,6 @@ TEST(PictureCommandLine, RefusalsNameTheFileAndCreateNothing) {
       {{"--raw", "--palette=rgb", gif}, 2,
        "terevox: --palette needs a picture; --raw takes the input as raw bytes\nTry 'terevox --help'.\n"},
       {{"--palette=cga", gif}, 2, "terevox: invalid palette 'cga' (vga or rgb)\nTry 'terevox --help'.\n"},
-      {{"--palette=vga", "--syntax=nasm", gif}, 2,
-       "terevox: --palette is written in the classic syntax only\nTry 'terevox --help'.\n"},
       {{"-mblock", "--pixels", gif}, 2,
        "terevox: --pixels is for whole-file mode: block mode on a picture lists its pixels anyway\n"
        "Try 'terevox --help'.\n"},

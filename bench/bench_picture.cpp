@@ -1,0 +1,125 @@
+// Pictures in: how long the real terevox binary takes to decode a large
+// picture of each format (terevox --info FILE) and how much memory beyond
+// the decoded picture it needs: peak resident memory minus the pixels
+// (width x height bytes) minus what --info on a tiny raw file takes.
+//
+//   bench_picture [--size=WxH] [--rounds=N] [DIR]   (scratch in DIR, default /dev/shm or $TMPDIR)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/picture_files.h"
+#include "support/scratch.h"
+
+namespace {
+
+using namespace terevox::testing_support;
+
+struct Timing {
+  double seconds = 0;
+  long max_rss_kib = 0;
+};
+
+// posix_spawn, not fork: a forked copy of this process (which holds the
+// files' bytes) would count towards the child's peak memory.
+Timing Run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  posix_spawn_file_actions_t quiet;  // --info's line is not the benchmark's
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) {
+    std::perror("bench: posix_spawn");
+    std::exit(1);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "bench: %s %s failed with status %d\n", args[1].c_str(), args[2].c_str(), status);
+    std::exit(1);
+  }
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss};
+}
+
+double ReadSize(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint32_t width = 4096, height = 4096;
+  int rounds = 3;
+  std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
+  for (int i = 1; i < argc; ++i) {
+    if (std::sscanf(argv[i], "--size=%ux%u", &width, &height) == 2) continue;
+    if (std::sscanf(argv[i], "--rounds=%d", &rounds) == 1) continue;
+    dir = argv[i];
+  }
+  // Each file is made in a child of its own, so that this process stays
+  // small: a spawned child counts the memory it shares before its exec.
+  using Maker = std::string (*)(const Sprite& s);
+  const struct {
+    const char* name;
+    unsigned colours;
+    Maker make;
+  } files[] = {
+      {"PCX 8-bit RLE", 256, [](const Sprite& s) { return PcxFile(s); }},
+      {"PCX 4 planes", 16, [](const Sprite& s) { return PcxFile(s, {.depth = 1, .planes = 4}); }},
+      {"BMP 8-bit", 256, [](const Sprite& s) { return BmpFile(s); }},
+      {"BMP RLE8", 256, [](const Sprite& s) { return BmpFile(s, {.compression = 1}); }},
+      {"PNG indexed", 256, [](const Sprite& s) { return PngFile(s, {.idat_bytes = 8192}); }},
+      {"PNG true colour", 256, [](const Sprite& s) { return PngFile(s, {.kind = PngKind::kRgb, .idat_bytes = 8192}); }},
+      {"GIF", 256, [](const Sprite& s) { return GifFile(s); }},
+      {"PBM ByteRun1", 256, [](const Sprite& s) { return IffFile(s); }},
+      {"ILBM 8 planes", 256, [](const Sprite& s) { return IffFile(s, {.ilbm = true}); }},
+  };
+  const std::string tiny = dir + "/bench_picture_tiny.bin";
+  WriteFile(tiny, "raw");
+  const long base = Run({TEREVOX_BINARY, "--info", tiny}).max_rss_kib;
+  const double pixels_mib = static_cast<double>(width) * height / (1 << 20);
+  std::printf("%u x %u pixels (%.1f MiB decoded), median of %d rounds; --info on a tiny raw file: %.1f MiB\n",
+              width, height, pixels_mib, rounds, base / 1024.0);
+  std::printf("%-18s %10s %10s %12s %14s\n", "format", "file MiB", "ms", "peak MiB", "beyond pixels");
+  const std::string path = dir + "/bench_picture.img";
+  for (const auto& f : files) {
+    std::fflush(stdout);
+    const pid_t maker = fork();
+    if (maker == 0) {
+      WriteFile(path, f.make(Bands(width, height, f.colours)));
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(maker, &status, 0);
+    std::vector<double> times;
+    long rss = 0;
+    for (int r = 0; r < rounds; ++r) {
+      const Timing t = Run({TEREVOX_BINARY, "--info", path});
+      times.push_back(t.seconds);
+      rss = std::max(rss, t.max_rss_kib);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%-18s %10.1f %10.1f %12.1f %11.1f MiB\n", f.name, ReadSize(path) / 1048576.0,
+                times[times.size() / 2] * 1000, rss / 1024.0, (rss - base) / 1024.0 - pixels_mib);
+    std::remove(path.c_str());
+  }
+  std::remove(tiny.c_str());
+}

@@ -27,6 +27,19 @@ constexpr int8_t kPaletteCodes[] = {PALETTE_NONE, PALETTE_VGA, PALETTE_RGB};
 constexpr const char* kPaletteTexts[] = {"none", "VGA DAC, 6-bit", "RGB, 8-bit"};
 constexpr const char* kPixelTexts[] = {"the file's bytes", "a picture's pixels"};
 
+// In the order of Syntax.
+constexpr const char* kSyntaxTexts[] = {"classic", "masm", "nasm", "gas", "ca65", "c"};
+constexpr const char* kLineEndTexts[] = {"as the syntax has", "CR LF"};
+constexpr const char* kTileTexts[] = {"none", "each block, address table"};
+constexpr const char* kTableTexts[] = {"dw, 16-bit", "dd, 32-bit"};
+
+// A switch of the options record as the choice 0 or 1.
+template <int8_t ListingOptions::*field>
+constexpr ExtraLine Switch(const char* label, const char* const (&texts)[2]) {
+  return {label, texts, 2, [](const ListingOptions& o) { return o.*field == 1 ? 1 : 0; },
+          [](ListingOptions& o, int i) { o.*field = static_cast<int8_t>(i); }};
+}
+
 int PaletteChoice(const ListingOptions& o) {
   for (int i = 0; i < static_cast<int>(std::size(kPaletteCodes)); ++i)
     if (kPaletteCodes[i] == o.PaletteOut) return i;
@@ -39,6 +52,12 @@ constexpr ExtraLine kExtraLines[] = {
     {"whole file lists", kPixelTexts, static_cast<int>(std::size(kPixelTexts)),
      [](const ListingOptions& o) { return o.ListPixels == 1 ? 1 : 0; },
      [](ListingOptions& o, int i) { o.ListPixels = static_cast<int8_t>(i); }},
+    {"syntax", kSyntaxTexts, static_cast<int>(std::size(kSyntaxTexts)),
+     [](const ListingOptions& o) { return static_cast<int>(o.ListingSyntax); },
+     [](ListingOptions& o, int i) { o.ListingSyntax = static_cast<Syntax>(i); }},
+    Switch<&ListingOptions::CrLf>("line ends", kLineEndTexts),
+    Switch<&ListingOptions::TileLabels>("block labels", kTileTexts),
+    Switch<&ListingOptions::TileTableDD>("address table", kTableTexts),
 };
 constexpr int kExtraCount = static_cast<int>(std::size(kExtraLines));
 
@@ -93,7 +112,7 @@ constexpr HelpRow kHelpRows[] = {
     {"Alt+R", "remarks: Space ticks"},
     {"Alt+O", "block options: keypad + and - step"},
     {"Alt+L", "label name"},
-    {"Alt+X", "extra options: palette, pixels"},
+    {"Alt+X", "extra options: palette, pixels, syntax"},
     {"Up / Down", "choose in a panel or window"},
     {"Enter", "take a name, leave a panel"},
     {"Esc", "close a file or extra-options window"},

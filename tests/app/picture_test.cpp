@@ -116,7 +116,7 @@ TEST_F(PictureScreen, ExtraOptionsWindowChangesOnlyOnEnter) {
       {"Right twice, then Left", {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_LEFT, KEY_ENTER}, PALETTE_RGB, 0},
       {"Left wraps to the last", {KEY_LEFT, KEY_ENTER}, PALETTE_RGB, 0},
       {"Down to pixels", {KEY_DOWN, KEY_SPACE, KEY_ENTER}, PALETTE_NONE, 1},
-      {"Up wraps to pixels", {KEY_UP, KEY_RIGHT, KEY_ENTER}, PALETTE_NONE, 1},
+      {"Up wraps to the last line", {KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_RIGHT, KEY_ENTER}, PALETTE_NONE, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -106,9 +106,11 @@ bool Is(const uint8_t* head, size_t size, size_t at, std::string_view magic) {
 }
 
 bool IsPcx(const uint8_t* h, size_t n) {
-  // Maker 0Ah, a known version, no or RLE coding, a known pixel depth.
-  return n >= 4 && h[0] == 0x0A && (h[1] == 0 || (h[1] >= 2 && h[1] <= 5)) && h[2] <= 1 &&
-         (h[3] == 1 || h[3] == 2 || h[3] == 4 || h[3] == 8);
+  // Maker 0Ah, a known version, no or RLE coding, a known pixel depth, the
+  // reserved byte 0 and one to four planes: PCX has no magic of its own, and
+  // raw pixels may well begin with 0Ah.
+  return n >= 66 && h[0] == 0x0A && (h[1] == 0 || (h[1] >= 2 && h[1] <= 5)) && h[2] <= 1 &&
+         (h[3] == 1 || h[3] == 2 || h[3] == 4 || h[3] == 8) && h[64] == 0 && h[65] >= 1 && h[65] <= 4;
 }
 bool IsBmp(const uint8_t* h, size_t n) {
   // "BM" alone is too common a start; the info header's size must be one

@@ -89,7 +89,7 @@ struct Decoded {
 
 // Which format the first bytes of a file announce, if any. Needs at most
 // kHeadBytes bytes; fewer (a short file) only match what fits.
-inline constexpr size_t kHeadBytes = 32;
+inline constexpr size_t kHeadBytes = 128;
 bool Recognise(const uint8_t* head, size_t size, Format& format);
 
 // Recognises and decodes. Reads nothing past the header of a raw file.

@@ -187,7 +187,9 @@ TEST(PictureRecognise, ByContentNeverByName) {
       {"FORM of another kind", std::string("FORM\0\0\0\x04" "AIFF", 12), false},
       {"PNG magic", "\x89PNG\r\n\x1a\n", true},
       {"GIF87a", "GIF87a", true},
-      {"PCX head", std::string("\x0a\x05\x01\x08", 4), true},
+      {"PCX head", PcxFile(Pattern(2, 2, 16)).substr(0, 66), true},
+      {"raw pixels 0Ah 0 0 1 ...", std::string("\x0a\0\0\x01", 4) + std::string(124, '\x07'), false},
+      {"PCX head cut before its planes", PcxFile(Pattern(2, 2, 16)).substr(0, 60), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

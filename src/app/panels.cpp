@@ -171,6 +171,11 @@ void DrawSettingValue(Screen& scr, ProgramState& st, int8_t setting) {
   scr.PutString(kSettingValueLeft, line->top, st.OptionsInfo.Field(setting), kPanelBack, kLightRed, kPanelPage);
 }
 
+const char* SettingLabel(int8_t setting) {
+  const SettingLine* line = FindSetting(setting);
+  return line == nullptr ? "" : line->label;
+}
+
 void Terevox::ModeShow(int8_t Mode) { ShowRadioBox(scr, kModeLines, Mode); }
 
 void Terevox::ModeControl() { RadioBoxControl(scr, kModeLines, st.options.ConvertingMode); }

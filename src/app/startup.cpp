@@ -35,6 +35,7 @@ constexpr MainKey kMainKeys[] = {
     {KEY_ALT_O, [](Terevox& t) { t.SettingControl(); }},
     {KEY_ALT_X, [](Terevox& t) { t.ExtraOptionsControl(); }},
     {KEY_F1, [](Terevox& t) { t.HelpWindow(); }},
+    {KEY_F5, [](Terevox& t) { t.PreviewControl(); }},
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "engine/state.h"
+#include "preview/source.h"
+#include "preview/view.h"
 #include "screen/screen.h"
 
 namespace terevox {
@@ -49,6 +51,12 @@ class Terevox {
   // The extra-options window (Alt+X) and the help window (F1).
   void ExtraOptionsControl();
   void HelpWindow();
+
+  // The preview of the block grid over the input (F5, page 3).
+  void PreviewShow();
+  void PreviewControl();
+  preview::View PreviewView;      // zoom, scroll and block cursor, kept between visits
+  preview::Source PreviewSource;  // the input while the preview is shown
 };
 
 // The main screen image, built from its element and text tables.

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "cli/batch.h"
-#include "engine/files.h"
 #include "engine/output_file.h"
 #include "preview/ansi.h"
 #include "preview/png.h"
+#include "preview/source.h"
 
 // terminfo last: its header defines short macro names.
 #include <ncursesw/term.h>
@@ -91,12 +91,11 @@ int WritePreview(const ListingOptions& options, const std::string& input_path, c
   const bool to_stdout = target == "-";
   const std::string out_name = to_stdout ? std::string("standard output") : "'" + OneLine(target) + "'";
 
-  OpenedInput in;
-  if (const FileResult r = OpenInput(input_path, InputRule::kRegularFile, in); !r.ok())
+  preview::Source source;
+  if (const FileResult r = preview::OpenSource(input_path, InputRule::kRegularFile, source); !r.ok())
     return ReportFileResult(r, in_name, out_name);
-  FdInput bytes(in.fd.get());
-  const auto& vga = preview::VgaPalette();
-  Canvas canvas(preview::Grid::From(options.OptionsSettings), bytes, in.length, {vga.begin(), vga.end()});
+  const OpenedInput& in = source.file;
+  Canvas canvas(preview::Grid::From(options.OptionsSettings), *source.bytes, source.length, source.palette);
   if (const auto why = preview::TooLarge(canvas)) {
     std::fprintf(stderr, "terevox: cannot preview %s: %s\n", in_name.c_str(), why->c_str());
     return 1;

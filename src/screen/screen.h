@@ -32,6 +32,7 @@ enum : uint16_t {
   KEY_F2 = pc::KeyWord(pc::kF2),
   KEY_F3 = pc::KeyWord(pc::kF3),
   KEY_F4 = pc::KeyWord(pc::kF4),
+  KEY_F5 = pc::KeyWord(pc::kF5),
   KEY_F10 = pc::KeyWord(pc::kF10),
   KEY_ALT_M = pc::KeyWord('m', pc::kAlt),
   KEY_ALT_T = pc::KeyWord('t', pc::kAlt),

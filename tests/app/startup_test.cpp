@@ -196,10 +196,10 @@ TEST(MainKeyLoop, KeysWithoutMeaningChangeNothing) {
     seen.push_back(std::vector<uint8_t>(app.scr.video().memory.begin(), app.scr.video().memory.end()));
   };
   // F2 before an input file, Enter, Esc, plain m, digits, letters, Space,
-  // Backspace, grey and keypad cursor keys, keypad Enter, F5-F9, F11, F12,
+  // Backspace, grey and keypad cursor keys, keypad Enter, F6-F9, F11, F12,
   // Alt+Z, Tab.
   const uint16_t keys[] = {KEY_F2,  KEY_ENTER, KEY_ESC, 0x326D, 0x0231, 0x1E61, KEY_SPACE, KEY_BACKSPACE,
-                           KEY_UP,  KEY_DOWN,  0x4800,  0x5000, 0xE00D, 0x3F00, 0x4000,    0x4100,
+                           KEY_UP,  KEY_DOWN,  0x4800,  0x5000, 0xE00D, 0x4000,    0x4100,
                            0x4200,  0x4300,    0x8500,  0x8600, 0x2C00, 0x0F09, KEY_F2};
   for (uint16_t k : keys) app.p.Press(k);
   app.p.Press(KEY_F10);

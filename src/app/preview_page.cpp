@@ -1,0 +1,182 @@
+// F5: the block grid over the input on page 3, live. Tab chooses a block
+// option, + and - step it as the block options panel does (the same values
+// and the same value fields of the main screen), the arrows move a cursor
+// from block to block, PgUp/PgDn/Home/End pan, z cycles the zoom, Esc or F5
+// goes back to the main screen.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/panel_lines.h"
+#include "app/terevox.h"
+#include "base/paths.h"
+#include "preview/source.h"
+
+namespace terevox {
+
+namespace {
+
+constexpr int kMainPage = 0;
+constexpr int kTopRows = 2;  // the grid line and the cursor line
+constexpr int kTopBack = 1, kTopFore = 15, kCursorFore = 14, kLabelFore = 15, kValueFore = 12;
+
+// What a key does on the preview.
+enum class Act : uint8_t { kLeave, kNextOption, kPreviousOption, kStep, kCursor, kPan, kZoom };
+struct PreviewKey {
+  uint16_t key;
+  Act act;
+  int a = 0, b = 0;  // kStep: ART and HowMuch; kCursor, kPan: across and down
+};
+constexpr PreviewKey kPreviewKeys[] = {
+    {KEY_ESC, Act::kLeave},
+    {KEY_F5, Act::kLeave},
+    {pc::KeyWord(pc::kTab), Act::kNextOption},
+    {pc::KeyWord(pc::kTab, pc::kShift), Act::kPreviousOption},
+    // This page is new: the main keyboard's + and - step as well.
+    {KEY_PAD_PLUS, Act::kStep, STEP_UP, 1},
+    {KEY_PAD_MINUS, Act::kStep, STEP_DOWN, 1},
+    {KEY_ALT_PAD_PLUS, Act::kStep, STEP_UP, 10},
+    {KEY_ALT_PAD_MINUS, Act::kStep, STEP_DOWN, 10},
+    {pc::KeyWord('=', pc::kShift), Act::kStep, STEP_UP, 1},
+    {pc::KeyWord('-'), Act::kStep, STEP_DOWN, 1},
+    {pc::KeyWord('=', pc::kAlt), Act::kStep, STEP_UP, 10},
+    {pc::KeyWord('-', pc::kAlt), Act::kStep, STEP_DOWN, 10},
+    {pc::KeyWord(pc::kLeft), Act::kCursor, -1, 0},
+    {pc::KeyWord(pc::kRight), Act::kCursor, 1, 0},
+    {pc::KeyWord(pc::kUp), Act::kCursor, 0, -1},
+    {pc::KeyWord(pc::kDown), Act::kCursor, 0, 1},
+    {pc::KeyWord(pc::kPadLeft), Act::kCursor, -1, 0},
+    {pc::KeyWord(pc::kPadRight), Act::kCursor, 1, 0},
+    {pc::KeyWord(pc::kPadUp), Act::kCursor, 0, -1},
+    {pc::KeyWord(pc::kPadDown), Act::kCursor, 0, 1},
+    {pc::KeyWord(pc::kPgUp), Act::kPan, 0, -1},
+    {pc::KeyWord(pc::kPgDn), Act::kPan, 0, 1},
+    {pc::KeyWord(pc::kHome), Act::kPan, -1, 0},
+    {pc::KeyWord(pc::kEnd), Act::kPan, 1, 0},
+    {pc::KeyWord(pc::kPadPgUp), Act::kPan, 0, -1},
+    {pc::KeyWord(pc::kPadPgDn), Act::kPan, 0, 1},
+    {pc::KeyWord(pc::kPadHome), Act::kPan, -1, 0},
+    {pc::KeyWord(pc::kPadEnd), Act::kPan, 1, 0},
+    {pc::KeyWord('z'), Act::kZoom},
+    {pc::KeyWord('z', pc::kShift), Act::kZoom},
+};
+
+const PreviewKey* FindPreviewKey(uint16_t key) {
+  for (const PreviewKey& k : kPreviewKeys)
+    if (k.key == key) return &k;
+  return nullptr;
+}
+
+// The part of page 3 below the top lines that the window shows now.
+preview::Window PictureWindow(Screen& scr) {
+  return {std::clamp(scr.platform().VisibleColumns(), 0, kColumns),
+          std::max(0, std::min(kRows, scr.platform().VisibleRows()) - kTopRows)};
+}
+
+}  // namespace
+
+// The whole of page 3; the platform sends only the cells that changed.
+void Terevox::PreviewShow() {
+  constexpr int kPage = kRichPage;
+  const preview::Grid grid = preview::Grid::From(st.options.OptionsSettings);
+  scr.PutC(0, 0, ' ', kTopBack, kTopFore, kColumns * kTopRows, kPage);
+  const std::string grid_text = preview::GridText(grid);
+  scr.PutString(1, 0, grid_text.c_str(), kTopBack, kTopFore, kPage);
+  const std::string zoom = std::string("zoom ") + preview::ZoomName(PreviewView.zoom);
+  scr.PutString(kColumns - 1 - static_cast<int>(zoom.size()), 0, zoom.c_str(), kTopBack, kTopFore, kPage);
+
+  // Line 2: the cursor's block, then the chosen option as the panel shows it.
+  const std::string cursor = preview::CursorText(grid, PreviewView.cursor);
+  scr.PutString(1, 1, cursor.c_str(), kTopBack, kCursorFore, kPage);
+  st.FormatOptionInfo(st.ConvertingSetting);
+  const char* value = st.OptionsInfo.Field(st.ConvertingSetting);
+  const std::string label = SettingLabel(st.ConvertingSetting);
+  const int value_left = kColumns - 1 - 5;
+  scr.PutString(value_left - 1 - static_cast<int>(label.size()), 1, label.c_str(), kTopBack, kLabelFore, kPage);
+  if (value != nullptr) scr.PutString(value_left, 1, value, kTopBack, kValueFore, kPage);
+  if (scr.platform().RichDepth() <= 16) {
+    constexpr char kApproximate[] = "colours approximate";
+    scr.PutString(value_left - 2 - static_cast<int>(label.size()) - static_cast<int>(sizeof kApproximate), 1,
+                  kApproximate, kTopBack, kTopFore, kPage);
+  }
+
+  const preview::Window window = PictureWindow(scr);
+  scr.PutC(0, kTopRows, ' ', 0, 7, kColumns * (kRows - kTopRows), kPage);
+  if (const auto why = grid.Unviewable()) {
+    scr.PutString(1, kTopRows + 1, why->c_str(), 0, 7, kPage);
+    return;
+  }
+  preview::Canvas canvas(grid, *PreviewSource.bytes, PreviewSource.length, PreviewSource.palette);
+  std::vector<preview::HalfCell> cells;
+  if (!preview::Render(canvas, PreviewView, window, cells)) {
+    scr.PutString(1, kTopRows + 1, "ERROR: can't read file.", 0, 7, kPage);
+    return;
+  }
+  for (int r = 0; r < window.rows; ++r)
+    for (int c = 0; c < window.cols; ++c) {
+      const preview::HalfCell& cell = cells[static_cast<size_t>(r) * window.cols + c];
+      scr.PutRgb(c, kTopRows + r, preview::kUpperHalfBlock, cell.top, cell.bottom);
+    }
+}
+
+void Terevox::PreviewControl() {
+  if (st.TESTDUMMY == 1) {
+    const FileResult opened = preview::OpenSource(SystemPath(st.Inputfile), InputRule::kFileOrDevice, PreviewSource);
+    if (!opened.ok()) {
+      scr.DrawMsgBox("ERROR: can't open file.", MSGBOX_ERROR, opened.error_number);
+      return;
+    }
+  } else {
+    preview::EmptySource(PreviewSource);
+  }
+  auto keep_in_sight = [&] {
+    const preview::Grid grid = preview::Grid::From(st.options.OptionsSettings);
+    if (grid.Unviewable()) return;
+    preview::Canvas canvas(grid, *PreviewSource.bytes, PreviewSource.length, PreviewSource.palette);
+    preview::KeepCursorInSight(PreviewView, canvas, PictureWindow(scr));
+  };
+  keep_in_sight();
+  PreviewShow();
+  scr.SetActivePage(kRichPage);
+  for (;;) {
+    scr.ReadKey();
+    const PreviewKey* key = FindPreviewKey(scr.KeyWordSize);
+    if (key == nullptr) continue;
+    switch (key->act) {
+      case Act::kLeave:
+        scr.SetActivePage(kMainPage);
+        PreviewSource = {};
+        return;
+      case Act::kNextOption:
+      case Act::kPreviousOption:
+        st.ConvertingSetting = static_cast<int8_t>(
+            SETTING_BLOCKSIZE_X + (st.ConvertingSetting - SETTING_BLOCKSIZE_X + (key->act == Act::kNextOption ? 1 : 5)) % 6);
+        break;
+      case Act::kStep:
+        // The panel's own step: its bounds, and its value field on page 0.
+        SetSettings(static_cast<int8_t>(key->a), static_cast<int16_t>(key->b));
+        keep_in_sight();
+        break;
+      case Act::kCursor:
+        preview::MoveCursor(PreviewView, preview::Grid::From(st.options.OptionsSettings), key->a, key->b);
+        keep_in_sight();
+        break;
+      case Act::kPan: {
+        const preview::Grid grid = preview::Grid::From(st.options.OptionsSettings);
+        if (grid.Unviewable()) break;
+        preview::Canvas canvas(grid, *PreviewSource.bytes, PreviewSource.length, PreviewSource.palette);
+        preview::Pan(PreviewView, canvas, PictureWindow(scr), key->a, key->b);
+        break;
+      }
+      case Act::kZoom:
+        PreviewView.zoom = preview::NextZoom(PreviewView.zoom);
+        keep_in_sight();
+        break;
+    }
+    PreviewShow();
+    scr.platform().Present(scr.video());
+  }
+}
+
+}  // namespace terevox

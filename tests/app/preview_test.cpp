@@ -1,0 +1,199 @@
+// F5's preview page through the headless platform: the half-block cells and
+// their 24-bit colours, the live keys, and the main screen it returns to.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/terevox.h"
+#include "platform/headless.h"
+#include "preview/colour.h"
+
+namespace terevox {
+namespace {
+
+namespace fs = std::filesystem;
+
+Rgb Inverted(Rgb c) { return {uint8_t(255 - c.r), uint8_t(255 - c.g), uint8_t(255 - c.b)}; }
+
+// Page 3 as it was shown when a key was asked for.
+struct Shot {
+  std::vector<uint8_t> page;
+  std::vector<RgbCell> rich;
+  int8_t active_page;
+  std::string Text(int left, int top, int length) const {
+    std::string s;
+    for (int n = 0; n < length; ++n) s += static_cast<char>(page[(top * kColumns + left + n) * 2]);
+    return s;
+  }
+  std::string Line(int top) const {
+    std::string s = Text(0, top, kColumns);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+};
+
+struct PreviewPage : ::testing::Test {
+  HeadlessPlatform p;
+  Screen scr{p};
+  Terevox t{scr};
+  fs::path dir = fs::temp_directory_path() / ("tvx-preview-" + std::to_string(getpid()));
+  std::vector<Shot> shots;
+
+  void SetUp() override {
+    fs::create_directories(dir);
+    scr.Font8x8();
+    t.st.SetDefaultOptions();
+    t.StartScreen();
+    p.before_key = [this](uint16_t) {
+      const Video& v = scr.video();
+      shots.push_back({p.shown, p.shown_rich, v.active_page});
+    };
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void Accept(const std::string& bytes) {
+    const fs::path path = dir / "pic.raw";
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::strncpy(t.st.Inputfile, path.c_str(), sizeof t.st.Inputfile - 1);
+    t.st.TESTDUMMY = 1;
+  }
+  void Options(std::vector<int16_t> v) {
+    OptionsSettingsRecord& o = t.st.options.OptionsSettings;
+    o = {v[0], v[1], v[2], v[3], v[4], v[5]};
+    for (int8_t s = SETTING_BLOCKSIZE_X; s <= SETTING_MAXSIZE; ++s) t.st.FormatOptionInfo(s);
+  }
+  // Runs the preview over the keys; true when it returned.
+  bool Run(std::initializer_list<uint16_t> keys) {
+    p.Press(keys);
+    try {
+      t.PreviewControl();
+      return true;
+    } catch (const KeysExhausted&) {
+      return false;
+    }
+  }
+};
+
+TEST_F(PreviewPage, HalfBlocksOfATinyPicture) {
+  // 8 x 4 pixels holding 0 to 31; two 2 x 2 blocks at x 0 and x 3, gap 1.
+  std::string bytes;
+  for (int i = 0; i < 32; ++i) bytes += static_cast<char>(i);
+  Accept(bytes);
+  Options({2, 2, 1, 2, 1, 8});
+  ASSERT_TRUE(Run({KEY_ESC}));
+  ASSERT_EQ(shots.size(), 1u);
+  const Shot& s = shots[0];
+  EXPECT_EQ(s.active_page, 3);
+  EXPECT_EQ(s.Line(0), " 2 x 1 blocks of 2 x 2, gap 1, maxsize 8" + std::string(31, ' ') + "zoom 1:1");
+  EXPECT_EQ(s.Text(1, 1, 16), "block 0: x 0 y 0");
+  EXPECT_EQ(s.Text(57, 1, 22), "blocksize / X -> 00002");
+  EXPECT_EQ(s.page[1], 0x1F);  // white on blue
+  const auto& vga = preview::VgaPalette();
+  auto pixel = [&](int x, int y) -> Rgb {
+    if (x >= 8 || y >= 4) return {};  // beyond the picture
+    const Rgb c = vga[y * 8 + x];
+    const bool in_block = y < 2 && (x < 2 || x == 3 || x == 4);
+    if (in_block && x < 2) return Inverted(c);  // the cursor's block, outlined
+    return in_block ? c : preview::Dimmed(c);
+  };
+  ASSERT_EQ(s.rich.size(), static_cast<size_t>(kPageCells));
+  for (int row = 2; row < kRows; ++row)
+    for (int col = 0; col < kColumns; ++col) {
+      const int cell = row * kColumns + col;
+      ASSERT_EQ(s.page[cell * 2], 0xDF) << col << "," << row;  // the upper half block
+      ASSERT_TRUE(s.rich[cell].set);
+      EXPECT_EQ(s.rich[cell].fore, pixel(col, 2 * (row - 2))) << col << "," << row;
+      EXPECT_EQ(s.rich[cell].back, pixel(col, 2 * (row - 2) + 1)) << col << "," << row;
+    }
+  EXPECT_FALSE(s.rich[0].set);  // the top lines are attribute cells
+  EXPECT_EQ(scr.GetActivePage(), 0);
+  EXPECT_TRUE(p.shown_rich.empty());
+}
+
+TEST_F(PreviewPage, KeysStepTheOptionsLiveAndTheMainScreenFollows) {
+  Accept(std::string(320 * 200, '\x07'));
+  const std::vector<uint8_t> main_before(scr.video().Page(0), scr.video().Page(0) + kPageBytes);
+  const uint16_t kTab = 0x0F09, kShiftTab = 0x0F00, kMainPlus = 0x0D2B, kMainMinus = 0x0C2D, kAltMainPlus = 0x8300,
+                 kRight = 0x4DE0, kDown = 0x50E0, kZ = 0x2C7A, kPgDn = 0x51E0, kF5 = 0x3F00;
+  ASSERT_TRUE(Run({KEY_PAD_PLUS, kMainPlus, kTab, kTab, KEY_ALT_PAD_PLUS, kShiftTab, kMainMinus, kAltMainPlus,
+                   KEY_PAD_MINUS, kRight, kDown, kZ, kPgDn, kF5}));
+  const struct {
+    const char* grid;
+    const char* cursor;  // the cursor's block, then the chosen option
+  } kAfter[] = {
+      {"5 x 5 blocks of 32 x 32, gap 1, maxsize 320", "block 0: x 0 y 0"},   // on entry
+      {"5 x 5 blocks of 33 x 32, gap 1, maxsize 320", "block 0: x 0 y 0"},   // keypad +
+      {"5 x 5 blocks of 34 x 32, gap 1, maxsize 320", "block 0: x 0 y 0"},   // main +
+      {"5 x 5 blocks of 34 x 32, gap 1, maxsize 320", "block 0: x 0 y 0"},   // Tab: blocksize / Y
+      {"5 x 5 blocks of 34 x 32, gap 1, maxsize 320", "block 0: x 0 y 0"},   // Tab: blockspace
+      {"5 x 5 blocks of 34 x 32, gap 11, maxsize 320", "block 0: x 0 y 0"},  // Alt+keypad +
+      {"5 x 5 blocks of 34 x 32, gap 11, maxsize 320", "block 0: x 0 y 0"},  // Shift+Tab: blocksize / Y
+      {"5 x 5 blocks of 34 x 31, gap 11, maxsize 320", "block 0: x 0 y 0"},  // main -
+      {"5 x 5 blocks of 34 x 41, gap 11, maxsize 320", "block 0: x 0 y 0"},  // Alt+main +
+      {"5 x 5 blocks of 34 x 40, gap 11, maxsize 320", "block 0: x 0 y 0"},  // keypad -
+      {"5 x 5 blocks of 34 x 40, gap 11, maxsize 320", "block 1: x 45 y 0"},   // Right
+      {"5 x 5 blocks of 34 x 40, gap 11, maxsize 320", "block 6: x 45 y 51"},  // Down
+  };
+  ASSERT_GE(shots.size(), std::size(kAfter) + 2);
+  for (size_t k = 0; k < std::size(kAfter); ++k) {
+    EXPECT_EQ(shots[k].Text(1, 0, static_cast<int>(strlen(kAfter[k].grid))), kAfter[k].grid) << "after key " << k;
+    EXPECT_EQ(shots[k].Text(1, 1, static_cast<int>(strlen(kAfter[k].cursor))), kAfter[k].cursor) << "after key " << k;
+  }
+  EXPECT_EQ(shots[3].Text(57, 1, 22), "blocksize / Y -> 00032");
+  EXPECT_EQ(shots[4].Text(57, 1, 22), "blockspace    -> 00001");
+  EXPECT_EQ(shots[12].Text(71, 0, 8), "zoom 1:2");
+  // Back on page 0: only the three value fields that changed differ.
+  EXPECT_EQ(scr.GetActivePage(), 0);
+  const uint8_t* main_after = scr.video().Page(0);
+  const char* values[] = {"00034", "00040", "00011"};
+  std::vector<int> changed;
+  for (int cell = 0; cell < kPageCells; ++cell)
+    if (main_after[cell * 2] != main_before[cell * 2] || main_after[cell * 2 + 1] != main_before[cell * 2 + 1])
+      changed.push_back(cell);
+  std::vector<int> expected;
+  for (int row : {13, 14, 15})
+    for (int col = 54; col < 59; ++col)
+      if (main_before[(row * 80 + col) * 2] != static_cast<uint8_t>(values[row - 13][col - 54]))
+        expected.push_back(row * 80 + col);
+  EXPECT_EQ(changed, expected);
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(p.shown, std::vector<uint8_t>(main_after, main_after + kPageBytes));
+}
+
+TEST_F(PreviewPage, WithoutInputOrColoursOrRows) {
+  // No input accepted: the grid over colour 0 alone; 16 colours: the note;
+  // a 24-row window: the picture ends with the window's last row.
+  p.rich_depth = 16;
+  p.visible_rows = 24;
+  Options({2, 2, 1, 2, 1, 8});
+  ASSERT_TRUE(Run({KEY_ESC}));
+  const Shot& s = shots[0];
+  EXPECT_NE(s.Line(1).find("colours approximate"), std::string::npos) << s.Line(1);
+  EXPECT_TRUE(s.rich[23 * kColumns].set);
+  EXPECT_FALSE(s.rich[24 * kColumns].set);
+  EXPECT_EQ(s.rich[2 * kColumns + 5].fore, Rgb{});
+}
+
+TEST_F(PreviewPage, UnreadableInputShowsTheErrorBox) {
+  Accept("x");
+  fs::remove(dir / "pic.raw");
+  ASSERT_TRUE(Run({KEY_ENTER}));  // closes the error box
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].active_page, 1);
+  EXPECT_EQ(scr.GetActivePage(), 0);
+}
+
+TEST_F(PreviewPage, GridThatCannotBeShownSaysWhy) {
+  Accept("abc");
+  Options({2, 2, 1, 2, 1, 0});
+  ASSERT_TRUE(Run({KEY_ESC}));
+  EXPECT_EQ(shots[0].Text(1, 3, 39), "maxsize 0 makes a picture without width");
+}
+
+}  // namespace
+}  // namespace terevox

@@ -122,9 +122,10 @@ void Terevox::PreviewShow() {
 
 void Terevox::PreviewControl() {
   if (st.TESTDUMMY == 1) {
-    const FileResult opened = preview::OpenSource(SystemPath(st.Inputfile), InputRule::kFileOrDevice, PreviewSource);
+    const preview::SourceResult opened =
+        preview::OpenSource(SystemPath(st.Inputfile), InputRule::kFileOrDevice, false, PreviewSource);
     if (!opened.ok()) {
-      scr.DrawMsgBox("ERROR: can't open file.", MSGBOX_ERROR, opened.error_number);
+      scr.DrawMsgBox("ERROR: can't open file.", MSGBOX_ERROR, opened.file.error_number);
       return;
     }
   } else {

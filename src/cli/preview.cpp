@@ -92,10 +92,17 @@ int WritePreview(const ListingOptions& options, const std::string& input_path, c
   const std::string out_name = to_stdout ? std::string("standard output") : "'" + OneLine(target) + "'";
 
   preview::Source source;
-  if (const FileResult r = preview::OpenSource(input_path, InputRule::kRegularFile, source); !r.ok())
-    return ReportFileResult(r, in_name, out_name);
+  const preview::SourceResult opened_input = preview::OpenSource(input_path, InputRule::kRegularFile, false, source);
+  if (!opened_input.file.ok()) return ReportFileResult(opened_input.file, in_name, out_name);
+  if (!opened_input.bad_picture.empty()) {
+    std::fprintf(stderr, "terevox: %s: %s\n", in_name.c_str(), OneLine(opened_input.bad_picture).c_str());
+    return 1;
+  }
   const OpenedInput& in = source.file;
-  Canvas canvas(preview::Grid::From(options.OptionsSettings), *source.bytes, source.length, source.palette);
+  preview::Grid grid = preview::Grid::From(options.OptionsSettings);
+  // A picture's lines are as long as it is wide, as its block listing takes them.
+  if (source.IsPicture()) grid.MaxSize = source.picture.width;
+  Canvas canvas(grid, *source.bytes, source.length, source.palette);
   if (const auto why = preview::TooLarge(canvas)) {
     std::fprintf(stderr, "terevox: cannot preview %s: %s\n", in_name.c_str(), why->c_str());
     return 1;

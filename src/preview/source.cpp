@@ -1,15 +1,39 @@
 #include "preview/source.h"
 
+#include <string_view>
+
 namespace terevox::preview {
 
-FileResult OpenSource(const std::string& path, InputRule rule, Source& source) {
+SourceResult OpenSource(const std::string& path, InputRule rule, bool raw, Source& source) {
   source = Source{};
-  const FileResult r = OpenInput(path, rule, source.file);
-  if (!r.ok()) return r;
+  SourceResult result;
+  result.file = OpenInput(path, rule, source.file);
+  if (!result.file.ok()) return result;
+  if (!raw) {
+    picture::FdSource bytes(source.file.fd.get(), static_cast<uint64_t>(source.file.length));
+    picture::Decoded decoded = picture::Decode(bytes);
+    if (decoded.status == picture::Decoded::kBad) {
+      if (decoded.error_number != 0)
+        result.file = {FileFailure::kReadInput, decoded.error_number};
+      else
+        result.bad_picture = decoded.error;
+      source = Source{};
+      return result;
+    }
+    if (decoded.status == picture::Decoded::kPicture) {
+      source.picture = std::move(decoded.picture);
+      const std::vector<uint8_t>& pixels = source.picture.pixels;
+      source.bytes = std::make_unique<MemoryInput>(
+          std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
+      source.length = static_cast<int64_t>(pixels.size());
+      for (const picture::Colour& c : source.picture.palette) source.palette.push_back({c.r, c.g, c.b});
+      return result;
+    }
+  }
   source.bytes = std::make_unique<FdInput>(source.file.fd.get());
   source.length = source.file.length;
   source.palette.assign(VgaPalette().begin(), VgaPalette().end());
-  return r;
+  return result;
 }
 
 void EmptySource(Source& source) {

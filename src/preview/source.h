@@ -1,5 +1,5 @@
-// What the preview shows of an input file: its bytes as palette indices and
-// the palette they index, the VGA's default for a raw file.
+// What the preview shows of an input file: a picture's palette indices with
+// its own palette, or a raw file's bytes with the VGA's default palette.
 #pragma once
 
 #include <memory>
@@ -7,19 +7,29 @@
 #include <vector>
 
 #include "engine/files.h"
+#include "picture/picture.h"
 #include "preview/colour.h"
 
 namespace terevox::preview {
 
 struct Source {
   OpenedInput file;
+  picture::Picture picture;  // width 0: a raw file
   std::unique_ptr<ListingInput> bytes;
   int64_t length = 0;
   std::vector<Rgb> palette;
+  bool IsPicture() const { return picture.width != 0; }
 };
 
-// Opens `path` by `rule`; on failure `source` is left empty.
-FileResult OpenSource(const std::string& path, InputRule rule, Source& source);
+struct SourceResult {
+  FileResult file;          // the file could not be opened or read
+  std::string bad_picture;  // or it is a picture that cannot be decoded: why
+  bool ok() const { return file.ok() && bad_picture.empty(); }
+};
+
+// Opens `path` by `rule` and, unless `raw`, decodes a picture recognised by
+// its content; on failure `source` is left empty.
+SourceResult OpenSource(const std::string& path, InputRule rule, bool raw, Source& source);
 
 // No input file: nothing but the grid, over colour 0.
 void EmptySource(Source& source);

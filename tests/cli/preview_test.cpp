@@ -6,7 +6,7 @@
 
 #include "cli/batch.h"
 #include "preview/colour.h"
-#include "support/decode_png.h"
+#include "support/png_files.h"
 #include "support/run_terevox.h"
 #include "support/tree.h"
 
@@ -84,6 +84,38 @@ TEST_F(PreviewBinary, PngOfARawInputFollowsTheRule) {
     }
 }
 
+TEST_F(PreviewBinary, PngOfAnIndexedPngInputKeepsItsPalette) {
+  // 6 x 5 pixels; colour 0 is not black, so that "colour 0 dimmed" past the
+  // end shows. Lines are the picture's width whatever --maxsize says.
+  const std::vector<uint8_t> palette = {200, 100, 50, 255, 255, 255, 0, 128, 255, 10, 20, 30, 90, 0, 90};
+  std::vector<uint8_t> indices;
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) indices.push_back(static_cast<uint8_t>((x + 2 * y) % 5));
+  const std::string picture = dir / "sprites.png";
+  WriteFile(picture, testing::IndexedPng(6, 5, indices, palette));
+  const Outcome r = Run({"--blocksize-x=2", "--blocksize-y=2", "--blockspace=1", "--blocknumber-x=2",
+                         "--blocknumber-y=3", "--maxsize=320", "--preview=" + png, picture});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const testing::RgbImage image = testing::DecodePngFile(png);
+  ASSERT_TRUE(image.ok);
+  ASSERT_EQ(image.width, 6u);
+  ASSERT_EQ(image.height, 8u);  // the third band's last row starts at 6 * 7 + 3
+  std::set<int> listed;
+  for (int v = 0; v < 3; ++v)
+    for (int z = 0; z < 2; ++z)
+      for (int y = 0; y < 2; ++y)
+        for (int i = 0; i < 2; ++i) listed.insert(v * 3 * 6 + z * 3 + y * 6 + i);
+  auto colour = [&](int index) { return Rgb{palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]}; };
+  for (uint32_t y = 0; y < image.height; ++y)
+    for (uint32_t x = 0; x < image.width; ++x) {
+      const int pos = static_cast<int>(y * 6 + x);
+      Rgb want = pos < 30 ? colour(indices[pos]) : preview::Dimmed(colour(0));
+      if (pos < 30 && !listed.count(pos)) want = preview::Dimmed(want);
+      const uint8_t* got = image.At(x, y);
+      EXPECT_EQ((Rgb{got[0], got[1], got[2]}), want) << x << "," << y;
+    }
+}
+
 TEST_F(PreviewBinary, BesidesTheListingAndOnStandardOutput) {
   const std::string out = dir / "pic.asm", alone = dir / "alone.asm";
   ASSERT_EQ(Run({"-m", "block", in, alone}).status, 0);
@@ -99,6 +131,10 @@ TEST_F(PreviewBinary, BesidesTheListingAndOnStandardOutput) {
 }
 
 TEST_F(PreviewBinary, FailuresTouchNothing) {
+  // A PCX header (8 bits, one plane, 2 x 2 pixels) and no pixel data.
+  std::string pcx(128, '\0');
+  pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[8] = 1, pcx[10] = 1, pcx[65] = 1, pcx[66] = 2;
+  WriteFile(dir / "bad.pcx", pcx);
   const Tree before = Snapshot(dir.path());
   const struct {
     std::vector<std::string> args;
@@ -107,6 +143,7 @@ TEST_F(PreviewBinary, FailuresTouchNothing) {
       {{"--preview=" + png, dir / "missing.raw", dir / "x.asm"},
        "terevox: cannot open '" + dir / "missing.raw" + "': No such file or directory\n"},
       {{"--preview=" + in, in}, "terevox: '" + in + "' and '" + in + "' are the same file\n"},
+      {{"--preview=" + png, dir / "bad.pcx"}, "terevox: '" + dir / "bad.pcx" + "': PCX has no room for its 256-colour palette\n"},
       {{"--preview=" + dir / "no/such/dir.png", in, dir / "x.asm"},
        "terevox: cannot create '" + dir / "no/such/dir.png" + "': No such file or directory\n"},
       {{"--blocksize-x=9999", "--blocknumber-x=9999", "--blocksize-y=9999", "--blocknumber-y=99",

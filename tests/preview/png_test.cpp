@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/files.h"
-#include "support/decode_png.h"
+#include "support/png_files.h"
 #include "preview/listed.h"
 #include "preview/png.h"
 

@@ -25,6 +25,7 @@ F3 = b"\x1bOR"
 F10 = b"\x1b[21~"
 TAB = b"\t"
 SHIFT_TAB = b"\x1b[Z"
+ALT_PLUS = b"\x1b="
 
 
 def drain(fd, quiet=0.5, limit=20.0):
@@ -63,9 +64,17 @@ def measure(terevox, picture, side, colorterm):
     drain(fd)
     os.write(fd, F5)
     opened = drain(fd)
-    # Shift+Tab chooses maxsize; the main keyboard's + steps it from 320.
-    os.write(fd, SHIFT_TAB + b"+" * (min(side, 9990) - 320) + TAB)
-    drain(fd, quiet=1.0, limit=120.0)
+    # Shift+Tab chooses maxsize; Alt with the main keyboard's + steps it by
+    # ten from 320, + by one. Each step redraws the whole picture.
+    tens, ones = divmod(side - 320, 10)
+    os.write(fd, SHIFT_TAB + ALT_PLUS * tens + b"+" * ones + TAB)
+    drain(fd, quiet=2.0, limit=240.0)
+    # Back on the main screen, which is drawn whole, the value shows.
+    os.write(fd, b"\x1b")
+    if f"{side:05d}".encode() not in drain(fd):
+        raise SystemExit(f"maxsize did not reach {side}")
+    os.write(fd, F5)
+    drain(fd)
     os.write(fd, KP_PLUS)
     step = drain(fd)
     os.write(fd, b"\x1b")

@@ -38,7 +38,7 @@ def make_input(workdir):
 
 
 def scenario_live(terevox, workdir):
-    with Tmux([terevox], cols=80, rows=50, cwd=workdir, env=ENV) as t:
+    with Tmux([terevox], cols=80, rows=50, cwd=workdir, env=dict(ENV, COLORTERM="truecolor")) as t:
         t.wait_for("ready...", timeout=TIMEOUT)
         t.send("F3")
         t.wait_for(">>> inputfile", timeout=TIMEOUT)
@@ -50,6 +50,11 @@ def scenario_live(terevox, workdir):
         t.send("F5")
         wait_until(t, lambda s, c: s[0].startswith(" 5 x 5 blocks of 32 x 32, gap 1, maxsize 320")
                    and s[1].startswith(" block 0: x 0 y 0") and HALF_BLOCK * 80 in s[2], "the preview")
+        # Pixel (1, 2) lies inside block 0 (VGA colour 3 in full), pixel
+        # (32, 0) in the gap after it (colour 32, 0 0 255, at half brightness).
+        cells = t.cells()
+        check(cells[3][1][1] == ("rgb", 0, 170, 170), f"a block pixel in full colour: {cells[3][1]}", t)
+        check(cells[2][32][1] == ("rgb", 0, 0, 127), f"a gap pixel dimmed: {cells[2][32]}", t)
         t.send("KP+")
         wait_until(t, lambda s, c: s[0].startswith(" 5 x 5 blocks of 33 x 32,") and "blocksize / X -> 00033" in s[1],
                    "blocksize / X stepped on the preview")

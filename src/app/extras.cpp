@@ -113,6 +113,7 @@ constexpr HelpRow kHelpRows[] = {
     {"Alt+O", "block options: keypad + and - step"},
     {"Alt+L", "label name"},
     {"Alt+X", "extra options: palette, pixels, syntax"},
+    {"F5", "preview of the block grid"},
     {"Up / Down", "choose in a panel or window"},
     {"Enter", "take a name, leave a panel"},
     {"Esc", "close a file or extra-options window"},

@@ -4,6 +4,7 @@
 // from block to block, PgUp/PgDn/Home/End pan, z cycles the zoom, Esc or F5
 // goes back to the main screen.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -124,8 +125,12 @@ void Terevox::PreviewControl() {
   if (st.TESTDUMMY == 1) {
     const preview::SourceResult opened =
         preview::OpenSource(SystemPath(st.Inputfile), InputRule::kFileOrDevice, false, PreviewSource);
-    if (!opened.ok()) {
+    if (!opened.file.ok()) {
       scr.DrawMsgBox("ERROR: can't open file.", MSGBOX_ERROR, opened.file.error_number);
+      return;
+    }
+    if (!opened.ok()) {  // as the conversion run shows a broken picture
+      scr.DrawMsgBox("ERROR: bad picture.", MSGBOX_ERROR, EBADMSG);
       return;
     }
   } else {

@@ -615,7 +615,7 @@ int RunBatch(int argc, char** argv) {
   if (const int status = PrepareInput(cmd, options, picture); status >= 0) return status;
   // The preview first: when it fails, no listing has been written either.
   if (!cmd.preview.empty()) {
-    const int status = WritePreview(cmd.options, cmd.input, cmd.preview);
+    const int status = WritePreview(cmd.options, cmd.input, cmd.preview, cmd.raw);
     if (status != 0 || cmd.output.empty()) return status;
   }
 

@@ -86,13 +86,13 @@ int DrawOnTerminal(Canvas& canvas, const std::string& in_name) {
 
 }  // namespace
 
-int WritePreview(const ListingOptions& options, const std::string& input_path, const std::string& target) {
+int WritePreview(const ListingOptions& options, const std::string& input_path, const std::string& target, bool raw) {
   const std::string in_name = "'" + OneLine(input_path) + "'";
   const bool to_stdout = target == "-";
   const std::string out_name = to_stdout ? std::string("standard output") : "'" + OneLine(target) + "'";
 
   preview::Source source;
-  const preview::SourceResult opened_input = preview::OpenSource(input_path, InputRule::kRegularFile, false, source);
+  const preview::SourceResult opened_input = preview::OpenSource(input_path, InputRule::kRegularFile, raw, source);
   if (!opened_input.file.ok()) return ReportFileResult(opened_input.file, in_name, out_name);
   if (!opened_input.bad_picture.empty()) {
     std::fprintf(stderr, "terevox: %s: %s\n", in_name.c_str(), OneLine(opened_input.bad_picture).c_str());

@@ -9,8 +9,9 @@
 
 namespace terevox {
 
-// Writes the preview of `input_path`; returns the exit status (0 done,
-// 1 a file error, with one line on standard error).
-int WritePreview(const ListingOptions& options, const std::string& input_path, const std::string& target);
+// Writes the preview of `input_path` (a picture file's bytes when `raw`);
+// returns the exit status (0 done, 1 a file error, with one line on
+// standard error).
+int WritePreview(const ListingOptions& options, const std::string& input_path, const std::string& target, bool raw);
 
 }  // namespace terevox

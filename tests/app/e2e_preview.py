@@ -4,8 +4,13 @@ for the new value; the command line's --preview=- draws half blocks.
 
     python3 e2e_preview.py TEREVOX SCENARIO
 """
+import fcntl
 import os
+import pty
+import re
+import struct
 import sys
+import termios
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -14,6 +19,7 @@ from tmux_harness import Tmux  # noqa: E402
 
 TIMEOUT = 60.0  # a loaded 2-core machine runs several of these at once
 HALF_BLOCK = "\u2580"
+SGR = re.compile(r"\x1b\[[0-9;]*m")
 ENV = {"TERM": "tmux-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
 
 
@@ -28,6 +34,17 @@ def wait_until(t, predicate, what, timeout=TIMEOUT):
             pass
         time.sleep(0.05)
     raise Failure(f"timed out waiting for {what}:\n" + "\n".join(t.screen()))
+
+
+def stable_cells(t):
+    """The pane once two captures in a row agree: nothing is being drawn."""
+    last = t.cells()
+    while True:
+        time.sleep(0.1)
+        now = t.cells()
+        if now == last:
+            return now
+        last = now
 
 
 def make_input(workdir):
@@ -45,7 +62,7 @@ def scenario_live(terevox, workdir):
         t.type("pic.raw")
         t.send("Enter")
         wait_until(t, lambda s, c: ".raw" in s[5][15:30], "the input name in row 5")
-        before = t.cells()
+        before = stable_cells(t)
 
         t.send("F5")
         wait_until(t, lambda s, c: s[0].startswith(" 5 x 5 blocks of 32 x 32, gap 1, maxsize 320")
@@ -65,28 +82,53 @@ def scenario_live(terevox, workdir):
                    "the cursor moved and the zoom changed")
 
         t.send("Escape")
-        after = wait_until(t, lambda s, c: "ready..." in s[22], "the main screen again")
-        check("00033" in t.screen()[13] and "00044" in t.screen()[14], "the new values on the main screen", t)
-        changed = [(col, row) for row in range(50) for col in range(80) if before[row][col] != after[row][col]]
         expected = [(col, row) for row in (13, 14) for col in range(54, 59)
                     if before[row][col][0] != ("00033", "00044")[row - 13][col - 54]]
-        check(changed == expected, f"cells changed besides the two values: {changed}", t)
+
+        def changed(cells):
+            return [(col, row) for row in range(50) for col in range(80) if before[row][col] != cells[row][col]]
+        try:
+            wait_until(t, lambda s, c: changed(c) == expected, "the main screen, changed in the two values only")
+        except Failure:
+            raise Failure(f"cells changed besides the two values: {changed(t.cells())[:20]}")
         t.send("F10")
         check(t.wait_exit(timeout=TIMEOUT) == 0, "exit status", t)
 
 
+def run_on_pty(argv, cwd, env, cols, rows):
+    """Runs argv on a pseudo-terminal of cols x rows; returns its exit status
+    and every byte it wrote."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        # The size is set on the child's side before it runs, so that it is
+        # there when the program asks.
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+        os.chdir(cwd)
+        os.execve(argv[0], argv, {**os.environ, **env})
+    out = b""
+    while True:
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:  # the child closed the terminal
+            break
+        if not chunk:
+            break
+        out += chunk
+    _, status = os.waitpid(pid, 0)
+    os.close(fd)
+    return os.waitstatus_to_exitcode(status), out
+
+
 def scenario_command_line(terevox, workdir):
     env = dict(ENV, COLORTERM="truecolor")
-    with Tmux([terevox, "--blockspace=4", "--preview=-", "pic.raw"], cols=80, rows=60, cwd=workdir, env=env) as t:
-        check(t.wait_exit(timeout=TIMEOUT) == 0, "exit status", t)
-        # The whole output, scrolled-off lines too (the pane may have started smaller).
-        lines = t.tmux("capture-pane", "-p", "-S", "-", "-N").stdout.split("\n")
-        first = lines.index("5 x 5 blocks of 32 x 32, gap 4, maxsize 320")
-        # 320 pixels into 80 columns: every fourth pixel, 200 lines in 25 rows of two.
-        rows = [r for r in lines[first + 1:] if r and not r.startswith("Pane is dead")]
-        check(len(rows) == 25 and all(r == HALF_BLOCK * 80 for r in rows), "25 rows of 80 half blocks", t)
-        coloured = t.tmux("capture-pane", "-p", "-e", "-S", "-", "-N").stdout
-        check("\x1b[38;2;" in coloured and "\x1b[48;2;" in coloured, "24-bit colours", t)
+    status, out = run_on_pty([terevox, "--blockspace=4", "--preview=-", "pic.raw"], workdir, env, 80, 60)
+    check(status == 0, f"exit status {status}: {out[:200]!r}")
+    lines = out.decode().replace("\r\n", "\n").split("\n")
+    check(lines[0] == "5 x 5 blocks of 32 x 32, gap 4, maxsize 320", f"the grid line first: {lines[0]!r}")
+    # 320 pixels into 80 columns: every fourth pixel, 200 lines in 25 rows of two.
+    rows = [SGR.sub("", line) for line in lines[1:] if line]
+    check(len(rows) == 25 and all(r == HALF_BLOCK * 80 for r in rows), f"25 rows of 80 half blocks: {rows[:2]}")
+    check(all("\x1b[38;2;" in line and "\x1b[48;2;" in line for line in lines[1:26]), "24-bit colours")
 
 
 SCENARIOS = {"live": scenario_live, "command_line": scenario_command_line}

@@ -360,24 +360,35 @@ class Layout {
     return c_array_ && !c_null_ ? CArrayEnd(d_, name_ + "_len", items_, false) : std::string();
   }
 
-  // Before block k (band v, block z of the band), into `text`: the end of
-  // the block before it, the comment, the tile label. Made without
-  // allocating: a small grid has many blocks.
-  void BlockHead(int64_t k, int64_t v, int64_t z, std::string& text) const {
-    text.clear();
-    if (k > 0) text += block_close_;
-    text += block_open_;
-    AppendNumber(text, k);
-    text += " (x ";
-    AppendNumber(text, z * step_x_);
-    text += ", y ";
-    AppendNumber(text, v * step_y_);
-    text += block_shut_;
+  // Before block k (band v, block z of the band), at p (BlockHeadRoom
+  // bytes): the end of the block before it, the comment, the tile label.
+  // Stored directly and sized by counting digits: a small grid has many
+  // blocks.
+  char* BlockHead(int64_t k, int64_t v, int64_t z, char* p) const {
+    if (k > 0) p = Append(p, block_close_);
+    p = Append(p, block_open_);
+    p = std::to_chars(p, p + 20, k).ptr;
+    p = Append(p, " (x ");
+    p = std::to_chars(p, p + 20, z * step_x_).ptr;
+    p = Append(p, ", y ");
+    p = std::to_chars(p, p + 20, v * step_y_).ptr;
+    p = Append(p, block_shut_);
     if (tiles_) {
-      text += tile_open_;
-      AppendNumber(text, k);
-      text += tile_shut_;
+      p = Append(p, tile_open_);
+      p = std::to_chars(p, p + 20, k).ptr;
+      p = Append(p, tile_shut_);
     }
+    return p;
+  }
+  // Room that BlockHead may take.
+  size_t BlockHeadRoom() const {
+    return block_close_.size() + block_open_.size() + block_shut_.size() + tile_open_.size() + tile_shut_.size() + 8 +
+           4 * 20;
+  }
+  uint64_t BlockHeadSize(int64_t k, int64_t v, int64_t z) const {
+    return (k > 0 ? block_close_.size() : 0) + block_open_.size() + Digits(k) * (tiles_ ? 2 : 1) + 4 +
+           Digits(z * step_x_) + 4 + Digits(v * step_y_) + block_shut_.size() +
+           (tiles_ ? tile_open_.size() + tile_shut_.size() : 0);
   }
 
   // After the last block: its end, the C array's end, the tile table.
@@ -434,11 +445,16 @@ class Layout {
   }
 
  private:
-  static void AppendNumber(std::string& text, int64_t n) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    text.append(digits, end);
+  static char* Append(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
   }
+  static uint64_t Digits(int64_t n) {
+    uint64_t digits = n < 0 ? 2 : 1;
+    for (uint64_t u = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n); u >= 10; u /= 10) ++digits;
+    return digits;
+  }
+
 
   const ListingOptions& o_;
   const Dialect d_;
@@ -466,16 +482,16 @@ FileResult DialectListing(const ListingOptions& options, ListingInput& input, in
     if (result.ok()) out.Put(layout.WholeFileTail());
   } else if (options.ConvertingMode == MODE_BLOCK) {
     const size_t row_bytes = static_cast<size_t>(layout.row_bytes());
-    std::string head;
+    const size_t head_room = layout.BlockHeadRoom();
+    const std::string_view row_prefix = d.syntax().block_prefix;
     result = WalkBlocks(
         options.OptionsSettings, input,
         [&](int64_t k, int64_t v, int64_t z) {
-          layout.BlockHead(k, v, z, head);
-          out.Put(head);
+          out.Commit(layout.BlockHead(k, v, z, out.Reserve(head_room)));
           return !out.failed();
         },
         [&](const uint8_t* bytes) {
-          if (row_bytes > 0) d.Line(d.syntax().block_prefix, bytes, row_bytes, 1, out);
+          if (row_bytes > 0) d.Line(row_prefix, bytes, row_bytes, 1, out);
           return true;
         });
     if (result.ok()) out.Put(layout.BlockTail());
@@ -503,13 +519,8 @@ uint64_t DialectListingSize(const ListingOptions& options, int64_t length, std::
     const OptionsSettingsRecord& g = options.OptionsSettings;
     const uint64_t block_rows =
         layout.row_bytes() > 0 ? static_cast<uint64_t>(layout.rows()) * layout.LineSize(s.block_prefix, layout.row_bytes(), 1) : 0;
-    std::string head;
-    for (int64_t v = 0, k = 0; v < g.BlockNumber_Y; ++v) {
-      for (int64_t z = 0; z < g.BlockNumber_X; ++z, ++k) {
-        layout.BlockHead(k, v, z, head);
-        size += head.size() + block_rows;
-      }
-    }
+    for (int64_t v = 0, k = 0; v < g.BlockNumber_Y; ++v)
+      for (int64_t z = 0; z < g.BlockNumber_X; ++z, ++k) size += layout.BlockHeadSize(k, v, z) + block_rows;
     size += layout.BlockTail().size();
   }
   return size;

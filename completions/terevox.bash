@@ -12,7 +12,7 @@ declare -gA _terevox_values=(
   [--preview]="@files"
   [--syntax]="classic masm nasm gas ca65 c"  [--radix]="16"
   [--tile-table]="dw dd"          [--offset]=""  [--length]=""
-  [--palette]="vga rgb"
+  [--palette]="vga rgb"            [--jobs]=""
 )
 # Options without a value.
 _terevox_flags="--no-blkinfo --no-filesize --no-date --no-filename --no-label

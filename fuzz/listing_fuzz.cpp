@@ -1,6 +1,6 @@
 // The listing writer with arbitrary options, names, dates and inputs: its
-// output must equal the slow reference byte for byte, ListingSize must give
-// its exact size, and an input that delivers its bytes in small pieces or an
+// output must equal the slow reference byte for byte, and so must the
+// parallel writer's; ListingSize must give its exact size, and an input that delivers its bytes in small pieces or an
 // output that fails must be handled as such.
 //
 // Input: a 20-byte head of settings, the label, the input name, then the
@@ -13,10 +13,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/decode.h"
 #include "engine/listing.h"
+#include "engine/parallel.h"
 #include "fuzz_options.h"
 #include "support/reference_listing.h"
 
@@ -220,6 +223,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (got != want) Fail("the writer differs from the reference", st, length, got, want);
   if (ListingSize(st, length, name, date) != want.size())
     Fail("ListingSize differs from the listing's size", st, length, got, want);
+
+  // The workers that format ranges at their places write the same bytes
+  // with the same result, for the listings whose layout they know.
+  if (ParallelListingFits(st, nullptr)) {
+    const int in_fd = memfd_create("input", MFD_CLOEXEC);
+    const int out_fd = memfd_create("listing", MFD_CLOEXEC);
+    if (in_fd < 0 || out_fd < 0 || write(in_fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      abort();
+    bool started = false;
+    const FileResult r = ParallelListing(st, in_fd, length, out_fd, name, date, 1 + piece % 7, nullptr, started);
+    std::string text(static_cast<size_t>(lseek(out_fd, 0, SEEK_END)), '\0');
+    if (pread(out_fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) abort();
+    close(in_fd);
+    close(out_fd);
+    if (!started || r.failure != result.failure || r.missing != result.missing)
+      Fail("the parallel writer's result differs", st, length, text, want);
+    if (text != want) Fail("the parallel writer differs from the reference", st, length, text, want);
+  }
 
   // A full disk part way: reported, never taken for success.
   if (!want.empty()) {

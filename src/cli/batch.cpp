@@ -71,6 +71,8 @@ const char kBatchHelp[] =
     "                             say so themselves)\n"
     "      --progress             percent, bytes, rate and time left on standard\n"
     "                             error while it is a terminal\n"
+    "      --jobs=N               worker threads for a file output (the online\n"
+    "                             CPUs, at most 8; 1: one writer in order)\n"
     "  -h, --help                 show this help and exit\n"
     "  -V, --version              show the version and exit\n"
     "\n"
@@ -289,6 +291,22 @@ bool AskVersion(std::string_view, std::string_view, ParsedCommandLine& r) {
   return true;
 }
 
+bool SetJobs(std::string_view value, std::string_view shown, ParsedCommandLine& r) {
+  int n = 0;
+  bool ok = !value.empty() && value.size() <= 3;
+  for (char c : value) {
+    ok = ok && c >= '0' && c <= '9';
+    if (ok) n = n * 10 + (c - '0');
+  }
+  if (!ok || n < 1 || n > kMaxJobs) {
+    r.error = "invalid value '" + std::string(value) + "' for " + std::string(shown) + " (a number 1-" +
+              std::to_string(kMaxJobs) + ")";
+    return false;
+  }
+  r.jobs = n;
+  return true;
+}
+
 bool ShowProgress(std::string_view, std::string_view, ParsedCommandLine& r) {
   r.progress = true;
   return true;
@@ -321,6 +339,7 @@ constexpr OptionDef kOptions[] = {
     {"syntax", 0, true, SetSyntax},
     {"radix", 0, true, SetRadix},
     {"progress", 0, false, ShowProgress},
+    {"jobs", 0, true, SetJobs},
     {"crlf", 0, false, SwitchOn<&ListingOptions::CrLf>},
     {"tile-labels", 0, false, SwitchOn<&ListingOptions::TileLabels>},
     {"tile-table", 0, true, SetTileTable},
@@ -631,6 +650,7 @@ int RunBatch(int argc, char** argv) {
   // Build scripts convert files; a device is refused here.
   files.input_rule = InputRule::kRegularFile;
   files.wait_for_reader = true;  // as `cat > fifo`
+  files.jobs = cmd.jobs;
   std::optional<ProgressLine> progress;
   if (cmd.progress && isatty(STDERR_FILENO)) progress.emplace();
   const FileResult r = ConvertFile(options, files, NameForListing(cmd.input), TodayForListing(),

@@ -11,6 +11,9 @@
 
 namespace terevox {
 
+// The most workers --jobs takes.
+inline constexpr int kMaxJobs = 64;
+
 struct ParsedCommandLine {
   enum Action { kConvert, kDecode, kInfo, kHelp, kVersion, kUsageError };
   Action action = kUsageError;
@@ -26,6 +29,7 @@ struct ParsedCommandLine {
   // --preview: a PNG file, or "-"; empty when not asked for.
   std::string preview;
   bool progress = false;  // --progress
+  int jobs = 0;           // --jobs; 0: the default
   bool raw = false;       // --raw: a picture file's bytes, not its pixels
   bool info = false;      // --info: INPUT described, nothing written
   // kUsageError: the problem, one line without the program name.

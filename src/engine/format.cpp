@@ -122,7 +122,11 @@ char* FullLines(const LineGeometry& geometry, const uint8_t* in, int64_t lines, 
     std::memcpy(p, geometry.prefix, static_cast<size_t>(geometry.prefix_size));
     p += geometry.prefix_size;
     if (geometry.item_bytes == 1) {
-      for (int y = 0; y < 14; ++y, p += 5) std::memcpy(p, &tables.byte_item[in[y]], 8);
+      // 8-byte stores, of which the next value overwrites the tail; the last
+      // one stores only its own 5, so that nothing lands past the line.
+      for (int y = 0; y < 13; ++y, p += 5) std::memcpy(p, &tables.byte_item[in[y]], 8);
+      std::memcpy(p, &tables.byte_item[in[13]], 5);
+      p += 5;
     } else if (geometry.item_bytes == 2) {
       for (int y = 0; y < 20; y += 2) {
         Put4(p, tables.lead[in[y + 1]]);
@@ -152,7 +156,7 @@ char* ShortLine(const LineGeometry& geometry, const uint8_t* in, int count, char
   p += geometry.prefix_size;
   for (int item = 0; item < count; ++item, in += geometry.item_bytes) {
     if (geometry.item_bytes == 1) {
-      std::memcpy(p, &tables.byte_item[in[0]], 8);
+      std::memcpy(p, &tables.byte_item[in[0]], 5);
       p += 5;
     } else if (geometry.item_bytes == 2) {
       Put4(p, tables.lead[in[1]]);
@@ -211,37 +215,57 @@ FileResult WholeFileBody(const ListingOptions& options, ListingInput& input, int
   return {};
 }
 
+char* FormatWholeFileLines(int8_t type, const uint8_t* in, int64_t lines, char* p) {
+  return FullLines(*GeometryOf(type), in, lines, p);
+}
+
+char* FormatWholeFileShortLine(int8_t type, const uint8_t* in, int count, char* p) {
+  return ShortLine(*GeometryOf(type), in, count, p);
+}
+
+bool WholeFileShapeOf(int8_t type, WholeFileShape& shape) {
+  const LineGeometry* geometry = GeometryOf(type);
+  if (geometry == nullptr) return false;
+  shape.item_bytes = geometry->item_bytes;
+  shape.items_per_line = geometry->items_per_line;
+  shape.line_bytes = geometry->items_per_line * geometry->item_bytes;
+  shape.line_chars = geometry->prefix_size + geometry->items_per_line * (geometry->value_size + 1) + 1;
+  shape.prefix_chars = geometry->prefix_size;
+  shape.value_chars = geometry->value_size + 1;
+  return true;
+}
+
+std::string_view BlockMarker() { return {"\r\n;\xCD\xCD\xCD\xCD\xCD\xCD\x10", 10}; }
+
+uint64_t BlockRowChars(int64_t count) { return 6 + (count > 0 ? 4 * static_cast<uint64_t>(count) - 1 : 0); }
+
+char* FormatBlockRow(const uint8_t* row, size_t count, char* p) {
+  const Tables& tables = ValueTables();
+  std::memcpy(p, "\r\n DB ", 6);
+  p += 6;
+  if (count == 0) return p;
+  for (size_t k = 0; k + 1 < count; ++k, p += 4) Put4(p, tables.block_value[row[k]]);
+  std::memcpy(p, &tables.block_value[row[count - 1]], 3);  // no "," after the last value
+  return p + 3;
+}
+
 FileResult BlockBody(const ListingOptions& options, ListingInput& input, BufferedWriter& out,
                      std::string_view input_name) {
-  const Tables& tables = ValueTables();
   const OptionsSettingsRecord& settings = options.OptionsSettings;
   const size_t row_bytes = settings.BlockSize_X > 0 ? static_cast<size_t>(settings.BlockSize_X) : 0;
-  static constexpr char kMarker[] = "\r\n;\xCD\xCD\xCD\xCD\xCD\xCD\x10";
-  static constexpr char kRowStart[] = "\r\n DB ";
   const bool tiles = options.TileLabels == 1;
   const std::string name = tiles ? DataName(options, input_name) : std::string();
 
   FileResult result = WalkBlocks(
       settings, input,
       [&](int64_t k, int64_t, int64_t) {
-        out.Put(kMarker, sizeof kMarker - 1);
+        out.Put(BlockMarker());
         if (tiles) out.Put("\r\n" + LabelLine(Syntax::kClassic, name + "_" + std::to_string(k), TYPE_BYTE));
         return !out.failed();
       },
       [&](const uint8_t* row) {
-        // A row is formatted in pieces that fit the output buffer.
-        char* p = out.Reserve(6);
-        std::memcpy(p, kRowStart, 6);
-        out.Commit(p + 6);
-        constexpr size_t kPiece = 16384;
-        for (size_t i = 0; i < row_bytes;) {
-          const size_t n = std::min(kPiece, row_bytes - i);
-          p = out.Reserve(n * 4 + 4);
-          for (size_t k = 0; k < n; ++k, p += 4) Put4(p, tables.block_value[row[i + k]]);
-          i += n;
-          if (i == row_bytes) --p;  // no "," after the last value
-          out.Commit(p);
-        }
+        // One reservation per row: a row of 9999 values is 40002 bytes.
+        out.Commit(FormatBlockRow(row, row_bytes, out.Reserve(BlockRowChars(static_cast<int64_t>(row_bytes)))));
         return true;
       });
   if (result.ok() && tiles) {
@@ -317,7 +341,7 @@ uint64_t ListingSize(const ListingOptions& options, int64_t length, std::string_
                                 : 0;
     const uint64_t rows = settings.BlockSize_Y > 0 ? static_cast<uint64_t>(settings.BlockSize_Y) : 0;
     const uint64_t x = settings.BlockSize_X > 0 ? static_cast<uint64_t>(settings.BlockSize_X) : 0;
-    const uint64_t row = 6 + (x > 0 ? 4 * x - 1 : 0);
+    const uint64_t row = BlockRowChars(static_cast<int64_t>(x));
     size += blocks * (10 + rows * row);
     if (options.TileLabels == 1) {
       const std::string name = DataName(options, input_name);

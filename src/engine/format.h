@@ -29,6 +29,25 @@ FileResult WholeFileBody(const ListingOptions& options, ListingInput& input, int
 FileResult BlockBody(const ListingOptions& options, ListingInput& input, BufferedWriter& out,
                      std::string_view input_name);
 
+// The classic lines one by one, for a writer that places them itself: each
+// function writes exactly the line's characters at p (nothing past them)
+// and returns their end.
+struct WholeFileShape {
+  int item_bytes = 0;
+  int items_per_line = 0;
+  int64_t line_bytes = 0;  // input bytes of a full line
+  int64_t line_chars = 0;  // its characters, line end included
+  int64_t prefix_chars = 0;
+  int64_t value_chars = 0;  // one value with its "," (or the CR)
+};
+bool WholeFileShapeOf(int8_t type, WholeFileShape& shape);  // false for an unknown type
+char* FormatWholeFileLines(int8_t type, const uint8_t* in, int64_t lines, char* p);
+char* FormatWholeFileShortLine(int8_t type, const uint8_t* in, int count, char* p);
+// The line before each block, and one block row ("\r\n DB " and its values).
+std::string_view BlockMarker();
+uint64_t BlockRowChars(int64_t count);
+char* FormatBlockRow(const uint8_t* row, size_t count, char* p);
+
 // A picture input as the listing takes it; the front ends decode it, the
 // engine knows no picture format. Block mode (and whole-file mode with
 // ListPixels) lists `pixels` instead of the file's bytes, with MaxSize as

@@ -47,6 +47,26 @@ class StringOutput : public ListingOutput {
   std::string& text_;
 };
 
+// Notes where an input ended that was to be longer (it shrank during the
+// run): reads past the length taken at the start (a block grid beyond the
+// input) are not such an end.
+class ShrinkWatch : public ListingInput {
+ public:
+  ShrinkWatch(ListingInput& input, int64_t length) : input_(input), length_(length), end_(length) {}
+  ssize_t ReadAt(int64_t pos, uint8_t* out, size_t count) override {
+    const ssize_t got = input_.ReadAt(pos, out, count);
+    if (got == 0 && count > 0 && pos >= 0 && pos < end_) end_ = pos;
+    return got;
+  }
+  int64_t end() const { return end_; }
+  int64_t missing() const { return length_ - end_; }
+
+ private:
+  ListingInput& input_;
+  int64_t length_;
+  int64_t end_;
+};
+
 // Reads `count` bytes from `pos`; what lies before position 0 or past the end
 // of the input reads as 0, never as what an earlier read left there. False
 // with `error` set when a read failed.

@@ -5,32 +5,10 @@
 
 #include "engine/dialects.h"
 #include "engine/output_file.h"
+#include "engine/parallel.h"
 #include "engine/writer.h"
 
 namespace terevox {
-
-namespace {
-
-// Notes where an input ended that was to be longer: reads at positions past
-// the length taken at the start (a block grid beyond the input) are not
-// such an end.
-class ShrinkWatch : public ListingInput {
- public:
-  ShrinkWatch(ListingInput& input, int64_t length) : input_(input), length_(length), end_(length) {}
-  ssize_t ReadAt(int64_t pos, uint8_t* out, size_t count) override {
-    const ssize_t got = input_.ReadAt(pos, out, count);
-    if (got == 0 && count > 0 && pos >= 0 && pos < end_) end_ = pos;
-    return got;
-  }
-  int64_t missing() const { return length_ - end_; }
-
- private:
-  ListingInput& input_;
-  int64_t length_;
-  int64_t end_;
-};
-
-}  // namespace
 
 FileResult WriteListing(const ListingOptions& options, ListingInput& input, int64_t length, ListingOutput& output,
                         std::string_view input_name, const ListingDate& date, RunObserver* observer,
@@ -128,9 +106,17 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
   if (out.positional()) hold.emplace();
   if (progress != nullptr) progress->Start(size);
   RunWatch watch(hold ? &*hold : nullptr, progress);
-  FdInput input(in.fd.get());
-  FdOutput output(out.fd());
-  result = WriteListing(options, input, in.length, output, input_name, date, &watch, picture);
+  // A fresh file whose layout is known is written by several workers at
+  // once; anything else, or when no worker can start, by the ordered writer.
+  const int jobs = files.jobs > 0 ? files.jobs : DefaultJobs();
+  bool parallel = false;
+  if (out.positional() && jobs > 1 && ParallelListingFits(options, picture))
+    result = ParallelListing(options, in.fd.get(), in.length, out.fd(), input_name, date, jobs, &watch, parallel);
+  if (!parallel) {
+    FdInput input(in.fd.get());
+    FdOutput output(out.fd());
+    result = WriteListing(options, input, in.length, output, input_name, date, &watch, picture);
+  }
   if (hold && hold->Arrived() != 0) {
     out.Discard();
     hold->Resend();

@@ -38,6 +38,9 @@ struct ListingFiles {
   InputRule input_rule = InputRule::kFileOrDevice;
   // A FIFO as output waits for its reader instead of failing with ENXIO.
   bool wait_for_reader = false;
+  // Worker threads for a regular output (0: DefaultJobs(); 1: the single
+  // ordered writer).
+  int jobs = 0;
 };
 
 // Follows a run: the listing's size once it is known, then how far it is.

@@ -59,7 +59,8 @@ int CreateTemporary(const std::string& dir, std::string& name) {
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, "%012llx", static_cast<unsigned long long>(r & 0xFFFFFFFFFFFFull));
     name = dir + "/.terevox-" + suffix + ".tmp";
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    // Read and write: a shared mapping of it needs both.
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;

@@ -1,0 +1,353 @@
+#include "engine/parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <pthread.h>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/dialects.h"
+#include "engine/files.h"
+#include "engine/io.h"
+
+namespace terevox {
+
+namespace {
+
+// Output per range: big enough that a range costs few calls, small enough
+// that eight workers stay within a few MiB each.
+constexpr int64_t kRangeChars = int64_t{1} << 20;
+// A range's input is read with one call when it spans at most this much and
+// is not mostly gaps; otherwise row by row.
+constexpr int64_t kRangeInputBytes = int64_t{1} << 20;
+
+int64_t CeilDiv(int64_t a, int64_t b) { return b > 0 ? (a + b - 1) / b : 0; }
+
+// Where every part of the listing goes.
+class Layout {
+ public:
+  Layout(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date)
+      : options_(options), frame_(ListingFrame(options, length, input_name, date)) {
+    uint64_t body = 0;
+    block_ = options.ConvertingMode == MODE_BLOCK;
+    if (!block_) {
+      WholeFileShapeOf(options.ConvertingType, shape_);
+      const ListedRange range = RangeOf(options, length);
+      start_ = range.start;
+      const WholeFileCounts counts = CountWholeFileLines(options.ConvertingType, range.count);
+      full_lines_ = counts.CHECK;
+      rest_ = counts.REST;
+      lines_per_range_ = std::max<int64_t>(1, kRangeChars / shape_.line_chars);
+      full_ranges_ = CeilDiv(full_lines_, lines_per_range_);
+      ranges_ = full_ranges_ + (rest_ > 0 ? 1 : 0);
+      body = static_cast<uint64_t>(full_lines_ * shape_.line_chars) + ShortLineChars();
+    } else {
+      const OptionsSettingsRecord& s = options.OptionsSettings;
+      x_ = s.BlockSize_X;
+      rows_ = s.BlockSize_Y;
+      across_ = s.BlockNumber_X;
+      bands_ = s.BlockNumber_Y;
+      max_size_ = s.MaxSize;
+      step_x_ = x_ + s.BlockSpace;
+      band_step_ = (rows_ + s.BlockSpace) * max_size_;
+      row_chars_ = static_cast<int64_t>(BlockRowChars(x_));
+      block_chars_ = static_cast<int64_t>(BlockMarker().size()) + rows_ * row_chars_;
+      if (across_ > 0 && bands_ > 0) {
+        if (block_chars_ <= kRangeChars) {
+          blocks_per_range_ = std::clamp<int64_t>(kRangeChars / block_chars_, 1, across_);
+          rows_per_range_ = rows_;
+          pieces_per_block_ = 1;
+        } else {
+          blocks_per_range_ = 1;
+          rows_per_range_ = std::max<int64_t>(1, kRangeChars / row_chars_);
+          pieces_per_block_ = CeilDiv(rows_, rows_per_range_);
+        }
+        ranges_per_band_ = CeilDiv(across_, blocks_per_range_) * pieces_per_block_;
+        ranges_ = bands_ * ranges_per_band_;
+        body = static_cast<uint64_t>(across_ * bands_) * static_cast<uint64_t>(block_chars_);
+      }
+    }
+    end_offset_ = frame_.size() + body;
+  }
+
+  int64_t ranges() const { return ranges_; }
+  const std::string& frame() const { return frame_; }
+  uint64_t end_offset() const { return end_offset_; }
+  uint64_t total() const { return end_offset_ + ListingEndLine().size(); }
+
+  // Where range r goes and how long it is.
+  void Place(int64_t r, uint64_t& offset, uint64_t& size) const {
+    if (!block_) {
+      if (r < full_ranges_) {
+        const int64_t first = r * lines_per_range_, lines = std::min(lines_per_range_, full_lines_ - first);
+        offset = frame_.size() + static_cast<uint64_t>(first * shape_.line_chars);
+        size = static_cast<uint64_t>(lines * shape_.line_chars);
+      } else {
+        offset = frame_.size() + static_cast<uint64_t>(full_lines_ * shape_.line_chars);
+        size = ShortLineChars();
+      }
+      return;
+    }
+    const BlockPiece p = PieceOf(r);
+    offset = frame_.size() + static_cast<uint64_t>((p.band * across_ + p.first) * block_chars_);
+    if (p.row_begin > 0) offset += BlockMarker().size() + static_cast<uint64_t>(p.row_begin * row_chars_);
+    if (pieces_per_block_ == 1) {
+      size = static_cast<uint64_t>((p.last - p.first) * block_chars_);
+    } else {
+      size = (p.row_begin == 0 ? BlockMarker().size() : 0) + static_cast<uint64_t>((p.row_end - p.row_begin) * row_chars_);
+    }
+  }
+
+  // Formats range r at `out` (exactly its size), reading through `input`
+  // into the scratch buffers.
+  FileResult Format(int64_t r, ListingInput& input, std::vector<uint8_t>& in_buf, char* out) const {
+    int error = 0;
+    if (!block_) {
+      const int64_t first = r < full_ranges_ ? r * lines_per_range_ : full_lines_;
+      const int64_t pos = start_ + first * shape_.line_bytes;
+      if (r < full_ranges_) {
+        const int64_t lines = std::min(lines_per_range_, full_lines_ - first);
+        in_buf.resize(static_cast<size_t>(lines * shape_.line_bytes));
+        if (!ReadZeroFilled(input, pos, in_buf.data(), in_buf.size(), error)) return {FileFailure::kReadInput, error};
+        FormatWholeFileLines(options_.ConvertingType, in_buf.data(), lines, out);
+      } else {
+        in_buf.resize(static_cast<size_t>(rest_ * shape_.item_bytes));
+        if (!ReadZeroFilled(input, pos, in_buf.data(), in_buf.size(), error)) return {FileFailure::kReadInput, error};
+        FormatWholeFileShortLine(options_.ConvertingType, in_buf.data(), static_cast<int>(rest_), out);
+      }
+      return {};
+    }
+    const BlockPiece p = PieceOf(r);
+    const int64_t band_start = p.band * band_step_;
+    const auto row_at = [&](int64_t z, int64_t y) { return band_start + z * step_x_ + y * max_size_; };
+    // One read for the whole range when its rows lie close together.
+    const int64_t low = row_at(p.first, p.row_begin);
+    const int64_t high = row_at(p.last - 1, p.row_end - 1) + x_;
+    const int64_t span = high - low;
+    const int64_t rows_bytes = (p.last - p.first) * (p.row_end - p.row_begin) * x_;
+    const bool one_read = x_ > 0 && p.row_end > p.row_begin && span <= kRangeInputBytes &&
+                          (span <= (int64_t{256} << 10) || rows_bytes * 8 >= span);
+    if (one_read) {
+      in_buf.resize(static_cast<size_t>(span));
+      if (!ReadZeroFilled(input, low, in_buf.data(), in_buf.size(), error)) return {FileFailure::kReadInput, error};
+    } else {
+      in_buf.resize(static_cast<size_t>(x_));
+    }
+    const std::string_view marker = BlockMarker();
+    for (int64_t z = p.first; z < p.last; ++z) {
+      if (p.row_begin == 0) {
+        std::memcpy(out, marker.data(), marker.size());
+        out += marker.size();
+      }
+      for (int64_t y = p.row_begin; y < p.row_end; ++y) {
+        const uint8_t* row = in_buf.data();
+        if (one_read) {
+          row += row_at(z, y) - low;
+        } else if (!ReadZeroFilled(input, row_at(z, y), in_buf.data(), static_cast<size_t>(x_), error)) {
+          return {FileFailure::kReadInput, error};
+        }
+        out = FormatBlockRow(row, static_cast<size_t>(x_), out);
+      }
+    }
+    return {};
+  }
+
+ private:
+  struct BlockPiece {
+    int64_t band, first, last;  // blocks [first, last) of the band
+    int64_t row_begin, row_end;  // their rows [row_begin, row_end)
+  };
+  BlockPiece PieceOf(int64_t r) const {
+    BlockPiece p;
+    p.band = r / ranges_per_band_;
+    const int64_t in_band = r % ranges_per_band_;
+    p.first = in_band / pieces_per_block_ * blocks_per_range_;
+    p.last = std::min(across_, p.first + blocks_per_range_);
+    p.row_begin = in_band % pieces_per_block_ * rows_per_range_;
+    p.row_end = std::min(rows_, p.row_begin + rows_per_range_);
+    return p;
+  }
+  uint64_t ShortLineChars() const {
+    return rest_ > 0 ? static_cast<uint64_t>(shape_.prefix_chars + rest_ * shape_.value_chars + 1) : 0;
+  }
+
+  const ListingOptions& options_;
+  std::string frame_;
+  bool block_ = false;
+  uint64_t end_offset_ = 0;
+  int64_t ranges_ = 0;
+  // Whole-file mode.
+  WholeFileShape shape_;
+  int64_t start_ = 0, full_lines_ = 0, rest_ = 0, lines_per_range_ = 1, full_ranges_ = 0;
+  // Block mode.
+  int64_t x_ = 0, rows_ = 0, across_ = 0, bands_ = 0, max_size_ = 0, step_x_ = 0, band_step_ = 0;
+  int64_t row_chars_ = 0, block_chars_ = 0;
+  int64_t blocks_per_range_ = 1, rows_per_range_ = 0, pieces_per_block_ = 1, ranges_per_band_ = 1;
+};
+
+bool PwriteAll(int fd, const char* data, size_t count, uint64_t offset, int& error) {
+  while (count > 0) {
+    const ssize_t put = pwrite(fd, data, count, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      error = put < 0 ? errno : ENOSPC;
+      return false;
+    }
+    data += put;
+    count -= static_cast<size_t>(put);
+    offset += static_cast<uint64_t>(put);
+  }
+  return true;
+}
+
+// What the workers share.
+struct Shared {
+  Shared(const Layout& l, int in, int out, int64_t n) : layout(l), in_fd(in), out_fd(out), length(n) {}
+  const Layout& layout;
+  int in_fd;
+  int out_fd;
+  int64_t length;
+  std::atomic<int64_t> next{0};
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> done{0};
+  std::mutex mutex;
+  std::condition_variable finished;
+  int running = 0;
+  FileResult failure;          // the first read or write that failed
+  int64_t end_seen = INT64_MAX;  // where the input ended early, if it did
+
+  void Fail(const FileResult& r) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (failure.ok()) failure = r;
+    stop = true;
+  }
+};
+
+// Each range is formatted into the worker's buffer and written with one
+// pwrite at its offset. A shared mapping of the output (posix_fallocate to
+// the size, then formatting straight into the pages) was measured against
+// it and was not faster: the allocation runs under the file's lock just as
+// the write's copy does, and every unmapped window costs a TLB shootdown.
+void Work(Shared& s) {
+  FdInput file(s.in_fd);
+  ShrinkWatch input(file, s.length);
+  std::vector<uint8_t> in_buf;
+  std::vector<char> out_buf;
+  for (;;) {
+    if (s.stop) break;
+    const int64_t r = s.next.fetch_add(1);
+    if (r >= s.layout.ranges()) break;
+    uint64_t offset = 0, size = 0;
+    s.layout.Place(r, offset, size);
+    out_buf.resize(size);
+    const FileResult formatted = s.layout.Format(r, input, in_buf, out_buf.data());
+    if (!formatted.ok()) {
+      s.Fail(formatted);
+      break;
+    }
+    int error = 0;
+    if (!PwriteAll(s.out_fd, out_buf.data(), size, offset, error)) {
+      s.Fail({FileFailure::kWriteOutput, error});
+      break;
+    }
+    s.done += size;
+  }
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.end_seen = std::min(s.end_seen, input.end());
+  --s.running;
+  s.finished.notify_all();
+}
+
+}  // namespace
+
+int DefaultJobs() {
+  const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+  return static_cast<int>(std::clamp<long>(cpus, 1, 8));
+}
+
+bool ParallelListingFits(const ListingOptions& options, const ListingPicture* picture) {
+  if (picture != nullptr || options.ListingSyntax != Syntax::kClassic || options.TileLabels == 1) return false;
+  WholeFileShape shape;
+  return options.ConvertingMode == MODE_BLOCK ||
+         (options.ConvertingMode == MODE_WHOLEFILE && WholeFileShapeOf(options.ConvertingType, shape));
+}
+
+FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t length, int out_fd,
+                           std::string_view input_name, const ListingDate& date, int jobs, RunObserver* observer,
+                           bool& started) {
+  started = false;
+  const Layout layout(options, length, input_name, date);
+  // A key typed ahead (Esc) or a signal already there stops the run before
+  // any work, as the single path does at its first buffer.
+  if (observer != nullptr && !observer->Continue(0)) {
+    started = true;
+    return {FileFailure::kCancelled, ECANCELED};
+  }
+  Shared s(layout, in_fd, out_fd, length);
+  std::vector<std::thread> workers;
+  {
+    // Workers take no signals: they keep reaching the calling thread, and a
+    // full file is an EFBIG from pwrite, not a SIGXFSZ that ends the program.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const int n = static_cast<int>(std::min<int64_t>(std::max(jobs, 1), std::max<int64_t>(layout.ranges(), 1)));
+    for (int k = 0; k < n; ++k) {
+      try {
+        {
+          std::lock_guard<std::mutex> lock(s.mutex);
+          ++s.running;
+        }
+        workers.emplace_back([&s] { Work(s); });
+      } catch (const std::system_error&) {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        --s.running;
+        break;
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+  if (workers.empty()) return {};
+  started = true;
+
+  bool cancelled = false;
+  {
+    std::unique_lock<std::mutex> lock(s.mutex);
+    while (s.running > 0) {
+      s.finished.wait_for(lock, std::chrono::milliseconds(20));
+      if (observer != nullptr && !cancelled && s.running > 0) {
+        const uint64_t done = s.done;
+        lock.unlock();
+        cancelled = !observer->Continue(done);
+        if (cancelled) s.stop = true;
+        lock.lock();
+      }
+    }
+  }
+  for (std::thread& w : workers) w.join();
+
+  if (cancelled) return {FileFailure::kCancelled, ECANCELED};
+  if (!s.failure.ok()) return s.failure;
+  int error = 0;
+  const std::string_view end = ListingEndLine();
+  if (!PwriteAll(out_fd, layout.frame().data(), layout.frame().size(), 0, error) ||
+      !PwriteAll(out_fd, end.data(), end.size(), layout.end_offset(), error))
+    return {FileFailure::kWriteOutput, error};
+  if (s.end_seen < length) {
+    FileResult shrank{FileFailure::kInputShrank, EIO};
+    shrank.missing = length - s.end_seen;
+    return shrank;
+  }
+  return {};
+}
+
+}  // namespace terevox

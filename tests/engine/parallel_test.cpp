@@ -1,0 +1,209 @@
+// The listing written by several workers at known offsets is byte for byte
+// the one the single ordered writer writes, for every mode, type and block
+// geometry, with the same results for a shrunk input, a failed read or
+// write and a cancel.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/parallel.h"
+#include "support/listing.h"
+#include "support/scratch.h"
+
+namespace terevox {
+namespace {
+
+using namespace testing_support;
+
+struct Written {
+  FileResult result;
+  std::string text;
+};
+
+// Both paths on the file `in`, `length` taken as its length.
+Written Single(const ListingOptions& o, const std::string& in, int64_t length) {
+  Written w;
+  const UniqueFd fd(open(in.c_str(), O_RDONLY));
+  FdInput input(fd.get());
+  StringOutput output(w.text);
+  w.result = WriteListing(o, input, length, output, "pic.raw", {3, 5, 2024});
+  return w;
+}
+
+Written Parallel(const ListingOptions& o, const std::string& in, int64_t length, const std::string& out, int jobs,
+                 RunObserver* observer = nullptr) {
+  Written w;
+  const UniqueFd in_fd(open(in.c_str(), O_RDONLY));
+  const UniqueFd out_fd(open(out.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
+  bool started = false;
+  w.result = ParallelListing(o, in_fd.get(), length, out_fd.get(), "pic.raw", {3, 5, 2024}, jobs, observer, started);
+  EXPECT_TRUE(started);
+  w.text = ReadFile(out);
+  return w;
+}
+
+std::string Random(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+Options Block(int16_t bx, int16_t by, int16_t space, int16_t nx, int16_t ny, int16_t max) {
+  Options o;
+  o.mode = MODE_BLOCK;
+  o.bx = bx, o.by = by, o.space = space, o.nx = nx, o.ny = ny, o.max = max;
+  o.remarks = true;
+  o.label = true;
+  return o;
+}
+
+TEST(ParallelListing, EqualsTheSingleWriterForEveryShape) {
+  ScratchDir dir;
+  struct Case {
+    const char* what;
+    Options options;
+    size_t input;
+  };
+  Options byte, word, dword, ranged;
+  byte.remarks = word.remarks = true;
+  word.type = TYPE_WORD;
+  dword.type = TYPE_DWORD;
+  dword.label = true;
+  const std::vector<Case> cases = {
+      {"empty input", byte, 0},
+      {"one value", byte, 1},
+      {"one short line", word, 13},
+      {"exactly one line", byte, 14},
+      {"many ranges and a short line", byte, (3 << 20) / 5 * 3 + 9},
+      {"words, odd length", word, (1 << 20) + 3},
+      {"dwords, a partial item left out", dword, (1 << 20) + 7},
+      {"default block grid beyond the input", Block(32, 32, 1, 5, 5, 320), 5000},
+      {"64 x 64 blocks covering the input", Block(64, 64, 0, 32, 16, 2048), 2 << 20},
+      {"8 x 8 blocks, many per range", Block(8, 8, 0, 256, 40, 2048), 1 << 20},
+      {"blocks larger than a range, split by rows", Block(9999, 120, 3, 2, 2, 9999), 3 << 20},
+      {"rows of no bytes", Block(0, 7, 1, 3, 4, 10), 100},
+      {"blocks of no rows", Block(5, 0, 1, 3, 4, 10), 100},
+      {"no blocks across", Block(5, 5, 1, 0, 4, 10), 100},
+      {"maxsize 0: every row the same bytes", Block(16, 9, 2, 7, 5, 0), 100},
+      {"sparse grid, rows read one by one", Block(4, 300, 9999, 9, 3, 9999), 1 << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string in = dir.Make("in.bin", Random(c.input, static_cast<uint32_t>(c.input)));
+    const ListingOptions o = c.options.Record();
+    const Written single = Single(o, in, static_cast<int64_t>(c.input));
+    ASSERT_TRUE(single.result.ok());
+    for (int jobs : {2, 3, 8}) {
+      const Written parallel = Parallel(o, in, static_cast<int64_t>(c.input), dir / "out.asm", jobs);
+      EXPECT_TRUE(parallel.result.ok()) << jobs;
+      EXPECT_TRUE(parallel.text == single.text) << jobs << " workers, sizes " << parallel.text.size() << " / "
+                                                << single.text.size();
+    }
+  }
+  // A part of the input (--offset, --length).
+  ListingOptions part = byte.Record();
+  part.ListOffset = 1000;
+  part.ListLength = (1 << 20) + 5;
+  const std::string in = dir.Make("in.bin", Random(3 << 20, 7));
+  EXPECT_EQ(Parallel(part, in, 3 << 20, dir / "out.asm", 4).text, Single(part, in, 3 << 20).text);
+}
+
+// Random options and lengths, both paths.
+TEST(ParallelListing, EqualsTheSingleWriterOnRandomOptions) {
+  ScratchDir dir;
+  std::mt19937 rng(17);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 100; ++round) {
+    Options o;
+    o.mode = pick(0, 1) ? MODE_BLOCK : MODE_WHOLEFILE;
+    o.type = static_cast<int8_t>(pick(TYPE_BYTE, TYPE_DWORD));
+    o.remarks = pick(0, 1) == 1;
+    o.label = pick(0, 1) == 1;
+    o.bx = static_cast<int16_t>(pick(0, 3) == 0 ? pick(1000, 9999) : pick(0, 70));
+    o.by = static_cast<int16_t>(pick(0, 80));
+    o.space = static_cast<int16_t>(pick(0, 9));
+    o.nx = static_cast<int16_t>(pick(0, 40));
+    o.ny = static_cast<int16_t>(pick(0, 40));
+    o.max = static_cast<int16_t>(pick(0, 9999));
+    const size_t size = static_cast<size_t>(pick(0, 1 << 21));
+    // Listings of a few MB at most keep the suite fast.
+    if (ListingSize(o.Record(), static_cast<int64_t>(size), "pic.raw", {3, 5, 2024}) > (4u << 20)) continue;
+    SCOPED_TRACE(testing::Message() << "round " << round << " mode " << int(o.mode) << " size " << size);
+    const std::string in = dir.Make("in.bin", Random(size, static_cast<uint32_t>(round)));
+    const ListingOptions options = o.Record();
+    const Written single = Single(options, in, static_cast<int64_t>(size));
+    const Written parallel = Parallel(options, in, static_cast<int64_t>(size), dir / "out.asm", pick(2, 8));
+    EXPECT_EQ(parallel.result.failure, single.result.failure);
+    ASSERT_TRUE(parallel.text == single.text) << "sizes " << parallel.text.size() << " / " << single.text.size();
+  }
+}
+
+class StopAt : public RunObserver {
+ public:
+  explicit StopAt(int calls) : calls_(calls) {}
+  bool Continue(uint64_t) override { return --calls_ > 0; }
+
+ private:
+  int calls_;
+};
+
+TEST(ParallelListing, FailuresAreReportedAsTheSingleWriterReportsThem) {
+  ScratchDir dir;
+  const ListingOptions o = Options{}.Record();
+  const std::string in = dir.Make("in.bin", Random(1 << 20, 3));
+
+  // An input shorter than its length: zeros, and the same report.
+  const Written single = Single(o, in, (1 << 20) + 4000);
+  const Written parallel = Parallel(o, in, (1 << 20) + 4000, dir / "out.asm", 4);
+  EXPECT_EQ(single.result.failure, FileFailure::kInputShrank);
+  EXPECT_EQ(parallel.result.failure, FileFailure::kInputShrank);
+  EXPECT_EQ(parallel.result.missing, 4000);
+  EXPECT_TRUE(parallel.text == single.text);
+
+  // A write that fails stops every worker and is reported once.
+  {
+    const UniqueFd in_fd(open(in.c_str(), O_RDONLY));
+    const UniqueFd full(open("/dev/full", O_WRONLY));
+    bool started = false;
+    const FileResult r = ParallelListing(o, in_fd.get(), 1 << 20, full.get(), "x", {}, 8, nullptr, started);
+    EXPECT_EQ(r.failure, FileFailure::kWriteOutput);
+    EXPECT_EQ(r.error_number, ENOSPC);
+  }
+  // A read that fails.
+  {
+    const UniqueFd in_fd(open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+    const UniqueFd out_fd(open((dir / "out.asm").c_str(), O_RDWR | O_TRUNC));
+    bool started = false;
+    const FileResult r = ParallelListing(o, in_fd.get(), 1 << 20, out_fd.get(), "x", {}, 8, nullptr, started);
+    EXPECT_EQ(r.failure, FileFailure::kReadInput);
+    EXPECT_EQ(r.error_number, EISDIR);
+  }
+  // A cancel before the first range and one during the run.
+  for (int calls : {1, 2}) {
+    StopAt stop(calls);
+    const std::string big = dir.Make("big.bin", std::string(8 << 20, '\0'));
+    EXPECT_EQ(Parallel(o, big, 8 << 20, dir / "out.asm", 2, &stop).result.failure, FileFailure::kCancelled) << calls;
+  }
+}
+
+TEST(ParallelListing, TakesOnlyListingsWhoseLayoutItKnows) {
+  ListingOptions o = Options{}.Record();
+  EXPECT_TRUE(ParallelListingFits(o, nullptr));
+  o.ConvertingMode = MODE_BLOCK;
+  EXPECT_TRUE(ParallelListingFits(o, nullptr));
+  o.TileLabels = 1;
+  EXPECT_FALSE(ParallelListingFits(o, nullptr));
+  o = Options{}.Record();
+  o.ListingSyntax = Syntax::kNasm;
+  EXPECT_FALSE(ParallelListingFits(o, nullptr));
+  o = Options{}.Record();
+  const ListingPicture picture;
+  EXPECT_FALSE(ParallelListingFits(o, &picture));
+}
+
+}  // namespace
+}  // namespace terevox

@@ -182,11 +182,18 @@ TEST(ParallelListing, FailuresAreReportedAsTheSingleWriterReportsThem) {
     EXPECT_EQ(r.failure, FileFailure::kReadInput);
     EXPECT_EQ(r.error_number, EISDIR);
   }
-  // A cancel before the first range and one during the run.
+  // A cancel before the first range and one during the run: a sparse input
+  // whose listing takes longer than the first look at the observer.
+  const std::string big = dir / "big.bin";
+  {
+    const UniqueFd fd(open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    ASSERT_EQ(ftruncate(fd.get(), off_t{256} << 20), 0);
+  }
   for (int calls : {1, 2}) {
     StopAt stop(calls);
-    const std::string big = dir.Make("big.bin", std::string(8 << 20, '\0'));
-    EXPECT_EQ(Parallel(o, big, 8 << 20, dir / "out.asm", 2, &stop).result.failure, FileFailure::kCancelled) << calls;
+    EXPECT_EQ(Parallel(o, big, int64_t{256} << 20, dir / "out.asm", 2, &stop).result.failure,
+              FileFailure::kCancelled)
+        << calls;
   }
 }
 

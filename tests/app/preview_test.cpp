@@ -1,22 +1,20 @@
 // F5's preview page through the headless platform: the half-block cells and
 // their 24-bit colours, the live keys, and the main screen it returns to.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/terevox.h"
-#include "platform/headless.h"
 #include "preview/colour.h"
+#include "support/app.h"
+#include "support/scratch.h"
 
 namespace terevox {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace testing_support;
 
 Rgb Inverted(Rgb c) { return {uint8_t(255 - c.r), uint8_t(255 - c.g), uint8_t(255 - c.b)}; }
 
@@ -37,29 +35,18 @@ struct Shot {
   }
 };
 
-struct PreviewPage : ::testing::Test {
-  HeadlessPlatform p;
-  Screen scr{p};
-  Terevox t{scr};
-  fs::path dir = fs::temp_directory_path() / ("tvx-preview-" + std::to_string(getpid()));
+struct PreviewPage : testing_support::AppTest {
+  ScratchDir dir;
   std::vector<Shot> shots;
 
   void SetUp() override {
-    fs::create_directories(dir);
-    scr.Font8x8();
-    t.st.SetDefaultOptions();
-    t.StartScreen();
-    p.before_key = [this](uint16_t) {
-      const Video& v = scr.video();
-      shots.push_back({p.shown, p.shown_rich, v.active_page});
-    };
+    Start();
+    p.before_key = [this](uint16_t) { shots.push_back({p.shown, p.shown_rich, scr.video().active_page}); };
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   void Accept(const std::string& bytes) {
-    const fs::path path = dir / "pic.raw";
-    std::ofstream(path, std::ios::binary) << bytes;
-    std::strncpy(t.st.Inputfile, path.c_str(), sizeof t.st.Inputfile - 1);
+    WriteFile(dir / "pic.raw", bytes);
+    Set(t.st.Inputfile, dir / "pic.raw");
     t.st.TESTDUMMY = 1;
   }
   void Options(std::vector<int16_t> v) {
@@ -181,7 +168,7 @@ TEST_F(PreviewPage, WithoutInputOrColoursOrRows) {
 
 TEST_F(PreviewPage, UnreadableInputShowsTheErrorBox) {
   Accept("x");
-  fs::remove(dir / "pic.raw");
+  std::filesystem::remove(dir / "pic.raw");
   ASSERT_TRUE(Run({KEY_ENTER}));  // closes the error box
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].active_page, 1);

@@ -6,6 +6,7 @@
 
 #include "cli/batch.h"
 #include "preview/colour.h"
+#include "support/picture_files.h"
 #include "support/png_files.h"
 #include "support/run_terevox.h"
 #include "support/tree.h"
@@ -85,14 +86,12 @@ TEST_F(PreviewBinary, PngOfARawInputFollowsTheRule) {
 }
 
 TEST_F(PreviewBinary, PngOfAnIndexedPngInputKeepsItsPalette) {
-  // 6 x 5 pixels; colour 0 is not black, so that "colour 0 dimmed" past the
-  // end shows. Lines are the picture's width whatever --maxsize says.
-  const std::vector<uint8_t> palette = {200, 100, 50, 255, 255, 255, 0, 128, 255, 10, 20, 30, 90, 0, 90};
-  std::vector<uint8_t> indices;
-  for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 6; ++x) indices.push_back(static_cast<uint8_t>((x + 2 * y) % 5));
+  // 6 x 5 pixels of five colours; colour 0 is not black, so that "colour 0
+  // dimmed" past the end shows. Lines are the picture's width whatever
+  // --maxsize says.
+  const Sprite sprite = Pattern(6, 5, 5);
   const std::string picture = dir / "sprites.png";
-  WriteFile(picture, testing::IndexedPng(6, 5, indices, palette));
+  WriteFile(picture, PngFile(sprite));
   const Outcome r = Run({"--blocksize-x=2", "--blocksize-y=2", "--blockspace=1", "--blocknumber-x=2",
                          "--blocknumber-y=3", "--maxsize=320", "--preview=" + png, picture});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -105,11 +104,14 @@ TEST_F(PreviewBinary, PngOfAnIndexedPngInputKeepsItsPalette) {
     for (int z = 0; z < 2; ++z)
       for (int y = 0; y < 2; ++y)
         for (int i = 0; i < 2; ++i) listed.insert(v * 3 * 6 + z * 3 + y * 6 + i);
-  auto colour = [&](int index) { return Rgb{palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]}; };
+  auto colour = [&](int index) {
+    const Colour c = sprite.palette[index];
+    return Rgb{c.r, c.g, c.b};
+  };
   for (uint32_t y = 0; y < image.height; ++y)
     for (uint32_t x = 0; x < image.width; ++x) {
       const int pos = static_cast<int>(y * 6 + x);
-      Rgb want = pos < 30 ? colour(indices[pos]) : preview::Dimmed(colour(0));
+      Rgb want = pos < 30 ? colour(sprite.pixels[pos]) : preview::Dimmed(colour(0));
       if (pos < 30 && !listed.count(pos)) want = preview::Dimmed(want);
       const uint8_t* got = image.At(x, y);
       EXPECT_EQ((Rgb{got[0], got[1], got[2]}), want) << x << "," << y;

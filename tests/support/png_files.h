@@ -1,11 +1,9 @@
-// PNGs for the tests, through libspng: one read back as 8-bit RGB for
-// comparisons, and indexed pictures made as fixtures.
+// A PNG read back as 8-bit RGB for comparisons, through libspng.
 #pragma once
 
 #include <spng.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -42,35 +40,6 @@ inline RgbImage DecodePng(const std::string& bytes) {
 inline RgbImage DecodePngFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return DecodePng(std::string(std::istreambuf_iterator<char>(in), {}));
-}
-
-// An 8-bit indexed PNG of `indices` (width x height, top row first) with
-// `palette` (R, G, B bytes per colour).
-inline std::string IndexedPng(uint32_t width, uint32_t height, const std::vector<uint8_t>& indices,
-                              const std::vector<uint8_t>& palette) {
-  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-  spng_ihdr ihdr{};
-  ihdr.width = width;
-  ihdr.height = height;
-  ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_INDEXED;
-  spng_set_ihdr(ctx, &ihdr);
-  spng_plte plte{};
-  plte.n_entries = static_cast<uint32_t>(palette.size() / 3);
-  for (uint32_t i = 0; i < plte.n_entries; ++i)
-    plte.entries[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2], 255};
-  spng_set_plte(ctx, &plte);
-  std::string png;
-  if (spng_encode_image(ctx, indices.data(), indices.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0) {
-    size_t size = 0;
-    int error = 0;
-    void* buffer = spng_get_png_buffer(ctx, &size, &error);
-    if (buffer != nullptr) png.assign(static_cast<const char*>(buffer), size);
-    free(buffer);
-  }
-  spng_ctx_free(ctx);
-  return png;
 }
 
 }  // namespace terevox::testing

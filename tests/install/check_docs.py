@@ -4,8 +4,9 @@
 Every option that --help lists must have its own entry in the manual's
 OPTIONS section and be offered by the bash and zsh completions, with the
 values it lists (--mode=whole|block) as the completions' choices; nothing
-may be documented or offered that --help does not list. The manual must
-render without a groff warning.
+may be documented or offered that --help does not list. Every key of the
+full-screen program's help window (F1) must be in the manual's keys table.
+The manual must render without a groff warning.
 
 usage: check_docs.py TEREVOX SOURCE_DIR
 """
@@ -118,6 +119,27 @@ def check_manual(options):
     listed = {n for o in options for n in o.names()}
     for name in sorted(documented - listed):
         fail(f"manual page: {name} is documented but --help does not list it")
+
+
+def check_keys():
+    """The keys of the F1 window's table (kHelpRows in src/app) against the
+    manual's keys table."""
+    rows = []
+    for root, _, files in os.walk(os.path.join(SOURCE, "src", "app")):
+        for f in files:
+            text = open(os.path.join(root, f), encoding="utf-8").read()
+            m = re.search(r"kHelpRows\[\]\s*=\s*\{(.*?)\n\};", text, re.S)
+            if m:
+                rows += re.findall(r'\{\s*"([^"]+)"\s*,', m.group(1))
+    if not rows:
+        return  # no help window in this tree
+    manual = open(MANUAL, encoding="utf-8").read()
+    m = re.search(r"^\.TS\n(.*?)^\.TE", manual, re.S | re.M)
+    table = set(re.findall(r"[\w+]+", m.group(1).replace("\\-", "-"))) if m else set()
+    for key in rows:
+        for name in re.split(r" / |, ", key):
+            if name not in table:
+                fail(f"manual page: the key {name} of the help window (F1) is not in the keys table")
 
 
 def check_groff():
@@ -253,6 +275,7 @@ def check_zsh(options, cwd):
 def main():
     options = help_options()
     check_manual(options)
+    check_keys()
     check_groff()
     with tempfile.TemporaryDirectory() as cwd:
         for name in ("input.bin", "-dash.bin"):
@@ -264,7 +287,8 @@ def main():
         print("FAIL:", f)
     if failures:
         print("\nAn option of --help needs an entry in docs/terevox.1 (OPTIONS) and in both\n"
-              "completions/terevox.bash and completions/_terevox.")
+              "completions/terevox.bash and completions/_terevox; a key of the F1 window\n"
+              "a row in the keys table of docs/terevox.1.")
     return 1 if failures else 0
 
 

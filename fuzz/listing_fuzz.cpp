@@ -20,6 +20,7 @@
 #include "engine/decode.h"
 #include "engine/listing.h"
 #include "engine/parallel.h"
+#include "support/listed_bytes.h"
 #include "fuzz_options.h"
 #include "support/reference_listing.h"
 
@@ -104,26 +105,6 @@ class FullOutput : public ListingOutput {
   abort();
 }
 
-// The bytes the listing lists, from the options: the whole file without its
-// partial last item, or every block row in order; 0 past the input.
-std::string ListedBytes(const ListingOptions& st, const std::string& in, int64_t length) {
-  auto at = [&](int64_t pos) { return pos >= 0 && pos < static_cast<int64_t>(in.size()) ? in[pos] : '\0'; };
-  std::string out;
-  if (st.ConvertingMode == MODE_WHOLEFILE) {
-    const int64_t item = st.ConvertingType == TYPE_WORD ? 2 : st.ConvertingType == TYPE_DWORD ? 4 : 1;
-    for (int64_t pos = 0; pos < length - length % item; ++pos) out += at(pos);
-    return out;
-  }
-  const OptionsSettingsRecord& o = st.OptionsSettings;
-  for (int64_t v = 0; v < o.BlockNumber_Y; ++v)
-    for (int64_t z = 0; z < o.BlockNumber_X; ++z)
-      for (int64_t y = 0; y < o.BlockSize_Y; ++y)
-        for (int64_t i = 0; i < o.BlockSize_X; ++i)
-          out += at(v * (o.BlockSize_Y + o.BlockSpace) * o.MaxSize + z * (o.BlockSize_X + o.BlockSpace) +
-                    y * o.MaxSize + i);
-  return out;
-}
-
 // Any syntax but classic: written whole, of the size ListingSize says, a
 // full disk reported, and (without the tile table, whose values are names)
 // read back by the decoder as exactly the listed bytes.
@@ -150,7 +131,8 @@ int OtherSyntax(const ListingOptions& st, const std::string& bytes, int64_t leng
   // C without its declaration is an initializer's values, for an array the
   // includer declares; the decoder reads whole C arrays.
   // No data is a null pointer there (C has no empty array).
-  const std::string listed = ListedBytes(st, bytes, length);
+  // A shrunk input's missing bytes are listed as zeros.
+  const std::string listed = testing_support::ListedBytes(st, bytes + std::string(static_cast<size_t>(length) - bytes.size(), '\0'));
   if (st.ListingSyntax == Syntax::kC && (st.R_LabelName == 0 || listed.empty())) return 0;
   std::string decoded;
   StringOutput decoded_out(decoded);

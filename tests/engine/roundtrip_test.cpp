@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "support/listed_bytes.h"
 #include "support/listing.h"
 #include "support/scratch.h"
 #include "engine/dialects.h"
@@ -115,24 +116,6 @@ ListingOptions OptionsOf(const Case& c, Syntax syntax) {
 int64_t Blocks(const Case& c) { return int64_t{c.nx} * c.ny; }
 int64_t BlockBytes(const Case& c) { return int64_t{c.bx} * c.by; }
 
-// The bytes the listing lists, from the grid's definition.
-std::string Listed(const Case& c, const std::string& in) {
-  if (c.mode == MODE_WHOLEFILE) {
-    const size_t item = c.type == TYPE_BYTE ? 1 : c.type == TYPE_WORD ? 2 : 4;
-    const size_t start = c.offset < 0 ? 0 : static_cast<size_t>(c.offset);
-    const size_t count = c.count < 0 ? in.size() - start : static_cast<size_t>(c.count);
-    return in.substr(start, count / item * item);
-  }
-  std::string grid;
-  for (int64_t v = 0; v < c.ny; ++v)
-    for (int64_t z = 0; z < c.nx; ++z)
-      for (int64_t y = 0; y < c.by; ++y) {
-        const int64_t pos = v * (c.by + c.space) * c.max + z * (c.bx + c.space) + y * c.max;
-        for (int64_t i = 0; i < c.bx; ++i) grid += static_cast<char>(reference::ByteAt(in, pos + i));
-      }
-  return grid;
-}
-
 // What the assembled listing holds: the listed bytes, then the tile table
 // (the addresses of the blocks, which follow each other from address 0).
 std::string Assembled(const Case& c, const std::string& listed) {
@@ -192,7 +175,7 @@ TEST_P(RoundTrip, TheToolGivesBackTheListedBytes) {
     std::string log;
     const auto bytes = tools.Build(listing, log, syntax == Syntax::kC ? CMain(c, name) : "");
     ASSERT_TRUE(bytes.has_value()) << log << "\n" << listing.substr(0, 3000);
-    const std::string listed = Listed(c, in);
+    const std::string listed = ListedBytes(options, in);
     EXPECT_EQ(*bytes, syntax == Syntax::kC ? listed : Assembled(c, listed)) << listing.substr(0, 3000);
     EXPECT_EQ(log, "") << "the tools warned";
   }

@@ -115,19 +115,21 @@ std::string ListingFrame(const ListingOptions& options, int64_t length, std::str
 namespace {
 
 // Formats `lines` full lines of `in` (items_per_line values each) at p;
-// returns the end.
-char* FullLines(const LineGeometry& geometry, const uint8_t* in, int64_t lines, char* p) {
+// returns the end. One instance per type, so that the prefix and the value
+// loops have their sizes at compile time (no library call per line).
+template <const LineGeometry& geometry>
+char* FullLinesOf(const uint8_t* in, int64_t lines, char* p) {
   const Tables& tables = ValueTables();
   for (int64_t i = 0; i < lines; ++i) {
     std::memcpy(p, geometry.prefix, static_cast<size_t>(geometry.prefix_size));
     p += geometry.prefix_size;
-    if (geometry.item_bytes == 1) {
+    if constexpr (geometry.item_bytes == 1) {
       // 8-byte stores, of which the next value overwrites the tail; the last
       // one stores only its own 5, so that nothing lands past the line.
       for (int y = 0; y < 13; ++y, p += 5) std::memcpy(p, &tables.byte_item[in[y]], 8);
       std::memcpy(p, &tables.byte_item[in[13]], 5);
       p += 5;
-    } else if (geometry.item_bytes == 2) {
+    } else if constexpr (geometry.item_bytes == 2) {
       for (int y = 0; y < 20; y += 2) {
         Put4(p, tables.lead[in[y + 1]]);
         Put4(p + 3, tables.tail[in[y]]);
@@ -147,6 +149,14 @@ char* FullLines(const LineGeometry& geometry, const uint8_t* in, int64_t lines, 
     in += geometry.items_per_line * geometry.item_bytes;
   }
   return p;
+}
+
+char* FullLines(const LineGeometry& geometry, const uint8_t* in, int64_t lines, char* p) {
+  switch (geometry.item_bytes) {
+    case 1: return FullLinesOf<kByteLine>(in, lines, p);
+    case 2: return FullLinesOf<kWordLine>(in, lines, p);
+    default: return FullLinesOf<kDwordLine>(in, lines, p);
+  }
 }
 
 // One line of `count` (1 .. items_per_line-1) values.
@@ -196,11 +206,12 @@ FileResult WholeFileBody(const ListingOptions& options, ListingInput& input, int
     const int64_t lines = std::min(kChunkLines, CHECK - i);
     if (!ReadZeroFilled(input, pos, buf.data(), static_cast<size_t>(lines) * line_bytes, error))
       return {FileFailure::kReadInput, error};
-    // Formatted in pieces that fit the output buffer.
-    constexpr int64_t kPieceLines = 1024;
+    // Formatted in pieces that fill the output buffer to its end, so that
+    // every write but the last is a whole buffer.
     for (int64_t done = 0; done < lines;) {
-      const int64_t piece = std::min(kPieceLines, lines - done);
-      char* p = out.Reserve(static_cast<size_t>(piece) * line_chars + 8);
+      int64_t piece = std::min(static_cast<int64_t>(out.Room() / line_chars), lines - done);
+      if (piece == 0) piece = std::min(static_cast<int64_t>(BufferedWriter::kSize / line_chars), lines - done);
+      char* p = out.Reserve(static_cast<size_t>(piece) * line_chars);
       out.Commit(FullLines(*geometry, buf.data() + done * static_cast<int64_t>(line_bytes), piece, p));
       done += piece;
     }

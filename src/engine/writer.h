@@ -44,6 +44,8 @@ class BufferedWriter {
     return buffers_[fill_].get() + used_;
   }
   void Commit(char* end) { used_ = static_cast<size_t>(end - buffers_[fill_].get()); }
+  // What the current buffer still takes before the next Reserve flushes it.
+  size_t Room() const { return kSize - used_; }
 
   void Put(const char* data, size_t count);
   void Put(std::string_view s) { Put(s.data(), s.size()); }

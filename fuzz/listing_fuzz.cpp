@@ -128,12 +128,8 @@ int OtherSyntax(const ListingOptions& st, const std::string& bytes, int64_t leng
   const std::string_view label(st.ASM_LabelName, strnlen(st.ASM_LabelName, sizeof st.ASM_LabelName));
   if (st.TileLabels == 1 && st.ConvertingMode == MODE_BLOCK) return 0;
   if (st.R_LabelName == 1 && !label.empty() && !CheckName(st.ListingSyntax, label).ok()) return 0;
-  // C without its declaration is an initializer's values, for an array the
-  // includer declares; the decoder reads whole C arrays.
-  // No data is a null pointer there (C has no empty array).
   // A shrunk input's missing bytes are listed as zeros.
   const std::string listed = testing_support::ListedBytes(st, bytes + std::string(static_cast<size_t>(length) - bytes.size(), '\0'));
-  if (st.ListingSyntax == Syntax::kC && (st.R_LabelName == 0 || listed.empty())) return 0;
   std::string decoded;
   StringOutput decoded_out(decoded);
   MemoryDecodeInput listing(got);

@@ -5,6 +5,7 @@ listing that F2 writes compared byte for byte with the batch command line's.
     python3 e2e_mainscreen.py TEREVOX SCENARIO
 """
 import os
+import signal
 import sys
 import time
 
@@ -268,33 +269,60 @@ def scenario_narrow(terevox, workdir):
         t.wait_for("Program terminated.", timeout=TIMEOUT)
 
 
-def scenario_cancel(terevox, workdir):
-    # A sparse 2 GiB input: an 11 GB listing takes seconds, long enough to
-    # see its percentage and cancel it; the old output stays, nothing is
-    # left behind.
+def start_long_run(t):
+    choose(t, "F3", "  >>> inputfile", "huge.bin")
+    choose(t, "F4", "  >>> outputfile", "out.asm")
+    wait_text(t, 15, 10, "15 byte")
+    t.send("F2")
+    wait_until("a percentage in the status row",
+               lambda: at(t, 64, 22, 4).strip().endswith("%") and at(t, 64, 22, 3).strip().isdigit(), TIMEOUT, t)
+
+
+def long_run_files(workdir):
+    """A sparse 2 GiB input (an 11 GB listing takes seconds) and an old
+    output."""
     with open(os.path.join(workdir, "huge.bin"), "wb") as f:
         f.truncate(2 << 30)
-    old = b"the old listing"
     with open(os.path.join(workdir, "out.asm"), "wb") as f:
-        f.write(old)
+        f.write(b"the old listing")
+
+
+def check_old_output(workdir):
+    with open(os.path.join(workdir, "out.asm"), "rb") as f:
+        check(f.read() == b"the old listing", "old output intact")
+    check(sorted(os.listdir(workdir)) == ["huge.bin", "out.asm"], f"files left: {sorted(os.listdir(workdir))}")
+
+
+def scenario_term_during_run(terevox, workdir):
+    # SIGTERM during a run: the temporary file goes, the old output stays,
+    # the program ends of the signal.
+    long_run_files(workdir)
     t = start(terevox, workdir)
     try:
-        choose(t, "F3", "  >>> inputfile", "huge.bin")
-        choose(t, "F4", "  >>> outputfile", "out.asm")
-        wait_text(t, 15, 10, "15 byte")
-        t.send("F2")
-        wait_until("a percentage in the status row",
-                   lambda: at(t, 64, 22, 4).strip().endswith("%") and at(t, 64, 22, 3).strip().isdigit(),
-                   TIMEOUT, t)
+        start_long_run(t)
+        with open(f"/proc/{t.pane_pid()}/task/{t.pane_pid()}/children") as f:
+            program = int(f.read().split()[0])
+        os.kill(program, signal.SIGTERM)
+        status = t.wait_exit(timeout=TIMEOUT)
+        check(status == 128 + signal.SIGTERM, f"exit status {status}", t)
+        check_old_output(workdir)
+    finally:
+        t.__exit__(None, None, None)
+
+
+def scenario_cancel(terevox, workdir):
+    # Esc cancels the run: the old output stays, nothing is left behind,
+    # the status row is as before.
+    long_run_files(workdir)
+    t = start(terevox, workdir)
+    try:
+        start_long_run(t)
         check(at(t, 69, 22, 10) == "working...", "working... beside the percentage", t)
         t.send("Escape")
         wait_text(t, 69, 22, "  ready...")
         check(at(t, 53, 22, 16) == " " * 16, "the percentage is gone", t)
         check(at(t, 15, 10, 19) == "15 byte".ljust(19), "the old output's size", t)
-        with open(os.path.join(workdir, "out.asm"), "rb") as f:
-            check(f.read() == old, "old output intact after the cancel")
-        check(sorted(os.listdir(workdir)) == ["huge.bin", "out.asm"],
-              f"files left: {sorted(os.listdir(workdir))}")
+        check_old_output(workdir)
         status = quit_program(t)
         check(status == 0, f"exit status {status}", t)
     finally:
@@ -303,6 +331,7 @@ def scenario_cancel(terevox, workdir):
 
 SCENARIOS = {
     "cancel": scenario_cancel,
+    "term_during_run": scenario_term_during_run,
     "first_screen": scenario_first_screen,
     "first_screen_24": scenario_first_screen_24,
     "convert": scenario_convert,

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <csignal>
 #include <fcntl.h>
+#include <pty.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -258,6 +259,31 @@ TEST(NothingLost, PipesAndFifos) {
   });
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(got, Listing(Options{}.Record(), Counting(1000)));
+}
+
+// --progress keeps one line on a terminal up to date and ends it; without a
+// terminal, or without the option, a run is silent (every other test here).
+TEST(NothingLost, ProgressOnATerminal) {
+  ScratchDir dir;
+  const std::string in = dir / "sparse.bin";
+  {
+    const int fd = open(in.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_EQ(ftruncate(fd, off_t{256} << 20), 0);  // a listing of 1.4 GB, to /dev/null
+    close(fd);
+  }
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) GTEST_SKIP() << "no pseudo-terminal";
+  const Ended r = Spawn({"--progress", in, "/dev/null"}, dir, [&] { dup2(slave, 2); }, [&](pid_t) { close(slave); });
+  std::string shown;
+  char buf[4096];
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) shown.append(buf, static_cast<size_t>(n));
+  close(master);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(shown.find('\r'), std::string::npos) << shown;
+  EXPECT_NE(shown.find("% "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("/s "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
+  EXPECT_EQ(shown.back(), '\n') << shown;
 }
 
 TEST(NothingLost, StandardOutputThatCannotBeWritten) {

@@ -6,8 +6,9 @@
 // the grid's bytes in order).
 //
 // Any text (first byte odd): decoding must end with bytes or a fault, never
-// crash or hang; reading the text a byte at a time must give the same; and
-// bytes it decoded to must survive a listing and decoding again.
+// crash or hang; reading the text a byte at a time, and decoding it in
+// chunks of a few lines on several threads, must give the same; and bytes it
+// decoded to must survive a listing and decoding again.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -64,15 +65,16 @@ struct Decoded {
   std::string bytes;
 };
 
-Decoded Decode(std::string_view listing, const DecodeOptions& options, bool bytewise) {
+// One pass through the buffer, unless `work` says chunks on threads.
+Decoded Decode(std::string_view listing, const DecodeOptions& options, bool bytewise, DecodeWork work = {0, 1}) {
   Decoded d;
   CappedOutput out;
   if (bytewise) {
     PieceInput in(listing);
-    d.result = DecodeListing(in, out, options);
+    d.result = DecodeListing(in, out, options, work);
   } else {
     MemoryDecodeInput in(listing);
-    d.result = DecodeListing(in, out, options);
+    d.result = DecodeListing(in, out, options, work);
   }
   d.bytes = std::move(out.text);
   return d;
@@ -128,7 +130,10 @@ void RoundTrip(const uint8_t* data, size_t size) {
   }
 
   const std::string listing = Listing(st, input);
-  const Decoded d = Decode(listing, DecodeOptions{}, false);
+  // In chunks of a few lines on threads, but not so many chunks that
+  // starting their threads takes the time.
+  const size_t chunk = std::max<size_t>(64 + (flags >> 4) * 32, listing.size() / 16);
+  const Decoded d = Decode(listing, DecodeOptions{}, false, {chunk, 2});
   if (!d.result.ok()) Fail("the listing did not decode", listing, d);
   if (d.bytes != testing_support::ListedBytes(st, input)) Fail("the listing decoded to other bytes", listing, d);
   if (!(d.result.syntaxes & SyntaxBit(st.ListingSyntax))) Fail("not recognised as its syntax", listing, d);
@@ -142,11 +147,16 @@ void AnyText(const uint8_t* data, size_t size) {
   options.syntax = static_cast<Syntax>((flags >> 3) % kSyntaxCount);
   const std::string_view text(reinterpret_cast<const char*>(data) + (size > 0), size - (size > 0));
   const Decoded whole = Decode(text, options, false);
+  auto same = [&](const Decoded& other) {
+    return whole.result.fault == other.result.fault && whole.result.line == other.result.line &&
+           whole.result.column == other.result.column && whole.result.message == other.result.message &&
+           whole.result.syntaxes == other.result.syntaxes && (!whole.result.ok() || whole.bytes == other.bytes);
+  };
   const Decoded bytewise = Decode(text, options, true);
-  if (whole.result.fault != bytewise.result.fault || whole.result.line != bytewise.result.line ||
-      whole.result.column != bytewise.result.column || whole.result.message != bytewise.result.message ||
-      whole.result.syntaxes != bytewise.result.syntaxes || (whole.result.ok() && whole.bytes != bytewise.bytes))
-    Fail("reading a byte at a time decoded otherwise", std::string(text), bytewise);
+  if (!same(bytewise)) Fail("reading a byte at a time decoded otherwise", std::string(text), bytewise);
+  const size_t chunk = std::max<size_t>(8 + (flags >> 6) * 24, text.size() / 32);
+  const Decoded chunked = Decode(text, options, (flags & 0x20) != 0, {chunk, 2});
+  if (!same(chunked)) Fail("decoding in chunks decoded otherwise", std::string(text), chunked);
   if (whole.result.fault && (whole.result.line == 0 || whole.result.column == 0 || whole.result.message.empty()))
     Fail("a fault without its place", std::string(text), whole);
   if (!whole.result.ok()) return;

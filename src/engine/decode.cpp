@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace terevox {
@@ -243,20 +246,42 @@ NumberReading ReadNumber(const uint8_t* s, const uint8_t* e, bool radix16) {
 // Stops the decoder at the first fault; the result says why.
 struct Stop {};
 
+// What one line of a listing passes on to the next: everything a decoder
+// that starts at a line needs besides its line number.
+struct DecoderState {
+  uint8_t candidates = kAll;
+  uint64_t narrowed_line = 1;
+  bool marker_seen = false;
+  bool block_remark = false;
+  bool SameAs(const DecoderState& o) const {
+    return candidates == o.candidates && marker_seen == o.marker_seen && block_remark == o.block_remark;
+  }
+};
+
 class Decoder {
  public:
-  Decoder(DecodeInput& input, ListingOutput& output, const DecodeOptions& options)
+  // Decodes from a line start, numbered `line`, in `state`: at the
+  // listing's start (`at_start`) a byte order mark may stand.
+  Decoder(DecodeInput& input, ListingOutput& output, const DecodeOptions& options, const DecoderState& state,
+          uint64_t line, bool at_start)
       : input_(input), output_(output), options_(options), buf_(new uint8_t[kCapacity + 1]),
-        out_(new uint8_t[kOutSize]) {
-    candidates_ = options.syntax_given ? SyntaxBit(options.syntax) : kAll;
+        out_(new uint8_t[kOutSize]), at_start_(at_start) {
+    line_ = line;
+    candidates_ = state.candidates;
+    narrowed_line_ = state.narrowed_line;
+    marker_seen_ = state.marker_seen;
+    block_remark_ = state.block_remark;
     p_ = end_ = buf_.get();
     *end_ = 0;
   }
 
+  DecoderState State() const { return {candidates_, narrowed_line_, marker_seen_, block_remark_}; }
+  uint64_t line() const { return line_; }
+
   DecodeResult Run() {
     try {
       Refill();
-      if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) {  // a UTF-8 byte order mark
+      if (at_start_ && end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) {  // a UTF-8 byte order mark
         p_ += 3;
         line_base_ = 3;
       }
@@ -1151,6 +1176,7 @@ class Decoder {
 
   std::unique_ptr<uint8_t[]> out_;
   size_t used_ = 0;
+  const bool at_start_;
 
   uint8_t candidates_ = kAll;
   uint64_t narrowed_line_ = 1;
@@ -1178,9 +1204,244 @@ ssize_t MemoryDecodeInput::Read(uint8_t* out, size_t count) {
   return static_cast<ssize_t>(n);
 }
 
+namespace {
+
+// The bytes of `head`, then the rest of `tail`.
+class JoinedInput : public DecodeInput {
+ public:
+  JoinedInput(std::string_view head, DecodeInput& tail) : head_(head), tail_(tail) {}
+  ssize_t Read(uint8_t* out, size_t count) override {
+    if (head_.empty()) return tail_.Read(out, count);
+    const size_t n = std::min(count, head_.size());
+    std::memcpy(out, head_.data(), n);
+    head_.remove_prefix(n);
+    return static_cast<ssize_t>(n);
+  }
+
+ private:
+  std::string_view head_;
+  DecodeInput& tail_;
+};
+
+// A piece's bytes, held until the pieces before it are written. C's
+// declared sizes can list far more bytes than a piece has characters: past a
+// bound the piece fails, and the decoder that reads on writes them through.
+class PieceOutput : public ListingOutput {
+ public:
+  PieceOutput(std::string& bytes, size_t bound) : bytes_(bytes), bound_(bound) {}
+  bool Write(const char* data, size_t count) override {
+    if (bytes_.size() + count > bound_) {
+      errno = EFBIG;
+      return false;
+    }
+    bytes_.append(data, count);
+    return true;
+  }
+
+ private:
+  std::string& bytes_;
+  size_t bound_;
+};
+
+// One piece of a chunk, decoded on its own thread from an assumed state.
+// Its lines are numbered from 1 here; the chunk's writer knows where they
+// stand in the listing.
+struct Piece {
+  std::string_view text;
+  bool at_start = false;
+  DecoderState start, end;
+  uint64_t lines = 0;  // line ends decoded
+  DecodeResult result;
+  std::string bytes;
+  void Decode(const DecodeOptions& options) {
+    bytes.clear();
+    bytes.reserve(text.size());  // data lines list fewer bytes than they have characters
+    MemoryDecodeInput in(text);
+    PieceOutput out(bytes, text.size() + (size_t{1} << 16));
+    Decoder d(in, out, options, start, 1, at_start);
+    result = d.Run();
+    end = d.State();
+    lines = d.line() - 1;
+  }
+};
+
+// Large listings in parallel: the listing is read in chunks of whole lines,
+// each cut into pieces at line ends that threads decode at once, every piece
+// from the state the chunk began in. A piece's bytes count only when the
+// piece before it ended in that same state; any other piece is decoded again
+// from the right state, and a fault, a C listing (whose declarations span
+// lines) or a line longer than a chunk hands the rest to one decoder that
+// reads on from there: the result is always that of one decoder reading the
+// whole listing.
+class ChunkedDecode {
+ public:
+  ChunkedDecode(DecodeInput& input, ListingOutput& output, const DecodeOptions& options, const DecodeWork& work)
+      : input_(input), output_(output), options_(options), work_(work) {
+    state_.candidates = options.syntax_given ? SyntaxBit(options.syntax) : kAll;
+  }
+
+  DecodeResult Run() {
+    Chunk current(work_.chunk_bytes), next(work_.chunk_bytes);
+    bool eof = false;
+    if (!Fill(current, eof)) return Failed({FileFailure::kReadInput, errno != 0 ? errno : EIO});
+    while (current.size > 0) {
+      const void* nl = memrchr(current.data.get(), '\n', current.size);
+      if (!eof && nl == nullptr) return Stream(std::string(current.data.get(), current.size));  // a line longer than a chunk
+      const size_t whole = eof ? current.size : static_cast<size_t>(static_cast<const char*>(nl) - current.data.get()) + 1;
+      const size_t count = Cut(std::string_view(current.data.get(), whole));
+      Start(count);
+      // While the threads decode, the next chunk is read behind the part
+      // line this one ends in.
+      next.size = current.size - whole;
+      std::memcpy(next.data.get(), current.data.get() + whole, next.size);
+      const bool read = eof || Fill(next, eof);
+      const int read_error = errno;
+      Join(count);
+      const size_t done = Write(count);
+      if (done < whole)
+        return Stream(std::string(current.data.get() + done, whole - done) + std::string(next.data.get(), next.size));
+      if (!read) return Failed({FileFailure::kReadInput, read_error != 0 ? read_error : EIO});
+      std::swap(current, next);
+    }
+    result_.syntaxes = state_.candidates;
+    return result_;
+  }
+
+ private:
+  struct Chunk {
+    explicit Chunk(size_t capacity) : data(new char[capacity]) {}
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+  };
+
+  // Reads behind what `c` holds until it is full or the input ends; false
+  // (errno set) when a read failed.
+  bool Fill(Chunk& c, bool& eof) {
+    while (!eof && c.size < work_.chunk_bytes) {
+      const ssize_t got = input_.Read(reinterpret_cast<uint8_t*>(c.data.get() + c.size), work_.chunk_bytes - c.size);
+      if (got < 0) return false;
+      if (got == 0) eof = true;
+      c.size += static_cast<size_t>(got);
+    }
+    return true;
+  }
+
+  DecodeResult Failed(FileResult file) {
+    result_.file = file;
+    result_.syntaxes = state_.candidates;
+    return result_;
+  }
+
+  // Cuts `region` (whole lines) at line ends into pieces, at most one per
+  // thread; while C is possible, pieces cannot be decoded apart: one piece,
+  // which must end in a syntax that is not C. Returns how many.
+  size_t Cut(std::string_view region) {
+    const bool parallel = !(state_.candidates & kC);
+    const size_t target = parallel ? std::max<size_t>(region.size() / std::max(1u, work_.threads), 1) : region.size();
+    size_t count = 0;
+    for (size_t at = 0; at < region.size(); ++count) {
+      size_t cut = std::min(region.size(), at + target);
+      if (cut < region.size()) {
+        const size_t nl = region.find('\n', cut);
+        cut = nl == std::string_view::npos ? region.size() : nl + 1;
+      }
+      if (pieces_.size() <= count) pieces_.emplace_back();
+      Piece& p = pieces_[count];
+      p.text = region.substr(at, cut - at);
+      p.at_start = consumed_ == 0 && at == 0;
+      p.start = state_;
+      at = cut;
+    }
+    return count;
+  }
+
+  void Start(size_t count) {
+    threads_.clear();
+    try {
+      for (size_t k = 0; k < count; ++k) threads_.emplace_back([this, k] { pieces_[k].Decode(options_); });
+    } catch (const std::system_error&) {
+      // No thread to be had: Join decodes the pieces left.
+    }
+  }
+  void Join(size_t count) {
+    for (size_t k = threads_.size(); k < count; ++k) pieces_[k].Decode(options_);
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+  // Writes the decoded pieces in order, each decoded again first when the
+  // one before it ended in another state than it began in; returns how much
+  // of the region is written: the rest is left to one decoder that reads on.
+  size_t Write(size_t count) {
+    size_t done = 0;
+    for (size_t k = 0; k < count; ++k) {
+      Piece& p = pieces_[k];
+      if (!p.start.SameAs(state_)) {
+        p.start = state_;
+        p.Decode(options_);
+      }
+      if (!p.result.ok() || (p.end.candidates & kC)) return done;
+      if (!output_.Write(p.bytes.data(), p.bytes.size())) {
+        result_.file = {FileFailure::kWriteOutput, errno != 0 ? errno : EIO};
+        throw Stop{};
+      }
+      result_.bytes += p.bytes.size();
+      const bool narrowed = p.end.candidates != state_.candidates;
+      state_ = p.end;
+      if (narrowed) state_.narrowed_line += line_ - 1;
+      else state_.narrowed_line = p.start.narrowed_line;
+      line_ += p.lines;
+      done += p.text.size();
+      consumed_ += p.text.size();
+    }
+    return done;
+  }
+
+  // One decoder for the rest: `head` (from a line start), then the input.
+  DecodeResult Stream(const std::string& head) {
+    JoinedInput in(head, input_);
+    Decoder d(in, output_, options_, state_, line_, consumed_ == 0);
+    DecodeResult r = d.Run();
+    r.bytes += result_.bytes;
+    return r;
+  }
+
+  DecodeInput& input_;
+  ListingOutput& output_;
+  const DecodeOptions& options_;
+  const DecodeWork work_;
+  DecoderState state_;
+  uint64_t line_ = 1;
+  uint64_t consumed_ = 0;  // of the listing, decoded and written
+  DecodeResult result_;
+  std::vector<Piece> pieces_;  // kept with their buffers from chunk to chunk
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+DecodeResult DecodeListing(DecodeInput& input, ListingOutput& output, const DecodeOptions& options,
+                           const DecodeWork& work) {
+  if (work.threads <= 1 || work.chunk_bytes == 0) {
+    DecoderState start;
+    start.candidates = options.syntax_given ? SyntaxBit(options.syntax) : kAll;
+    Decoder decoder(input, output, options, start, 1, true);
+    return decoder.Run();
+  }
+  try {
+    ChunkedDecode chunked(input, output, options, work);
+    return chunked.Run();
+  } catch (const Stop&) {
+    DecodeResult r;
+    r.file = {FileFailure::kWriteOutput, errno != 0 ? errno : EIO};
+    return r;
+  }
+}
+
 DecodeResult DecodeListing(DecodeInput& input, ListingOutput& output, const DecodeOptions& options) {
-  Decoder decoder(input, output, options);
-  return decoder.Run();
+  DecodeWork work;
+  work.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  return DecodeListing(input, output, options, work);
 }
 
 }  // namespace terevox

@@ -74,6 +74,18 @@ struct DecodeResult {
 // keeps them from ever reaching the output's name.
 DecodeResult DecodeListing(DecodeInput& input, ListingOutput& output, const DecodeOptions& options);
 
+// How DecodeListing shares out its work: large listings are read in chunks
+// of whole lines that up to `threads` threads decode at once (a chunk's
+// memory, not the listing's). One thread, or a chunk of 0: a single pass
+// through a fixed buffer. The result is the same either way; the tests and
+// the fuzzer choose small chunks to show it.
+struct DecodeWork {
+  size_t chunk_bytes = size_t{4} << 20;
+  unsigned threads = 1;
+};
+DecodeResult DecodeListing(DecodeInput& input, ListingOutput& output, const DecodeOptions& options,
+                           const DecodeWork& work);
+
 // Decodes the file `listing_path` into `output_path` ("-" for standard input
 // or output). A regular output is written to a temporary file beside it and
 // renamed over it only when everything succeeded, so a failed decode leaves

@@ -62,7 +62,8 @@ struct Decoded {
   }
 };
 
-Decoded Decode(const std::string& listing, const char* syntax = "", bool radix16 = false, size_t piece = 0) {
+Decoded Decode(const std::string& listing, const char* syntax = "", bool radix16 = false, size_t piece = 0,
+               DecodeWork work = {}) {
   DecodeOptions o;
   if (*syntax != '\0') {
     const SyntaxInfo* info = FindSyntax(syntax);
@@ -75,10 +76,10 @@ Decoded Decode(const std::string& listing, const char* syntax = "", bool radix16
   StringOutput out(d.bytes);
   if (piece == 0) {
     MemoryDecodeInput in(listing);
-    d.result = DecodeListing(in, out, o);
+    d.result = DecodeListing(in, out, o, work);
   } else {
     PieceInput in(listing, piece);
-    d.result = DecodeListing(in, out, o);
+    d.result = DecodeListing(in, out, o, work);
   }
   return d;
 }
@@ -174,10 +175,13 @@ TEST(Decode, GoodListingsGiveTheirBytes) {
     EXPECT_TRUE(d.result.ok()) << d.Error();
     EXPECT_EQ(d.bytes, Hex(g.bytes));
     EXPECT_EQ(SyntaxNames(d.result.syntaxes), g.syntaxes);
-    // The same through the smallest pieces a reader can give.
-    const Decoded p = Decode(g.listing, g.syntax, g.radix16, 1);
-    EXPECT_EQ(p.bytes, d.bytes);
-    EXPECT_EQ(p.result.syntaxes, d.result.syntaxes);
+    // The same through the smallest pieces a reader can give, and in
+    // chunks of a few lines on several threads.
+    for (const DecodeWork work : {DecodeWork{0, 1}, DecodeWork{8, 3}, DecodeWork{40, 2}}) {
+      const Decoded p = Decode(g.listing, g.syntax, g.radix16, 1, work);
+      EXPECT_EQ(p.bytes, d.bytes);
+      EXPECT_EQ(p.result.syntaxes, d.result.syntaxes);
+    }
   }
 }
 
@@ -258,6 +262,7 @@ TEST(Decode, BadListingsSayWhereAndWhy) {
     EXPECT_TRUE(d.result.fault);
     EXPECT_EQ(d.Error(), b.error);
     EXPECT_EQ(Decode(b.listing, b.syntax, false, 1).Error(), b.error);
+    EXPECT_EQ(Decode(b.listing, b.syntax, false, 1, {8, 3}).Error(), b.error);
   }
 }
 
@@ -278,10 +283,13 @@ TEST(Decode, ReadsAcrossBufferBoundaries) {
   listing += "DB '" + long_string + "'\n;" + std::string(300000, '-') + "\n";
   expected += long_string;
   for (size_t piece : {size_t{0}, size_t{1000}, size_t{4093}}) {
-    const Decoded d = Decode(listing + "DB 1,2,3", "", false, piece);
-    EXPECT_TRUE(d.result.ok()) << d.Error();
-    EXPECT_TRUE(d.bytes == expected + Hex("01 02 03")) << d.bytes.size();
-    EXPECT_EQ(Decode(listing + "DB 1,2,999", "", false, piece).Error(), "60003:8: value 999 does not fit in DB");
+    for (const DecodeWork work : {DecodeWork{0, 1}, DecodeWork{70000, 4}, DecodeWork{size_t{1} << 20, 8}}) {
+      const Decoded d = Decode(listing + "DB 1,2,3", "", false, piece, work);
+      EXPECT_TRUE(d.result.ok()) << d.Error();
+      EXPECT_TRUE(d.bytes == expected + Hex("01 02 03")) << d.bytes.size();
+      EXPECT_EQ(Decode(listing + "DB 1,2,999", "", false, piece, work).Error(),
+                "60003:8: value 999 does not fit in DB");
+    }
   }
 }
 

@@ -165,8 +165,6 @@ constexpr size_t kMaxSequence = 64;
 
 }  // namespace
 
-KeyDecoder::KeyDecoder() = default;
-
 void KeyDecoder::AddSequence(std::string_view bytes, int key, unsigned modifiers) {
   // Only escape sequences: single bytes have one meaning on every terminal.
   if (bytes.size() < 2 || bytes[0] != kEscape || key == kNone) return;

@@ -20,8 +20,6 @@ class KeyDecoder {
   using enum pc::Key;
   using enum pc::Modifier;
 
-  KeyDecoder();
-
   // Adds a sequence the terminal's description names for a key (terminfo
   // key strings); it takes precedence over the built-in forms.
   void AddSequence(std::string_view bytes, int key, unsigned modifiers = 0);

@@ -1,7 +1,8 @@
 // The batch command-line parser with arbitrary arguments: it never crashes,
 // a usage error names its problem, an accepted command line holds only
 // values the program allows, and writing the accepted settings back as a
-// canonical command line parses to the same settings.
+// canonical command line parses to the same action and settings, whatever
+// the action (a listing, --decode, --info).
 //
 // Input: the arguments, separated by NUL bytes.
 #include <cstdint>
@@ -41,16 +42,31 @@ void CheckAllowed(const ParsedCommandLine& r, const std::vector<std::string_view
     if (static_cast<uint8_t>(st.ASM_LabelName[i]) < 32) Fail("control character in the label", args);
   for (size_t i = length; i < sizeof st.ASM_LabelName; ++i)
     if (st.ASM_LabelName[i] != 0) Fail("bytes after the label", args);
+  if (static_cast<int>(st.ListingSyntax) >= kSyntaxCount) Fail("syntax", args);
+  for (int8_t s : {st.CrLf, st.TileLabels, st.TileTableDD, st.ListPixels})
+    if (s != 0 && s != 1) Fail("switch", args);
+  if (st.ListOffset < -1 || st.ListLength < -1) Fail("negative offset or length", args);
+  if (st.PaletteOut != PALETTE_NONE && st.PaletteOut != PALETTE_VGA && st.PaletteOut != PALETTE_RGB)
+    Fail("palette", args);
+  if (r.jobs != 0 && (r.jobs < 1 || r.jobs > kMaxJobs)) Fail("jobs", args);
 }
 
-bool SameSettings(const ListingOptions& a, const ListingOptions& b) {
+bool SameSettings(const ParsedCommandLine& p, const ParsedCommandLine& q) {
+  const ListingOptions &a = p.options, &b = q.options;
   const OptionsSettingsRecord &x = a.OptionsSettings, &y = b.OptionsSettings;
+  const DecodeOptions &d = p.decoding, &e = q.decoding;
   return a.ConvertingMode == b.ConvertingMode && a.ConvertingType == b.ConvertingType &&
          a.R_BlkInfo == b.R_BlkInfo && a.R_FileSize == b.R_FileSize && a.R_Date == b.R_Date &&
          a.R_FileName == b.R_FileName && a.R_LabelName == b.R_LabelName && x.BlockSize_X == y.BlockSize_X &&
          x.BlockSize_Y == y.BlockSize_Y && x.BlockSpace == y.BlockSpace && x.BlockNumber_X == y.BlockNumber_X &&
          x.BlockNumber_Y == y.BlockNumber_Y && x.MaxSize == y.MaxSize &&
-         std::memcmp(a.ASM_LabelName, b.ASM_LabelName, sizeof a.ASM_LabelName) == 0;
+         std::memcmp(a.ASM_LabelName, b.ASM_LabelName, sizeof a.ASM_LabelName) == 0 &&
+         a.ListingSyntax == b.ListingSyntax && a.CrLf == b.CrLf && a.TileLabels == b.TileLabels &&
+         a.TileTableDD == b.TileTableDD && a.ListOffset == b.ListOffset && a.ListLength == b.ListLength &&
+         a.PaletteOut == b.PaletteOut && a.ListPixels == b.ListPixels && d.syntax_given == e.syntax_given &&
+         d.syntax == e.syntax && d.radix16 == e.radix16 && p.decode == q.decode && p.preview == q.preview &&
+         p.progress == q.progress && p.jobs == q.jobs && p.raw == q.raw && p.info == q.info &&
+         p.input == q.input && p.output == q.output;
 }
 
 // The accepted settings as a command line of long options.
@@ -73,7 +89,25 @@ std::vector<std::string> Canonical(const ParsedCommandLine& r) {
   if (st.R_Date == 0) out.push_back("--no-date");
   if (st.R_FileName == 0) out.push_back("--no-filename");
   if (st.R_LabelName == 0) out.push_back("--no-label");
-  out.insert(out.end(), {"--", r.input, r.output});
+  // --syntax also chooses what --decode reads: given or not, never implied.
+  if (r.decoding.syntax_given) out.push_back(std::string("--syntax=") + SyntaxOf(st.ListingSyntax).name);
+  if (st.CrLf == 1) out.push_back("--crlf");
+  if (st.TileLabels == 1) out.push_back("--tile-labels");
+  out.push_back(st.TileTableDD == 1 ? "--tile-table=dd" : "--tile-table=dw");
+  if (st.ListOffset >= 0) out.push_back("--offset=" + std::to_string(st.ListOffset));
+  if (st.ListLength >= 0) out.push_back("--length=" + std::to_string(st.ListLength));
+  if (st.PaletteOut != PALETTE_NONE) out.push_back(st.PaletteOut == PALETTE_VGA ? "--palette=vga" : "--palette=rgb");
+  if (st.ListPixels == 1) out.push_back("--pixels");
+  if (r.raw) out.push_back("--raw");
+  if (!r.preview.empty()) out.push_back("--preview=" + r.preview);
+  if (r.progress) out.push_back("--progress");
+  if (r.jobs != 0) out.push_back("--jobs=" + std::to_string(r.jobs));
+  if (r.decoding.radix16) out.push_back("--radix=16");
+  if (r.decode) out.push_back("--decode");
+  if (r.info) out.push_back("--info");
+  // --info takes INPUT alone; a preview alone has no OUTPUT, an empty one.
+  out.insert(out.end(), {"--", r.input});
+  if (r.action != ParsedCommandLine::kInfo) out.push_back(r.output);
   return out;
 }
 
@@ -103,19 +137,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case ParsedCommandLine::kDecode:
       // A listing back to bytes: both operands, as for a conversion.
       if (r.input.empty() && r.output.empty()) Fail("decode without its operands", args);
-      return 0;
+      if (!r.decode) Fail("decode action without --decode", args);
+      break;
+    case ParsedCommandLine::kInfo:
+      if (!r.info) Fail("info action without --info", args);
+      break;
     case ParsedCommandLine::kConvert:
       break;
-    default:
-      Fail("unknown action", args);
   }
   CheckAllowed(r, args);
 
   const std::vector<std::string> canonical = Canonical(r);
   const std::vector<std::string_view> again_args(canonical.begin(), canonical.end());
   const ParsedCommandLine again = ParseCommandLine(again_args);
-  if (again.action != ParsedCommandLine::kConvert) Fail("the canonical form of an accepted line is refused", args);
-  if (!SameSettings(r.options, again.options) || again.input != r.input || again.output != r.output)
-    Fail("the canonical form parses to other settings", args);
+  if (again.action != r.action) Fail("the canonical form of an accepted line is refused or does another thing", args);
+  if (!SameSettings(r, again)) Fail("the canonical form parses to other settings", args);
   return 0;
 }

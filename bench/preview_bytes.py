@@ -3,7 +3,8 @@
 in a pseudo-terminal of 80 x 50 on a raw 1024 x 1024 picture (and a 4096 x
 4096 one), the preview is opened and maxsize raised to the picture's width
 on it, then keypad + is pressed once on blocksize / X and every byte
-written until the screen is quiet again is counted.
+written until the screen is quiet again is counted, with the time from the
+key to the step's last byte.
 
     bench/preview_bytes.py build/terevox [DIR]
 """
@@ -28,10 +29,12 @@ SHIFT_TAB = b"\x1b[Z"
 ALT_PLUS = b"\x1b="
 
 
-def drain(fd, quiet=0.5, limit=20.0):
-    """Everything the program writes until it has been quiet for `quiet` s."""
-    data = b""
-    deadline = time.time() + limit
+def drain(fd, quiet=0.5, limit=20.0, timing=None):
+    """Everything the program writes until it has been quiet for `quiet` s;
+    `timing` (a list) gets the seconds from the call to the last byte."""
+    data = bytearray()
+    start = time.time()
+    deadline = start + limit
     while time.time() < deadline:
         ready, _, _ = select.select([fd], [], [], quiet)
         if not ready:
@@ -42,8 +45,10 @@ def drain(fd, quiet=0.5, limit=20.0):
             break
         if not chunk:
             break
-        data += chunk
-    return data
+        data += chunk  # in place: the set-up sends tens of megabytes
+        if timing is not None:
+            timing[:] = [time.time() - start]
+    return bytes(data)
 
 
 def measure(terevox, picture, side, colorterm):
@@ -75,15 +80,16 @@ def measure(terevox, picture, side, colorterm):
         raise SystemExit(f"maxsize did not reach {side}")
     os.write(fd, F5)
     drain(fd)
+    timing = []
     os.write(fd, KP_PLUS)
-    step = drain(fd)
+    step = drain(fd, timing=timing)
     os.write(fd, b"\x1b")
     drain(fd)
     os.write(fd, F10)
     drain(fd)
     os.waitpid(pid, 0)
     os.close(fd)
-    return len(opened), len(step)
+    return len(opened), len(step), timing[0] if timing else 0.0
 
 
 def main():
@@ -101,10 +107,10 @@ def main():
                     f.write(row[y % 256:] + row[:y % 256])
             os.chdir(workdir)
             for colorterm in ("truecolor", ""):
-                opened, step = measure(terevox, name, side, colorterm)
+                opened, step, seconds = measure(terevox, name, side, colorterm)
                 depth = "24-bit" if colorterm else "256-colour"
                 print(f"{side} x {side} raw, {depth}: opening the preview {opened} bytes, "
-                      f"one keypad + step {step} bytes")
+                      f"one keypad + step {step} bytes, its last byte after {seconds * 1000:.1f} ms", flush=True)
     finally:
         for n in os.listdir(workdir):
             os.remove(os.path.join(workdir, n))

@@ -526,4 +526,63 @@ uint64_t DialectListingSize(const ListingOptions& options, int64_t length, std::
   return size;
 }
 
+struct DialectWholeFile::Parts {
+  Parts(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date)
+      : layout(options, length, input_name),
+        d(layout.dialect()),
+        prefix(d.syntax().line_prefix[TypeIndex(options.ConvertingType)]),
+        head(layout.Head(length, input_name, date)),
+        tail(layout.WholeFileTail() + layout.End()) {
+    shape.item_bytes = ItemBytes(options.ConvertingType);
+    shape.items_per_line = ItemsPerLine(options.ConvertingType);
+    shape.line_bytes = int64_t{shape.item_bytes} * shape.items_per_line;
+    shape.prefix_chars = static_cast<int64_t>(prefix.size());
+    shape.value_chars = static_cast<int64_t>(d.ValueWidth(shape.item_bytes));
+    shape.line_chars = static_cast<int64_t>(layout.LineSize(prefix, shape.items_per_line, shape.item_bytes));
+  }
+  // One line at p; the values' wide stores may pass its end by a few bytes.
+  char* Line(const uint8_t* in, int64_t count, char* p) const {
+    std::memcpy(p, prefix.data(), prefix.size());
+    return d.EndLine(d.Values(in, static_cast<size_t>(count), shape.item_bytes, p + prefix.size()));
+  }
+  // One line at p and not a byte past it: formatted aside, then copied.
+  char* LineExactly(const uint8_t* in, int64_t count, char* p) const {
+    char line[kLineRoom];
+    const size_t n = static_cast<size_t>(Line(in, count, line) - line);
+    std::memcpy(p, line, n);
+    return p + n;
+  }
+  // The longest line (a prefix, 14 values of 6 characters, CR LF) and the
+  // stores past it.
+  static constexpr size_t kLineRoom = 256;
+
+  const Layout layout;
+  const Dialect& d;
+  const std::string_view prefix;
+  const std::string head, tail;
+  WholeFileShape shape;
+};
+
+DialectWholeFile::DialectWholeFile(const ListingOptions& options, int64_t length, std::string_view input_name,
+                                   const ListingDate& date)
+    : parts_(std::make_unique<Parts>(options, length, input_name, date)) {}
+DialectWholeFile::~DialectWholeFile() = default;
+const std::string& DialectWholeFile::head() const { return parts_->head; }
+const std::string& DialectWholeFile::tail() const { return parts_->tail; }
+const WholeFileShape& DialectWholeFile::shape() const { return parts_->shape; }
+uint64_t DialectWholeFile::ShortLineChars(int64_t count) const {
+  return count > 0 ? parts_->layout.LineSize(parts_->prefix, count, parts_->shape.item_bytes) : 0;
+}
+
+// A line's excess stores fall where the next line begins; only the last
+// line is formatted aside.
+char* DialectWholeFile::Lines(const uint8_t* in, int64_t lines, char* p) const {
+  const Parts& t = *parts_;
+  for (int64_t k = 0; k + 1 < lines; ++k, in += t.shape.line_bytes) p = t.Line(in, t.shape.items_per_line, p);
+  return lines > 0 ? t.LineExactly(in, t.shape.items_per_line, p) : p;
+}
+char* DialectWholeFile::ShortLine(const uint8_t* in, int64_t count, char* p) const {
+  return parts_->LineExactly(in, count, p);
+}
+
 }  // namespace terevox

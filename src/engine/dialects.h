@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/date.h"
+#include "engine/format.h"
 #include "engine/io.h"
 #include "engine/result.h"
 #include "engine/state.h"
@@ -53,6 +55,32 @@ std::vector<std::string> TileTableLines(Syntax syntax, std::string_view name, in
 FileResult DialectListing(const ListingOptions& options, ListingInput& input, int64_t length, int64_t file_length,
                           BufferedWriter& out, std::string_view input_name, const ListingDate& date,
                           std::string_view palette = {});
+// The other syntaxes' whole-file listing in the parts that a writer placing
+// its lines itself takes, every full line of one width: the head (frame, C
+// headers, label line), the lines, the tail (C's array end, the end line).
+class DialectWholeFile {
+ public:
+  DialectWholeFile(const ListingOptions& options, int64_t length, std::string_view input_name,
+                   const ListingDate& date);
+  ~DialectWholeFile();
+  DialectWholeFile(const DialectWholeFile&) = delete;
+  DialectWholeFile& operator=(const DialectWholeFile&) = delete;
+
+  const std::string& head() const;
+  const std::string& tail() const;
+  // Item and line widths; prefix_chars and value_chars give a short line.
+  const WholeFileShape& shape() const;
+  uint64_t ShortLineChars(int64_t count) const;
+  // `lines` full lines of `in` at p (exactly their characters); the end.
+  char* Lines(const uint8_t* in, int64_t lines, char* p) const;
+  // One line of `count` values, fewer than a full line.
+  char* ShortLine(const uint8_t* in, int64_t count, char* p) const;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
 // Its exact size, computed without writing it.
 uint64_t DialectListingSize(const ListingOptions& options, int64_t length, std::string_view input_name,
                             const ListingDate& date, std::string_view palette = {});

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <pthread.h>
 #include <string>
@@ -36,11 +37,19 @@ int64_t CeilDiv(int64_t a, int64_t b) { return b > 0 ? (a + b - 1) / b : 0; }
 class Layout {
  public:
   Layout(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date)
-      : options_(options), frame_(ListingFrame(options, length, input_name, date)) {
+      : options_(options) {
     uint64_t body = 0;
     block_ = options.ConvertingMode == MODE_BLOCK;
+    // The other syntaxes' whole-file lines have one width too.
+    if (options.ListingSyntax != Syntax::kClassic)
+      dialect_ = std::make_unique<DialectWholeFile>(options, length, input_name, date);
+    frame_ = dialect_ ? dialect_->head() : ListingFrame(options, length, input_name, date);
+    end_ = dialect_ ? std::string_view(dialect_->tail()) : ListingEndLine();
     if (!block_) {
-      WholeFileShapeOf(options.ConvertingType, shape_);
+      if (dialect_)
+        shape_ = dialect_->shape();
+      else
+        WholeFileShapeOf(options.ConvertingType, shape_);
       const ListedRange range = RangeOf(options, length);
       start_ = range.start;
       const WholeFileCounts counts = CountWholeFileLines(options.ConvertingType, range.count);
@@ -82,7 +91,8 @@ class Layout {
   int64_t ranges() const { return ranges_; }
   const std::string& frame() const { return frame_; }
   uint64_t end_offset() const { return end_offset_; }
-  uint64_t total() const { return end_offset_ + ListingEndLine().size(); }
+  uint64_t total() const { return end_offset_ + end_.size(); }
+  std::string_view end() const { return end_; }
 
   // Where range r goes and how long it is.
   void Place(int64_t r, uint64_t& offset, uint64_t& size) const {
@@ -118,11 +128,17 @@ class Layout {
         const int64_t lines = std::min(lines_per_range_, full_lines_ - first);
         in_buf.resize(static_cast<size_t>(lines * shape_.line_bytes));
         if (!ReadZeroFilled(input, pos, in_buf.data(), in_buf.size(), error)) return {FileFailure::kReadInput, error};
-        FormatWholeFileLines(options_.ConvertingType, in_buf.data(), lines, out);
+        if (dialect_)
+          dialect_->Lines(in_buf.data(), lines, out);
+        else
+          FormatWholeFileLines(options_.ConvertingType, in_buf.data(), lines, out);
       } else {
         in_buf.resize(static_cast<size_t>(rest_ * shape_.item_bytes));
         if (!ReadZeroFilled(input, pos, in_buf.data(), in_buf.size(), error)) return {FileFailure::kReadInput, error};
-        FormatWholeFileShortLine(options_.ConvertingType, in_buf.data(), static_cast<int>(rest_), out);
+        if (dialect_)
+          dialect_->ShortLine(in_buf.data(), rest_, out);
+        else
+          FormatWholeFileShortLine(options_.ConvertingType, in_buf.data(), static_cast<int>(rest_), out);
       }
       return {};
     }
@@ -177,11 +193,14 @@ class Layout {
     return p;
   }
   uint64_t ShortLineChars() const {
+    if (dialect_) return dialect_->ShortLineChars(rest_);
     return rest_ > 0 ? static_cast<uint64_t>(shape_.prefix_chars + rest_ * shape_.value_chars + 1) : 0;
   }
 
   const ListingOptions& options_;
+  std::unique_ptr<DialectWholeFile> dialect_;
   std::string frame_;
+  std::string_view end_;
   bool block_ = false;
   uint64_t end_offset_ = 0;
   int64_t ranges_ = 0;
@@ -275,7 +294,9 @@ int DefaultJobs() {
 }
 
 bool ParallelListingFits(const ListingOptions& options, const ListingPicture* picture) {
-  if (picture != nullptr || options.ListingSyntax != Syntax::kClassic || options.TileLabels == 1) return false;
+  if (picture != nullptr || options.TileLabels == 1) return false;
+  // The other syntaxes' block heads differ in width (block numbers).
+  if (options.ListingSyntax != Syntax::kClassic) return options.ConvertingMode == MODE_WHOLEFILE;
   WholeFileShape shape;
   return options.ConvertingMode == MODE_BLOCK ||
          (options.ConvertingMode == MODE_WHOLEFILE && WholeFileShapeOf(options.ConvertingType, shape));
@@ -338,7 +359,7 @@ FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t len
   if (cancelled) return {FileFailure::kCancelled, ECANCELED};
   if (!s.failure.ok()) return s.failure;
   int error = 0;
-  const std::string_view end = ListingEndLine();
+  const std::string_view end = layout.end();
   if (!PwriteAll(out_fd, layout.frame().data(), layout.frame().size(), 0, error) ||
       !PwriteAll(out_fd, end.data(), end.size(), layout.end_offset(), error))
     return {FileFailure::kWriteOutput, error};

@@ -112,6 +112,36 @@ TEST(ParallelListing, EqualsTheSingleWriterForEveryShape) {
   EXPECT_EQ(Parallel(part, in, 3 << 20, dir / "out.asm", 4).text, Single(part, in, 3 << 20).text);
 }
 
+// The other syntaxes' whole-file listings, each type, C's array end and
+// null pointer, CR LF and a part of the input.
+TEST(ParallelListing, OtherSyntaxesEqualTheSingleWriter) {
+  ScratchDir dir;
+  const std::string in = dir.Make("in.bin", Random((1 << 20) + 7, 11));
+  for (Syntax syntax : {Syntax::kMasm, Syntax::kNasm, Syntax::kGas, Syntax::kCa65, Syntax::kC}) {
+    for (int8_t type : {TYPE_BYTE, TYPE_WORD, TYPE_DWORD}) {
+      for (int64_t length : {int64_t{0}, int64_t{5}, int64_t{(1 << 20) + 7}}) {
+        SCOPED_TRACE(testing::Message() << SyntaxOf(syntax).name << " type " << int{type} << " " << length);
+        Options o;
+        o.type = type;
+        o.remarks = true;
+        o.label = length != 5;  // C: the values alone
+        ListingOptions options = o.Record();
+        options.ListingSyntax = syntax;
+        options.CrLf = type == TYPE_WORD ? 1 : 0;
+        if (type == TYPE_DWORD && length > 0) {
+          options.ListOffset = 3;
+          options.ListLength = length - 4;
+        }
+        const Written single = Single(options, in, length);
+        ASSERT_TRUE(single.result.ok());
+        const Written parallel = Parallel(options, in, length, dir / "out.asm", 3);
+        EXPECT_TRUE(parallel.result.ok());
+        EXPECT_TRUE(parallel.text == single.text) << "sizes " << parallel.text.size() << " / " << single.text.size();
+      }
+    }
+  }
+}
+
 // Random options and lengths, both paths.
 TEST(ParallelListing, EqualsTheSingleWriterOnRandomOptions) {
   ScratchDir dir;
@@ -204,8 +234,11 @@ TEST(ParallelListing, TakesOnlyListingsWhoseLayoutItKnows) {
   EXPECT_TRUE(ParallelListingFits(o, nullptr));
   o.TileLabels = 1;
   EXPECT_FALSE(ParallelListingFits(o, nullptr));
+  // The other syntaxes in whole-file mode; their block heads vary in width.
   o = Options{}.Record();
   o.ListingSyntax = Syntax::kNasm;
+  EXPECT_TRUE(ParallelListingFits(o, nullptr));
+  o.ConvertingMode = MODE_BLOCK;
   EXPECT_FALSE(ParallelListingFits(o, nullptr));
   o = Options{}.Record();
   const ListingPicture picture;

@@ -266,19 +266,35 @@ FileResult BlockBody(const ListingOptions& options, ListingInput& input, Buffere
   const size_t row_bytes = settings.BlockSize_X > 0 ? static_cast<size_t>(settings.BlockSize_X) : 0;
   const bool tiles = options.TileLabels == 1;
   const std::string name = tiles ? DataName(options, input_name) : std::string();
+  const uint64_t row_chars = BlockRowChars(static_cast<int64_t>(row_bytes));
+  const uint64_t rows = settings.BlockSize_Y > 0 ? static_cast<uint64_t>(settings.BlockSize_Y) : 0;
+  // One reservation per block where a block fits a buffer, else one per
+  // row (a row of 9999 values is 40002 bytes).
+  const bool per_block = !tiles && BlockMarker().size() + rows * row_chars <= BufferedWriter::kSize;
+  char* p = nullptr;  // per block: where the next row goes
 
   FileResult result = WalkBlocks(
       settings, input,
       [&](int64_t k, int64_t, int64_t) {
+        if (per_block) {
+          if (p != nullptr) out.Commit(p);
+          p = out.Reserve(BlockMarker().size() + rows * row_chars);
+          std::memcpy(p, BlockMarker().data(), BlockMarker().size());
+          p += BlockMarker().size();
+          return !out.failed();
+        }
         out.Put(BlockMarker());
         if (tiles) out.Put("\r\n" + LabelLine(Syntax::kClassic, name + "_" + std::to_string(k), TYPE_BYTE));
         return !out.failed();
       },
       [&](const uint8_t* row) {
-        // One reservation per row: a row of 9999 values is 40002 bytes.
-        out.Commit(FormatBlockRow(row, row_bytes, out.Reserve(BlockRowChars(static_cast<int64_t>(row_bytes)))));
+        if (per_block)
+          p = FormatBlockRow(row, row_bytes, p);
+        else
+          out.Commit(FormatBlockRow(row, row_bytes, out.Reserve(row_chars)));
         return true;
       });
+  if (p != nullptr) out.Commit(p);
   if (result.ok() && tiles) {
     const int64_t blocks = settings.BlockNumber_X > 0 && settings.BlockNumber_Y > 0
                                ? int64_t{settings.BlockNumber_X} * settings.BlockNumber_Y

@@ -9,6 +9,7 @@
 
 #include "preview/colour.h"
 #include "support/app.h"
+#include "support/picture_files.h"
 #include "support/scratch.h"
 
 namespace terevox {
@@ -103,7 +104,10 @@ TEST_F(PreviewPage, HalfBlocksOfATinyPicture) {
 }
 
 TEST_F(PreviewPage, KeysStepTheOptionsLiveAndTheMainScreenFollows) {
-  Accept(std::string(320 * 200, '\x07'));
+  // 320 x 200 pixels, each line in the colour of its number.
+  std::string lines;
+  for (int y = 0; y < 200; ++y) lines += std::string(320, static_cast<char>(y));
+  Accept(lines);
   const std::vector<uint8_t> main_before(scr.video().Page(0), scr.video().Page(0) + kPageBytes);
   const uint16_t kTab = 0x0F09, kShiftTab = 0x0F00, kMainPlus = 0x0D2B, kMainMinus = 0x0C2D, kAltMainPlus = 0x8300,
                  kRight = 0x4DE0, kDown = 0x50E0, kZ = 0x2C7A, kPgDn = 0x51E0, kF5 = 0x3F00;
@@ -134,6 +138,12 @@ TEST_F(PreviewPage, KeysStepTheOptionsLiveAndTheMainScreenFollows) {
   EXPECT_EQ(shots[3].Text(57, 1, 22), "blocksize / Y -> 00032");
   EXPECT_EQ(shots[4].Text(57, 1, 22), "blockspace    -> 00001");
   EXPECT_EQ(shots[12].Text(71, 0, 8), "zoom 1:2");
+  // PgDn at 1:2: from line 0 down by a window of 192 lines, to the last
+  // window of the 244 lines the grid covers; the first cell shows line 52.
+  const auto& vga = preview::VgaPalette();
+  EXPECT_EQ(shots[12].rich[2 * kColumns].fore, vga[0]);
+  EXPECT_EQ(shots[13].rich[2 * kColumns].fore, vga[52]);
+  EXPECT_EQ(shots[13].rich[2 * kColumns].back, vga[54]);
   // Back on page 0: only the three value fields that changed differ.
   EXPECT_EQ(scr.GetActivePage(), 0);
   const uint8_t* main_after = scr.video().Page(0);
@@ -150,6 +160,18 @@ TEST_F(PreviewPage, KeysStepTheOptionsLiveAndTheMainScreenFollows) {
   EXPECT_EQ(changed, expected);
   EXPECT_FALSE(expected.empty());
   EXPECT_EQ(p.shown, std::vector<uint8_t>(main_after, main_after + kPageBytes));
+}
+
+TEST_F(PreviewPage, APictureShowsItsIndicesInItsOwnPalette) {
+  const Sprite sprite = Pattern(6, 6, 5);
+  Accept(PngFile(sprite));
+  Options({6, 6, 0, 1, 1, 6});  // one block over the whole picture
+  ASSERT_TRUE(Run({KEY_ESC}));
+  const Shot& s = shots[0];
+  // Pixels (1, 2) and (1, 3): inside the block, off its outline.
+  const Colour top = sprite.palette[sprite.At(1, 2)], bottom = sprite.palette[sprite.At(1, 3)];
+  EXPECT_EQ(s.rich[3 * kColumns + 1].fore, (Rgb{top.r, top.g, top.b}));
+  EXPECT_EQ(s.rich[3 * kColumns + 1].back, (Rgb{bottom.r, bottom.g, bottom.b}));
 }
 
 TEST_F(PreviewPage, WithoutInputOrColoursOrRows) {

@@ -1,8 +1,8 @@
 // Decoding speed against listing speed, per byte of the binary, with the
 // real terevox binary: a random input is listed (terevox IN LISTING) and the
 // listing decoded back (terevox --decode LISTING OUT), in whole-file byte,
-// word and dword mode and in block mode; the bytes that come back are
-// checked, and the decoder's peak memory is shown.
+// word and dword mode and in block mode, and in some other syntaxes; the
+// bytes that come back are checked, and the decoder's peak memory is shown.
 //
 //   bench_decode [--rounds=N] [--mib=N] [DIR]   (scratch in DIR, default /dev/shm or $TMPDIR)
 #include <sys/resource.h>
@@ -141,6 +141,9 @@ int main(int argc, char** argv) {
       {"block 64x64", {"--mode=block", "--blocksize-x=64", "--blocksize-y=64", "--blockspace=0", "--blocknumber-x=" + n,
                        "--blocknumber-y=" + n, "--maxsize=" + width},
        true},
+      {"nasm byte", {"--syntax=nasm"}, false},
+      {"gas dword", {"--syntax=gas", "--type=dword"}, false},
+      {"c byte", {"--syntax=c"}, false},
   };
 
   std::printf("input: %.1f MB random bytes (%lld x %lld), median of %d rounds, scratch %s\n\n", bytes / 1e6, side,

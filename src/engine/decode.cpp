@@ -379,6 +379,7 @@ class Decoder {
     }
     result_.bytes += n;
   }
+  uint64_t Emitted() const { return result_.bytes + used_; }
   // Words and double words little-endian, whatever the host.
   void PutItem(uint32_t v, unsigned size) {
     if (used_ + 4 > kOutSize) Flush();
@@ -974,7 +975,8 @@ class Decoder {
     static constexpr std::string_view kTypes[] = {"unsigned char", "uint16_t", "uint32_t"};
     const std::string_view type = kTypes[size == 1 ? 0 : size == 2 ? 1 : 2];
     for (;;) {
-      CValue(size, type);
+      Ensure();
+      if (!FastValues(size)) CValue(size, type);
       CSpace();
       if (*p_ != ',') return;
       ++p_;
@@ -1079,8 +1081,12 @@ class Decoder {
       CSpace();
       if (*p_ == '}') break;
       const uint8_t* at = p_;
-      CValue(size, type);
-      ++count;
+      // Runs of the writer's values at once, unless a declared size is to
+      // be counted value by value.
+      const uint64_t before = Emitted();
+      Ensure();
+      if (has_count || !FastValues(size)) CValue(size, type);
+      count += (Emitted() - before) / size;
       if (has_count && count > declared)
         Fail(at, "too many values for '" + name + "[" + std::to_string(declared) + "]'");
       CSpace();
@@ -1206,20 +1212,22 @@ ssize_t MemoryDecodeInput::Read(uint8_t* out, size_t count) {
 
 namespace {
 
-// The bytes of `head`, then the rest of `tail`.
+// The bytes of `first`, then of `second`, then the rest of `tail`.
 class JoinedInput : public DecodeInput {
  public:
-  JoinedInput(std::string_view head, DecodeInput& tail) : head_(head), tail_(tail) {}
+  JoinedInput(std::string_view first, std::string_view second, DecodeInput& tail)
+      : first_(first), second_(second), tail_(tail) {}
   ssize_t Read(uint8_t* out, size_t count) override {
-    if (head_.empty()) return tail_.Read(out, count);
-    const size_t n = std::min(count, head_.size());
-    std::memcpy(out, head_.data(), n);
-    head_.remove_prefix(n);
+    std::string_view& head = first_.empty() ? second_ : first_;
+    if (head.empty()) return tail_.Read(out, count);
+    const size_t n = std::min(count, head.size());
+    std::memcpy(out, head.data(), n);
+    head.remove_prefix(n);
     return static_cast<ssize_t>(n);
   }
 
  private:
-  std::string_view head_;
+  std::string_view first_, second_;
   DecodeInput& tail_;
 };
 
@@ -1283,10 +1291,13 @@ class ChunkedDecode {
   DecodeResult Run() {
     Chunk current(work_.chunk_bytes), next(work_.chunk_bytes);
     bool eof = false;
-    if (!Fill(current, eof)) return Failed({FileFailure::kReadInput, errno != 0 ? errno : EIO});
+    // A small first chunk: it tells the syntax, and a C listing (read by
+    // one decoder) has not been read twice for nothing.
+    if (!Fill(current, eof, std::min(work_.chunk_bytes, kFirstChunk)))
+      return Failed({FileFailure::kReadInput, errno != 0 ? errno : EIO});
     while (current.size > 0) {
       const void* nl = memrchr(current.data.get(), '\n', current.size);
-      if (!eof && nl == nullptr) return Stream(std::string(current.data.get(), current.size));  // a line longer than a chunk
+      if (!eof && nl == nullptr) return Stream({current.data.get(), current.size}, {});  // a line longer than a chunk
       const size_t whole = eof ? current.size : static_cast<size_t>(static_cast<const char*>(nl) - current.data.get()) + 1;
       const size_t count = Cut(std::string_view(current.data.get(), whole));
       Start(count);
@@ -1294,12 +1305,11 @@ class ChunkedDecode {
       // line this one ends in.
       next.size = current.size - whole;
       std::memcpy(next.data.get(), current.data.get() + whole, next.size);
-      const bool read = eof || Fill(next, eof);
+      const bool read = eof || Fill(next, eof, work_.chunk_bytes);
       const int read_error = errno;
       Join(count);
       const size_t done = Write(count);
-      if (done < whole)
-        return Stream(std::string(current.data.get() + done, whole - done) + std::string(next.data.get(), next.size));
+      if (done < whole) return Stream({current.data.get() + done, whole - done}, {next.data.get(), next.size});
       if (!read) return Failed({FileFailure::kReadInput, read_error != 0 ? read_error : EIO});
       std::swap(current, next);
     }
@@ -1314,11 +1324,13 @@ class ChunkedDecode {
     size_t size = 0;
   };
 
-  // Reads behind what `c` holds until it is full or the input ends; false
-  // (errno set) when a read failed.
-  bool Fill(Chunk& c, bool& eof) {
-    while (!eof && c.size < work_.chunk_bytes) {
-      const ssize_t got = input_.Read(reinterpret_cast<uint8_t*>(c.data.get() + c.size), work_.chunk_bytes - c.size);
+  static constexpr size_t kFirstChunk = size_t{64} << 10;
+
+  // Reads behind what `c` holds until it holds `size` bytes or the input
+  // ends; false (errno set) when a read failed.
+  bool Fill(Chunk& c, bool& eof, size_t size) {
+    while (!eof && c.size < size) {
+      const ssize_t got = input_.Read(reinterpret_cast<uint8_t*>(c.data.get() + c.size), size - c.size);
       if (got < 0) return false;
       if (got == 0) eof = true;
       c.size += static_cast<size_t>(got);
@@ -1397,9 +1409,10 @@ class ChunkedDecode {
     return done;
   }
 
-  // One decoder for the rest: `head` (from a line start), then the input.
-  DecodeResult Stream(const std::string& head) {
-    JoinedInput in(head, input_);
+  // One decoder for the rest: `head` (from a line start), `more`, then the
+  // input.
+  DecodeResult Stream(std::string_view head, std::string_view more) {
+    JoinedInput in(head, more, input_);
     Decoder d(in, output_, options_, state_, line_, consumed_ == 0);
     DecodeResult r = d.Run();
     r.bytes += result_.bytes;

@@ -489,6 +489,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   }
   if (operands.empty()) return Usage("missing operand: INPUT and OUTPUT");
   if (!r.preview.empty()) {
+    if (r.decode) return Usage("--preview shows a grid over an input, not a listing to --decode");
     if (const auto why = preview::Grid::From(r.options.OptionsSettings).Unviewable())
       return Usage("cannot preview: " + *why);
     if (operands.size() == 2 && operands[1] == "-" && r.preview == "-")

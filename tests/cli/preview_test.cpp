@@ -33,6 +33,8 @@ TEST(PreviewCommandLine, Operands) {
       {{"--preview=p.png"}, "missing operand: INPUT and OUTPUT", "", ""},
       {{"--preview=p.png", "a", "b", "c"}, "extra operand 'c'", "", ""},
       {{"in"}, "missing OUTPUT operand after 'in'", "", ""},
+      {{"--decode", "--preview=p.png", "in.asm", "out"},
+       "--preview shows a grid over an input, not a listing to --decode", "", ""},
   };
   for (const auto& c : kCases) {
     const ParsedCommandLine r = ParseCommandLine(c.args);

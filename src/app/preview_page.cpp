@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,14 @@ preview::Window PictureWindow(Screen& scr) {
           std::max(0, std::min(kRows, scr.platform().VisibleRows()) - kTopRows)};
 }
 
+// The picture under the current block options; none when the grid cannot
+// be shown.
+std::optional<preview::Canvas> CanvasOf(const ProgramState& st, preview::Source& source) {
+  const preview::Grid grid = preview::Grid::From(st.options.OptionsSettings);
+  if (grid.Unviewable()) return std::nullopt;
+  return std::optional<preview::Canvas>(std::in_place, grid, *source.bytes, source.length, source.palette);
+}
+
 }  // namespace
 
 // The whole of page 3; the platform sends only the cells that changed.
@@ -108,9 +117,9 @@ void Terevox::PreviewShow() {
     scr.PutString(1, kTopRows + 1, why->c_str(), 0, 7, kPage);
     return;
   }
-  preview::Canvas canvas(grid, *PreviewSource.bytes, PreviewSource.length, PreviewSource.palette);
+  std::optional<preview::Canvas> canvas = CanvasOf(st, PreviewSource);
   std::vector<preview::HalfCell> cells;
-  if (!preview::Render(canvas, PreviewView, window, cells)) {
+  if (!preview::Render(*canvas, PreviewView, window, cells)) {
     scr.PutString(1, kTopRows + 1, "ERROR: can't read file.", 0, 7, kPage);
     return;
   }
@@ -137,10 +146,7 @@ void Terevox::PreviewControl() {
     preview::EmptySource(PreviewSource);
   }
   auto keep_in_sight = [&] {
-    const preview::Grid grid = preview::Grid::From(st.options.OptionsSettings);
-    if (grid.Unviewable()) return;
-    preview::Canvas canvas(grid, *PreviewSource.bytes, PreviewSource.length, PreviewSource.palette);
-    preview::KeepCursorInSight(PreviewView, canvas, PictureWindow(scr));
+    if (auto canvas = CanvasOf(st, PreviewSource)) preview::KeepCursorInSight(PreviewView, *canvas, PictureWindow(scr));
   };
   keep_in_sight();
   PreviewShow();
@@ -168,13 +174,9 @@ void Terevox::PreviewControl() {
         preview::MoveCursor(PreviewView, preview::Grid::From(st.options.OptionsSettings), key->a, key->b);
         keep_in_sight();
         break;
-      case Act::kPan: {
-        const preview::Grid grid = preview::Grid::From(st.options.OptionsSettings);
-        if (grid.Unviewable()) break;
-        preview::Canvas canvas(grid, *PreviewSource.bytes, PreviewSource.length, PreviewSource.palette);
-        preview::Pan(PreviewView, canvas, PictureWindow(scr), key->a, key->b);
+      case Act::kPan:
+        if (auto canvas = CanvasOf(st, PreviewSource)) preview::Pan(PreviewView, *canvas, PictureWindow(scr), key->a, key->b);
         break;
-      }
       case Act::kZoom:
         PreviewView.zoom = preview::NextZoom(PreviewView.zoom);
         keep_in_sight();

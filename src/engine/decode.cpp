@@ -711,6 +711,18 @@ class Decoder {
     return q;
   }
 
+  template <unsigned Size>
+  const uint8_t* ShapeRunOf(unsigned prefix, bool suffix, const uint8_t* q, const uint8_t* stop, bool& after_value) {
+    switch (prefix * 2 + suffix) {
+      case 0: return ShapeRun<Size, 0, false>(q, stop, after_value);
+      case 1: return ShapeRun<Size, 0, true>(q, stop, after_value);
+      case 2: return ShapeRun<Size, 1, false>(q, stop, after_value);
+      case 3: return ShapeRun<Size, 1, true>(q, stop, after_value);
+      case 4: return ShapeRun<Size, 2, false>(q, stop, after_value);
+      default: return ShapeRun<Size, 2, true>(q, stop, after_value);
+    }
+  }
+
   // The listing writers' own forms (0ffh, 0xff, $ff, and hexadecimal
   // without a suffix where the radix is 16), "," between them and no blanks,
   // in one tight loop that needs no narrowing. True when it stopped right
@@ -740,19 +752,10 @@ class Decoder {
       }
       const bool suffix = prefix == 1 && q[0] == '0' && (q[1 + 2 * size] | 0x20) == 'h';
       if (bits != 0 && (candidates & bits) == candidates) {
-        using Run = const uint8_t* (Decoder::*)(const uint8_t*, const uint8_t*, bool&);
-        static constexpr Run kRuns[3][3][2] = {
-            {{&Decoder::ShapeRun<1, 1, false>, &Decoder::ShapeRun<1, 1, true>},
-             {&Decoder::ShapeRun<1, 2, false>, &Decoder::ShapeRun<1, 2, true>},
-             {&Decoder::ShapeRun<1, 0, false>, &Decoder::ShapeRun<1, 0, true>}},
-            {{&Decoder::ShapeRun<2, 1, false>, &Decoder::ShapeRun<2, 1, true>},
-             {&Decoder::ShapeRun<2, 2, false>, &Decoder::ShapeRun<2, 2, true>},
-             {&Decoder::ShapeRun<2, 0, false>, &Decoder::ShapeRun<2, 0, true>}},
-            {{&Decoder::ShapeRun<4, 1, false>, &Decoder::ShapeRun<4, 1, true>},
-             {&Decoder::ShapeRun<4, 2, false>, &Decoder::ShapeRun<4, 2, true>},
-             {&Decoder::ShapeRun<4, 0, false>, &Decoder::ShapeRun<4, 0, true>}}};
-        const int kind = q[0] == '$' ? 2 : static_cast<int>(prefix) - 1;
-        q = (this->*kRuns[size == 1 ? 0 : size == 2 ? 1 : 2][kind][suffix])(q, stop, after_value);
+        const unsigned kind = q[0] == '$' ? 0 : static_cast<unsigned>(prefix);
+        q = size == 1   ? ShapeRunOf<1>(kind, suffix, q, stop, after_value)
+            : size == 2 ? ShapeRunOf<2>(kind, suffix, q, stop, after_value)
+                        : ShapeRunOf<4>(kind, suffix, q, stop, after_value);
         if (after_value) {
           p_ = q;
           return true;

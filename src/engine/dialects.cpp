@@ -335,6 +335,7 @@ class Layout {
   }
 
   const Dialect& dialect() const { return d_; }
+  int NumberCount() const { return tiles_ ? 2 : 1; }  // block numbers in a block's head
   int64_t row_bytes() const { return row_bytes_; }
   int64_t rows() const { return rows_; }
   int64_t blocks() const { return blocks_; }
@@ -583,6 +584,89 @@ char* DialectWholeFile::Lines(const uint8_t* in, int64_t lines, char* p) const {
 }
 char* DialectWholeFile::ShortLine(const uint8_t* in, int64_t count, char* p) const {
   return parts_->LineExactly(in, count, p);
+}
+
+namespace {
+
+// Digits of every k in [0, n).
+uint64_t DigitsBelow(int64_t n) {
+  uint64_t sum = n > 0 ? 1 : 0;  // 0
+  for (int64_t low = 1, digits = 1; low < n; low *= 10, ++digits) {
+    const int64_t high = low > INT64_MAX / 10 ? INT64_MAX : low * 10;
+    sum += static_cast<uint64_t>(std::min(n, high) - low) * static_cast<uint64_t>(digits);
+  }
+  return sum;
+}
+
+}  // namespace
+
+struct DialectBlocks::Parts {
+  Parts(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date)
+      : layout(options, length, input_name),
+        d(layout.dialect()),
+        head(layout.Head(length, input_name, date)),
+        tail(layout.BlockTail() + layout.End()) {
+    const OptionsSettingsRecord& g = options.OptionsSettings;
+    across = std::max<int64_t>(g.BlockNumber_X, 0);
+    bands = std::max<int64_t>(g.BlockNumber_Y, 0);
+    step_x = int64_t{g.BlockSize_X} + g.BlockSpace;
+    row_chars = layout.row_bytes() > 0 ? layout.LineSize(d.syntax().block_prefix, layout.row_bytes(), 1) : 0;
+    rows_chars = static_cast<uint64_t>(layout.rows()) * row_chars;
+    // A head's width: fixed text and the digits of the block number (twice
+    // with a tile label), of x and of y. The sums of the x digits within a
+    // band and the start of every band, once.
+    x_digits.assign(static_cast<size_t>(across) + 1, 0);
+    for (int64_t z = 0; z < across; ++z)
+      x_digits[static_cast<size_t>(z) + 1] = x_digits[static_cast<size_t>(z)] + (DigitsBelow(z * step_x + 1) -
+                                                                                   DigitsBelow(z * step_x));
+    band_start.assign(static_cast<size_t>(bands) + 1, 0);
+    for (int64_t v = 0; v < bands; ++v)
+      band_start[static_cast<size_t>(v) + 1] = band_start[static_cast<size_t>(v)] + InBand(v, across);
+  }
+
+  // Characters of blocks 0 .. z-1 of band v, heads and rows.
+  uint64_t InBand(int64_t v, int64_t z) const {
+    if (z <= 0) return 0;
+    const int64_t k0 = v * across;
+    const uint64_t numbers = static_cast<uint64_t>(layout.NumberCount());
+    // Block 0's head in this band less its digits of k (1 each) and x (1).
+    const uint64_t fixed = layout.BlockHeadSize(0, v, 0) - numbers - 1;
+    const uint64_t close = layout.BlockHeadSize(1, v, 0) - layout.BlockHeadSize(0, v, 0);
+    const uint64_t closes = static_cast<uint64_t>(k0 == 0 ? z - 1 : z);
+    return static_cast<uint64_t>(z) * (fixed + rows_chars) + closes * close +
+           numbers * (DigitsBelow(k0 + z) - DigitsBelow(k0)) + x_digits[static_cast<size_t>(z)];
+  }
+
+  const Layout layout;
+  const Dialect& d;
+  const std::string head, tail;
+  int64_t across = 0, bands = 0, step_x = 0;
+  uint64_t row_chars = 0, rows_chars = 0;
+  std::vector<uint64_t> x_digits, band_start;
+};
+
+DialectBlocks::DialectBlocks(const ListingOptions& options, int64_t length, std::string_view input_name,
+                             const ListingDate& date)
+    : parts_(std::make_unique<Parts>(options, length, input_name, date)) {}
+DialectBlocks::~DialectBlocks() = default;
+const std::string& DialectBlocks::head() const { return parts_->head; }
+const std::string& DialectBlocks::tail() const { return parts_->tail; }
+uint64_t DialectBlocks::BlockOffset(int64_t v, int64_t z) const {
+  return parts_->band_start[static_cast<size_t>(v)] + parts_->InBand(v, z);
+}
+uint64_t DialectBlocks::BlockHeadChars(int64_t v, int64_t z) const {
+  return parts_->layout.BlockHeadSize(v * parts_->across + z, v, z);
+}
+uint64_t DialectBlocks::RowChars() const { return parts_->row_chars; }
+uint64_t DialectBlocks::MaxHeadChars() const { return parts_->layout.BlockHeadRoom(); }
+char* DialectBlocks::BlockHead(int64_t v, int64_t z, char* p) const {
+  return parts_->layout.BlockHead(v * parts_->across + z, v, z, p);
+}
+char* DialectBlocks::Row(const uint8_t* row, char* p) const {
+  const Parts& t = *parts_;
+  const std::string_view prefix = t.d.syntax().block_prefix;
+  std::memcpy(p, prefix.data(), prefix.size());
+  return t.d.EndLine(t.d.Values(row, static_cast<size_t>(t.layout.row_bytes()), 1, p + prefix.size()));
 }
 
 }  // namespace terevox

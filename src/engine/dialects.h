@@ -81,6 +81,33 @@ class DialectWholeFile {
   std::unique_ptr<Parts> parts_;
 };
 
+// The same for block mode: where each block begins, its comment line and its
+// rows.
+class DialectBlocks {
+ public:
+  DialectBlocks(const ListingOptions& options, int64_t length, std::string_view input_name,
+                const ListingDate& date);
+  ~DialectBlocks();
+  DialectBlocks(const DialectBlocks&) = delete;
+  DialectBlocks& operator=(const DialectBlocks&) = delete;
+
+  const std::string& head() const;
+  const std::string& tail() const;  // after the last block: C's array end, the end line
+  // Characters of the blocks before block z of band v, from the body's start.
+  uint64_t BlockOffset(int64_t v, int64_t z) const;
+  uint64_t BlockHeadChars(int64_t v, int64_t z) const;
+  uint64_t RowChars() const;  // one row's line; 0 when the rows hold no values
+  // The longest a block's head can be.
+  uint64_t MaxHeadChars() const;
+  char* BlockHead(int64_t v, int64_t z, char* p) const;
+  // One row's line; the values' wide stores may pass its end by up to 8 bytes.
+  char* Row(const uint8_t* row, char* p) const;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
 // Its exact size, computed without writing it.
 uint64_t DialectListingSize(const ListingOptions& options, int64_t length, std::string_view input_name,
                             const ListingDate& date, std::string_view palette = {});

@@ -40,11 +40,14 @@ class Layout {
       : options_(options) {
     uint64_t body = 0;
     block_ = options.ConvertingMode == MODE_BLOCK;
-    // The other syntaxes' whole-file lines have one width too.
-    if (options.ListingSyntax != Syntax::kClassic)
+    // The other syntaxes' whole-file lines have one width too, and their
+    // blocks' places follow from the digits in their heads.
+    if (options.ListingSyntax != Syntax::kClassic && !block_)
       dialect_ = std::make_unique<DialectWholeFile>(options, length, input_name, date);
-    frame_ = dialect_ ? dialect_->head() : ListingFrame(options, length, input_name, date);
-    end_ = dialect_ ? std::string_view(dialect_->tail()) : ListingEndLine();
+    if (options.ListingSyntax != Syntax::kClassic && block_)
+      blocks_ = std::make_unique<DialectBlocks>(options, length, input_name, date);
+    frame_ = dialect_ ? dialect_->head() : blocks_ ? blocks_->head() : ListingFrame(options, length, input_name, date);
+    end_ = dialect_ ? std::string_view(dialect_->tail()) : blocks_ ? std::string_view(blocks_->tail()) : ListingEndLine();
     if (!block_) {
       if (dialect_)
         shape_ = dialect_->shape();
@@ -68,8 +71,10 @@ class Layout {
       max_size_ = s.MaxSize;
       step_x_ = x_ + s.BlockSpace;
       band_step_ = (rows_ + s.BlockSpace) * max_size_;
-      row_chars_ = static_cast<int64_t>(BlockRowChars(x_));
-      block_chars_ = static_cast<int64_t>(BlockMarker().size()) + rows_ * row_chars_;
+      row_chars_ = static_cast<int64_t>(blocks_ ? blocks_->RowChars() : BlockRowChars(x_));
+      // (The other syntaxes: at most, for cutting ranges; their places come
+      // from BlockOffset.)
+      block_chars_ = static_cast<int64_t>(blocks_ ? blocks_->MaxHeadChars() : BlockMarker().size()) + rows_ * row_chars_;
       if (across_ > 0 && bands_ > 0) {
         if (block_chars_ <= kRangeChars) {
           blocks_per_range_ = std::clamp<int64_t>(kRangeChars / block_chars_, 1, across_);
@@ -77,12 +82,13 @@ class Layout {
           pieces_per_block_ = 1;
         } else {
           blocks_per_range_ = 1;
-          rows_per_range_ = std::max<int64_t>(1, kRangeChars / row_chars_);
+          rows_per_range_ = std::max<int64_t>(1, kRangeChars / std::max<int64_t>(row_chars_, 1));
           pieces_per_block_ = CeilDiv(rows_, rows_per_range_);
         }
         ranges_per_band_ = CeilDiv(across_, blocks_per_range_) * pieces_per_block_;
         ranges_ = bands_ * ranges_per_band_;
-        body = static_cast<uint64_t>(across_ * bands_) * static_cast<uint64_t>(block_chars_);
+        body = blocks_ ? blocks_->BlockOffset(bands_, 0)
+                       : static_cast<uint64_t>(across_ * bands_) * static_cast<uint64_t>(block_chars_);
       }
     }
     end_offset_ = frame_.size() + body;
@@ -108,6 +114,16 @@ class Layout {
       return;
     }
     const BlockPiece p = PieceOf(r);
+    if (blocks_) {
+      const uint64_t head = blocks_->BlockHeadChars(p.band, p.first);
+      offset = frame_.size() + blocks_->BlockOffset(p.band, p.first);
+      if (p.row_begin > 0) offset += head + static_cast<uint64_t>(p.row_begin * row_chars_);
+      if (pieces_per_block_ == 1)
+        size = blocks_->BlockOffset(p.band, p.last) - blocks_->BlockOffset(p.band, p.first);
+      else
+        size = (p.row_begin == 0 ? head : 0) + static_cast<uint64_t>((p.row_end - p.row_begin) * row_chars_);
+      return;
+    }
     offset = frame_.size() + static_cast<uint64_t>((p.band * across_ + p.first) * block_chars_);
     if (p.row_begin > 0) offset += BlockMarker().size() + static_cast<uint64_t>(p.row_begin * row_chars_);
     if (pieces_per_block_ == 1) {
@@ -160,7 +176,9 @@ class Layout {
     }
     const std::string_view marker = BlockMarker();
     for (int64_t z = p.first; z < p.last; ++z) {
-      if (p.row_begin == 0) {
+      if (p.row_begin == 0 && blocks_) {
+        out = blocks_->BlockHead(p.band, z, out);
+      } else if (p.row_begin == 0) {
         std::memcpy(out, marker.data(), marker.size());
         out += marker.size();
       }
@@ -171,7 +189,10 @@ class Layout {
         } else if (!ReadZeroFilled(input, row_at(z, y), in_buf.data(), static_cast<size_t>(x_), error)) {
           return {FileFailure::kReadInput, error};
         }
-        out = FormatBlockRow(row, static_cast<size_t>(x_), out);
+        if (!blocks_)
+          out = FormatBlockRow(row, static_cast<size_t>(x_), out);
+        else if (x_ > 0)  // rows of no values have no line there
+          out = blocks_->Row(row, out);
       }
     }
     return {};
@@ -199,6 +220,7 @@ class Layout {
 
   const ListingOptions& options_;
   std::unique_ptr<DialectWholeFile> dialect_;
+  std::unique_ptr<DialectBlocks> blocks_;
   std::string frame_;
   std::string_view end_;
   bool block_ = false;
@@ -267,7 +289,8 @@ void Work(Shared& s) {
     if (r >= s.layout.ranges()) break;
     uint64_t offset = 0, size = 0;
     s.layout.Place(r, offset, size);
-    out_buf.resize(size);
+    // The other syntaxes' block rows may store a few bytes past their end.
+    out_buf.resize(size + 16);
     const FileResult formatted = s.layout.Format(r, input, in_buf, out_buf.data());
     if (!formatted.ok()) {
       s.Fail(formatted);
@@ -295,8 +318,6 @@ int DefaultJobs() {
 
 bool ParallelListingFits(const ListingOptions& options, const ListingPicture* picture) {
   if (picture != nullptr || options.TileLabels == 1) return false;
-  // The other syntaxes' block heads differ in width (block numbers).
-  if (options.ListingSyntax != Syntax::kClassic) return options.ConvertingMode == MODE_WHOLEFILE;
   WholeFileShape shape;
   return options.ConvertingMode == MODE_BLOCK ||
          (options.ConvertingMode == MODE_WHOLEFILE && WholeFileShapeOf(options.ConvertingType, shape));

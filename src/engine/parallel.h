@@ -1,5 +1,5 @@
-// The listing written by several threads at once. Every whole-file line and
-// every classic block row has a length known in advance, so the place of
+// The listing written by several threads at once. Every whole-file line,
+// block row and block head has a length known in advance, so the place of
 // each part of the listing is known before the first byte: workers read
 // their ranges of the input with pread and format them straight into their
 // place in a fresh regular file.
@@ -19,9 +19,8 @@ namespace terevox {
 // Workers when none are asked for: the online CPUs, at most 8.
 int DefaultJobs();
 
-// Whether the listing's layout is known in advance: of a file's bytes (no
-// picture, no tile labels), in the classic syntax whole-file or block mode,
-// in any other syntax whole-file mode.
+// Whether the listing's layout is known in advance: whole-file or block
+// mode of a file's bytes (no picture, no tile labels), in any syntax.
 // Any other listing takes the single ordered writer.
 bool ParallelListingFits(const ListingOptions& options, const ListingPicture* picture);
 

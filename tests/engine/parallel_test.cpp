@@ -139,6 +139,22 @@ TEST(ParallelListing, OtherSyntaxesEqualTheSingleWriter) {
         EXPECT_TRUE(parallel.text == single.text) << "sizes " << parallel.text.size() << " / " << single.text.size();
       }
     }
+    // Block grids: heads whose numbers grow a digit within a band and from
+    // band to band, blocks split by rows, rows of no values, no blocks.
+    for (const Options& grid : {Block(8, 8, 0, 128, 100, 1024), Block(3, 2, 1, 11, 12, 40), Block(9999, 120, 3, 2, 2, 9999),
+                                Block(0, 7, 1, 3, 4, 10), Block(5, 0, 1, 13, 4, 10), Block(5, 5, 1, 0, 4, 10),
+                                Block(16, 16, 1, 99, 2, 2048)}) {
+      ListingOptions options = grid.Record();
+      options.ListingSyntax = syntax;
+      const OptionsSettingsRecord& g = options.OptionsSettings;
+      SCOPED_TRACE(testing::Message() << SyntaxOf(syntax).name << " grid " << g.BlockSize_X << "x" << g.BlockSize_Y
+                                      << " of " << g.BlockNumber_X << "x" << g.BlockNumber_Y);
+      const Written single = Single(options, in, 1 << 20);
+      ASSERT_TRUE(single.result.ok());
+      const Written parallel = Parallel(options, in, 1 << 20, dir / "out.asm", 4);
+      EXPECT_TRUE(parallel.result.ok());
+      EXPECT_TRUE(parallel.text == single.text) << "sizes " << parallel.text.size() << " / " << single.text.size();
+    }
   }
 }
 
@@ -164,7 +180,8 @@ TEST(ParallelListing, EqualsTheSingleWriterOnRandomOptions) {
     if (ListingSize(o.Record(), static_cast<int64_t>(size), "pic.raw", {3, 5, 2024}) > (4u << 20)) continue;
     SCOPED_TRACE(testing::Message() << "round " << round << " mode " << int(o.mode) << " size " << size);
     const std::string in = dir.Make("in.bin", Random(size, static_cast<uint32_t>(round)));
-    const ListingOptions options = o.Record();
+    ListingOptions options = o.Record();
+    options.ListingSyntax = static_cast<Syntax>(pick(0, 5));
     const Written single = Single(options, in, static_cast<int64_t>(size));
     const Written parallel = Parallel(options, in, static_cast<int64_t>(size), dir / "out.asm", pick(2, 8));
     EXPECT_EQ(parallel.result.failure, single.result.failure);
@@ -234,11 +251,12 @@ TEST(ParallelListing, TakesOnlyListingsWhoseLayoutItKnows) {
   EXPECT_TRUE(ParallelListingFits(o, nullptr));
   o.TileLabels = 1;
   EXPECT_FALSE(ParallelListingFits(o, nullptr));
-  // The other syntaxes in whole-file mode; their block heads vary in width.
   o = Options{}.Record();
   o.ListingSyntax = Syntax::kNasm;
   EXPECT_TRUE(ParallelListingFits(o, nullptr));
   o.ConvertingMode = MODE_BLOCK;
+  EXPECT_TRUE(ParallelListingFits(o, nullptr));
+  o.TileLabels = 1;
   EXPECT_FALSE(ParallelListingFits(o, nullptr));
   o = Options{}.Record();
   const ListingPicture picture;

@@ -221,18 +221,17 @@ TEST(NothingLost, PipesAndFifos) {
     const std::string in = dir.Make("in.bin", Counting(size));
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
+    // The reader is gone before the first byte: closed before the run
+    // starts, so that a small listing cannot fill the pipe first.
+    close(fds[0]);
     const Ended r = Spawn(
         {in, "-"}, dir,
         [&] {
           dup2(fds[1], 1);
-          close(fds[0]);
           close(fds[1]);
           signal(SIGPIPE, SIG_DFL);
         },
-        [&](pid_t) {
-          close(fds[0]);  // the reader is gone before the first byte
-          close(fds[1]);
-        });
+        [&](pid_t) { close(fds[1]); });
     EXPECT_EQ(r.signal, SIGPIPE);
     EXPECT_EQ(r.err, "");
   }

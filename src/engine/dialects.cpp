@@ -517,12 +517,9 @@ uint64_t DialectListingSize(const ListingOptions& options, int64_t length, std::
     if (counts.REST > 0) size += layout.LineSize(prefix, counts.REST, bytes);
     size += layout.WholeFileTail().size();
   } else if (options.ConvertingMode == MODE_BLOCK) {
-    const OptionsSettingsRecord& g = options.OptionsSettings;
-    const uint64_t block_rows =
-        layout.row_bytes() > 0 ? static_cast<uint64_t>(layout.rows()) * layout.LineSize(s.block_prefix, layout.row_bytes(), 1) : 0;
-    for (int64_t v = 0, k = 0; v < g.BlockNumber_Y; ++v)
-      for (int64_t z = 0; z < g.BlockNumber_X; ++z, ++k) size += layout.BlockHeadSize(k, v, z) + block_rows;
-    size += layout.BlockTail().size();
+    // The blocks' places are known from the digits of their heads.
+    const DialectBlocks blocks(options, length, input_name, date);
+    size += blocks.BodyChars() + layout.BlockTail().size();
   }
   return size;
 }
@@ -658,6 +655,7 @@ uint64_t DialectBlocks::BlockHeadChars(int64_t v, int64_t z) const {
   return parts_->layout.BlockHeadSize(v * parts_->across + z, v, z);
 }
 uint64_t DialectBlocks::RowChars() const { return parts_->row_chars; }
+uint64_t DialectBlocks::BodyChars() const { return parts_->band_start.back(); }
 uint64_t DialectBlocks::MaxHeadChars() const { return parts_->layout.BlockHeadRoom(); }
 char* DialectBlocks::BlockHead(int64_t v, int64_t z, char* p) const {
   return parts_->layout.BlockHead(v * parts_->across + z, v, z, p);

@@ -97,6 +97,7 @@ class DialectBlocks {
   uint64_t BlockOffset(int64_t v, int64_t z) const;
   uint64_t BlockHeadChars(int64_t v, int64_t z) const;
   uint64_t RowChars() const;  // one row's line; 0 when the rows hold no values
+  uint64_t BodyChars() const;  // every block
   // The longest a block's head can be.
   uint64_t MaxHeadChars() const;
   char* BlockHead(int64_t v, int64_t z, char* p) const;

@@ -119,6 +119,16 @@ TEST(CommandLineParser, OptionsAndOperands) {
        [](const ParsedCommandLine& r) { EXPECT_STREQ(r.options.ASM_LabelName, "_sprites.1"); }},
       {{"--syntax=nasm", "in", "out"},  // no label: one made from the input's name
        [](const ParsedCommandLine& r) { EXPECT_STREQ(r.options.ASM_LabelName, ""); }},
+      {{"--jobs=3", "--progress", "in", "out"},
+       [](const ParsedCommandLine& r) {
+         EXPECT_EQ(r.jobs, 3);
+         EXPECT_TRUE(r.progress);
+       }},
+      {{"in", "out"},
+       [](const ParsedCommandLine& r) {
+         EXPECT_EQ(r.jobs, 0);  // the default
+         EXPECT_FALSE(r.progress);
+       }},
   };
   // Byte counts: decimal, 0x hex, k and M.
   const struct {
@@ -176,6 +186,9 @@ TEST(CommandLineParser, UsageErrorsNameTheProblem) {
       {{"--blockspace=abc", "a", "b"}, "invalid value 'abc' for --blockspace"},
       {{"--blocknumber-y=", "a", "b"}, "invalid value '' for --blocknumber-y"},
       {{"--blocksize-y=+5", "a", "b"}, "invalid value '+5' for --blocksize-y"},
+      {{"--jobs=0", "a", "b"}, "invalid value '0' for --jobs (a number 1-64)"},
+      {{"--jobs=65", "a", "b"}, "invalid value '65' for --jobs"},
+      {{"--jobs=two", "a", "b"}, "invalid value 'two' for --jobs"},
       {{"--blocknumber-x=99999999999999999999", "a", "b"}, "invalid value '99999999999999999999'"},
       {{"--label=abcdefghijklmnopqrstu", "a", "b"}, "longer than 20 characters"},
       {{"--label=a\tb", "a", "b"}, "control character"},

@@ -212,6 +212,21 @@ TEST(NothingLost, ARunWithoutThreadsStillWritesTheListing) {
   EXPECT_EQ(ReadFile(out), Listing(Options{}.Record(), Counting(256 << 10)));
 }
 
+// --jobs picks the writer, never the listing.
+TEST(NothingLost, EveryWorkerCountWritesTheSameListing) {
+  ScratchDir dir;
+  const std::string bytes = Counting(3 << 20);
+  const std::string in = dir.Make("in.bin", bytes);
+  const std::string want = Listing(Options{}.Record(), bytes);
+  for (const char* jobs : {"--jobs=1", "--jobs=2", "--jobs=8"}) {
+    std::vector<std::string> args = Plain({in, dir / "out.asm"});
+    args.insert(args.begin(), jobs);
+    const Ended r = Spawn(args, dir);
+    EXPECT_EQ(r.status, 0) << jobs << r.err;
+    EXPECT_TRUE(ReadFile(dir / "out.asm") == want) << jobs;
+  }
+}
+
 // A reader that goes away ends the run by SIGPIPE, as it ends cat, however
 // long the listing; a FIFO waits for its reader.
 TEST(NothingLost, PipesAndFifos) {

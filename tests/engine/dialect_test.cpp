@@ -157,6 +157,38 @@ TEST(DialectListing, BlockCommentsNumberAndPlaceEachBlock) {
             25 * 32);
 }
 
+TEST(DialectListing, BlockRowsOfEverySyntax) {
+  // One block of one row of 0Ah FFh 10h, word type: block rows list bytes
+  // and the label is a byte label whatever the type.
+  struct Case {
+    Syntax syntax;
+    const char* comment;
+    const char* label;
+    const char* row;
+  };
+  const Case cases[] = {
+      {Syntax::kMasm, "; block 0 (x 0, y 0)", "tile LABEL BYTE", " DB 00Ah,0FFh,010h"},
+      {Syntax::kNasm, "; block 0 (x 0, y 0)", "tile:", "   db 0x0a,0xff,0x10"},
+      {Syntax::kGas, "# block 0 (x 0, y 0)", "tile:", "   .byte 0x0a,0xff,0x10"},
+      {Syntax::kCa65, "; block 0 (x 0, y 0)", "tile:", "   .byte $0a,$ff,$10"},
+      {Syntax::kC, "/* block 0 (x 0, y 0) */", "const unsigned char tile[] = {", "  0x0a,0xff,0x10,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SyntaxOf(c.syntax).name);
+    Options o;
+    o.mode = MODE_BLOCK;
+    o.type = TYPE_WORD;
+    o.bx = 3, o.by = 1, o.space = 0, o.nx = 1, o.ny = 1, o.max = 3;
+    o.label = true;
+    o.label_name = "tile";
+    ListingOptions options = o.Record();
+    options.ListingSyntax = c.syntax;
+    const std::string eol = SyntaxOf(c.syntax).crlf ? "\r\n" : "\n";
+    const std::string text = Listing(options, "\x0A\xFF\x10");
+    EXPECT_NE(text.find(eol + c.label + eol + c.comment + eol + c.row + eol), std::string::npos) << text;
+  }
+}
+
 // Tile labels in classic keep today's marker lines; each block gets its
 // label under its marker and a table of addresses follows the last block.
 TEST(DialectListing, ClassicTileLabelsAndTheirTable) {

@@ -162,7 +162,22 @@ class Tmux:
         """The pane as rows of (character, fg, bg, bold) cells."""
         return parse_cells(self.screen_with_attributes())
 
-    def wait_for(self, text, timeout=10.0):
+    def settle(self, quiet=0.25, timeout=60.0):
+        """Returns the pane (with attributes) once it has stayed the same for
+        `quiet` seconds: what the program draws after the text waited for
+        has been drawn, however slow the machine."""
+        last, since = self.screen_with_attributes(), time.time()
+        deadline = since + timeout
+        while time.time() < deadline:
+            time.sleep(0.05)
+            now = self.screen_with_attributes()
+            if now != last:
+                last, since = now, time.time()
+            elif time.time() - since >= quiet:
+                return now
+        raise Failure("timed out waiting for a quiet screen\n--- screen ---\n" + "\n".join(self.screen()))
+
+    def wait_for(self, text, timeout=30.0):
         wait_until(f"{text!r} on screen", lambda: any(text in line for line in self.screen()), timeout, self)
 
     def exit_status(self):
@@ -174,7 +189,7 @@ class Tmux:
             return None
         return int(s) if s else None
 
-    def wait_exit(self, timeout=10.0):
+    def wait_exit(self, timeout=30.0):
         wait_until("the program's end", lambda: self.exit_status() is not None, timeout, self)
         return self.exit_status()
 

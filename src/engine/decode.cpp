@@ -253,10 +253,22 @@ struct DecoderState {
   uint64_t narrowed_line = 1;
   bool marker_seen = false;
   bool block_remark = false;
+  // Between the values of a C array (after its "{" or a ","): their size
+  // and type, else 0.
+  uint8_t c_array = 0;
+  std::string c_type;
+  // Within a C list of values without a declaration: their size (else 0),
+  // and whether after a value (1) or after a "," (2).
+  uint8_t c_list = 0;
+  uint8_t c_list_at = 0;
   bool SameAs(const DecoderState& o) const {
-    return candidates == o.candidates && marker_seen == o.marker_seen && block_remark == o.block_remark;
+    return candidates == o.candidates && marker_seen == o.marker_seen && block_remark == o.block_remark &&
+           c_array == o.c_array && c_type == o.c_type && c_list == o.c_list && c_list_at == o.c_list_at;
   }
 };
+
+// A piece that ends between the values of a C array stops there.
+struct Suspend {};
 
 class Decoder {
  public:
@@ -271,11 +283,20 @@ class Decoder {
     narrowed_line_ = state.narrowed_line;
     marker_seen_ = state.marker_seen;
     block_remark_ = state.block_remark;
+    c_array_ = state.c_array;
+    c_type_ = state.c_type;
+    c_list_ = state.c_list;
+    c_list_at_ = state.c_list_at;
     p_ = end_ = buf_.get();
     *end_ = 0;
   }
 
-  DecoderState State() const { return {candidates_, narrowed_line_, marker_seen_, block_remark_}; }
+  DecoderState State() const {
+    return {candidates_, narrowed_line_, marker_seen_, block_remark_, c_array_, c_type_, c_list_, c_list_at_};
+  }
+  // The input ends with a line, not with the listing: it may end between
+  // the values of a C array.
+  void MayStopInArray() { may_suspend_ = true; }
   uint64_t line() const { return line_; }
 
   DecodeResult Run() {
@@ -284,6 +305,12 @@ class Decoder {
       if (at_start_ && end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) {  // a UTF-8 byte order mark
         p_ += 3;
         line_base_ = 3;
+      }
+      if (c_array_ != 0) {
+        const std::string type = c_type_;
+        CArrayValues(c_array_, type, "", false, 0);
+      } else if (c_list_ != 0) {
+        CListFrom(c_list_, static_cast<ListAt>(c_list_at_));
       }
       for (;;) {
         Ensure();
@@ -295,6 +322,11 @@ class Decoder {
         Line();
       }
       Flush();
+    } catch (const Suspend&) {
+      try {
+        Flush();
+      } catch (const Stop&) {
+      }
     } catch (const Stop&) {
     }
     result_.syntaxes = candidates_;
@@ -974,17 +1006,36 @@ class Decoder {
     size_t digits = 0;
     if (q[0] == '0' && (q[1] | 0x20) == 'x')
       while (kChars.digit[q[2 + digits]] < 16) ++digits;
-    const unsigned size = digits == 4 ? 2 : digits == 8 ? 4 : 1;
+    CListFrom(digits == 4 ? 2 : digits == 8 ? 4 : 1, kAtValue);
+  }
+
+  // Where a list stands: at a value, after one, after a ",".
+  enum ListAt : uint8_t { kAtValue, kAfterValue, kAfterComma };
+  void CListFrom(unsigned size, ListAt at) {
     static constexpr std::string_view kTypes[] = {"unsigned char", "uint16_t", "uint32_t"};
     const std::string_view type = kTypes[size == 1 ? 0 : size == 2 ? 1 : 2];
+    c_list_ = 0;
+    auto suspend = [&](ListAt where) {
+      if (!AtEnd() || !may_suspend_) return;
+      c_list_ = static_cast<uint8_t>(size);
+      c_list_at_ = where;
+      throw Suspend{};
+    };
     for (;;) {
-      Ensure();
-      if (!FastValues(size)) CValue(size, type);
+      if (at == kAtValue) {
+        Ensure();
+        if (!FastValues(size)) CValue(size, type);
+      }
+      if (at != kAfterComma) {
+        CSpace();
+        suspend(kAfterValue);
+        if (*p_ != ',') return;
+        ++p_;
+      }
       CSpace();
-      if (*p_ != ',') return;
-      ++p_;
-      CSpace();
+      suspend(kAfterComma);
       if (AtEnd() || !(IsDigit(*p_) || *p_ == '-' || *p_ == '\'')) return;  // a list may end in ","
+      at = kAtValue;
     }
   }
 
@@ -1079,9 +1130,21 @@ class Decoder {
     if (size != 1 && size != 2 && size != 4)
       Fail(type_at, "'" + type + "' items are not bytes, words or double words");
     Expect('{', "'{'");
+    CArrayValues(size, type, name, has_count, declared);
+  }
+
+  // The values of an array up to its "}" and the ";" after it.
+  void CArrayValues(unsigned size, const std::string& type, const std::string& name, bool has_count,
+                    uint64_t declared) {
     uint64_t count = 0;
+    c_array_ = 0;
     for (;;) {
       CSpace();
+      if (AtEnd() && may_suspend_ && !has_count) {
+        c_array_ = static_cast<uint8_t>(size);
+        c_type_ = type;
+        throw Suspend{};
+      }
       if (*p_ == '}') break;
       const uint8_t* at = p_;
       // Runs of the writer's values at once, unless a declared size is to
@@ -1190,6 +1253,11 @@ class Decoder {
   uint8_t candidates_ = kAll;
   uint64_t narrowed_line_ = 1;
   bool marker_seen_ = false;
+  uint8_t c_array_ = 0;  // see DecoderState
+  std::string c_type_;
+  uint8_t c_list_ = 0;
+  uint8_t c_list_at_ = 0;
+  bool may_suspend_ = false;
   uint8_t same_start_[16] = {};  // the start of the last data line, up to its directive
   size_t same_start_size_ = 0;
   size_t same_word_ = 0;         // where its directive begins
@@ -1260,6 +1328,7 @@ class PieceOutput : public ListingOutput {
 struct Piece {
   std::string_view text;
   bool at_start = false;
+  bool last = false;  // ends the listing
   DecoderState start, end;
   uint64_t lines = 0;  // line ends decoded
   DecodeResult result;
@@ -1270,6 +1339,7 @@ struct Piece {
     MemoryDecodeInput in(text);
     PieceOutput out(bytes, text.size() + (size_t{1} << 16));
     Decoder d(in, out, options, start, 1, at_start);
+    if (!last) d.MayStopInArray();
     result = d.Run();
     end = d.State();
     lines = d.line() - 1;
@@ -1302,7 +1372,7 @@ class ChunkedDecode {
       const void* nl = memrchr(current.data.get(), '\n', current.size);
       if (!eof && nl == nullptr) return Stream({current.data.get(), current.size}, {});  // a line longer than a chunk
       const size_t whole = eof ? current.size : static_cast<size_t>(static_cast<const char*>(nl) - current.data.get()) + 1;
-      const size_t count = Cut(std::string_view(current.data.get(), whole));
+      const size_t count = Cut(std::string_view(current.data.get(), whole), eof);
       Start(count);
       // While the threads decode, the next chunk is read behind the part
       // line this one ends in.
@@ -1347,11 +1417,12 @@ class ChunkedDecode {
     return result_;
   }
 
-  // Cuts `region` (whole lines) at line ends into pieces, at most one per
-  // thread; while C is possible, pieces cannot be decoded apart: one piece,
-  // which must end in a syntax that is not C. Returns how many.
-  size_t Cut(std::string_view region) {
-    const bool parallel = !(state_.candidates & kC);
+  // Cuts `region` (whole lines; the listing's end when `last`) at line ends
+  // into pieces, at most one per thread. While C is possible among other
+  // syntaxes pieces cannot be decoded apart: one piece, which must end in a
+  // syntax that C is not, or in C alone. Returns how many.
+  size_t Cut(std::string_view region, bool last) {
+    const bool parallel = !(state_.candidates & kC) || state_.candidates == kC;
     const size_t target = parallel ? std::max<size_t>(region.size() / std::max(1u, work_.threads), 1) : region.size();
     size_t count = 0;
     for (size_t at = 0; at < region.size(); ++count) {
@@ -1366,6 +1437,7 @@ class ChunkedDecode {
       p.at_start = consumed_ == 0 && at == 0;
       p.start = state_;
       at = cut;
+      p.last = last && at == region.size();
     }
     return count;
   }
@@ -1395,7 +1467,7 @@ class ChunkedDecode {
         p.start = state_;
         p.Decode(options_);
       }
-      if (!p.result.ok() || (p.end.candidates & kC)) return done;
+      if (!p.result.ok() || ((p.end.candidates & kC) && p.end.candidates != kC)) return done;
       if (!output_.Write(p.bytes.data(), p.bytes.size())) {
         result_.file = {FileFailure::kWriteOutput, errno != 0 ? errno : EIO};
         throw Stop{};

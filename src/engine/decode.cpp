@@ -1350,10 +1350,10 @@ struct Piece {
 // each cut into pieces at line ends that threads decode at once, every piece
 // from the state the chunk began in. A piece's bytes count only when the
 // piece before it ended in that same state; any other piece is decoded again
-// from the right state, and a fault, a C listing (whose declarations span
-// lines) or a line longer than a chunk hands the rest to one decoder that
-// reads on from there: the result is always that of one decoder reading the
-// whole listing.
+// from the right state (which for C says whether it stands between an
+// array's values), and a fault, or a line longer than a chunk, hands the rest
+// to one decoder that reads on from there: the result is always that of one
+// decoder reading the whole listing.
 class ChunkedDecode {
  public:
   ChunkedDecode(DecodeInput& input, ListingOutput& output, const DecodeOptions& options, const DecodeWork& work)

@@ -135,8 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case ParsedCommandLine::kVersion:
       return 0;
     case ParsedCommandLine::kDecode:
-      // A listing back to bytes: both operands, as for a conversion.
-      if (r.input.empty() && r.output.empty()) Fail("decode without its operands", args);
+      // A listing back to bytes: both operands, as for a conversion (empty
+      // names are operands too; opening them fails with the file's name),
+      // which the round trip below checks.
       if (!r.decode) Fail("decode action without --decode", args);
       break;
     case ParsedCommandLine::kInfo:

@@ -398,12 +398,24 @@ ParsedCommandLine Usage(std::string error) {
 
 }  // namespace
 
+namespace {
+
+// The options that --decode takes (--preview has a message of its own).
+bool ReadsListing(std::string_view name) {
+  for (std::string_view n : {"decode", "syntax", "radix", "help", "version", "preview"})
+    if (name == n) return true;
+  return false;
+}
+
+}  // namespace
+
 ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   ParsedCommandLine r;
   r.action = ParsedCommandLine::kConvert;
   r.options.SetDefaultOptions();
   std::vector<std::string_view> operands;
   bool options_end = false;
+  std::string listing_option;  // the first option given that only writing a listing takes
 
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string_view arg = args[k];
@@ -437,6 +449,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
         return Usage("option '" + shown + "' doesn't allow an argument");
       }
       if (!def->apply(value, shown, r)) return Usage(r.error);
+      if (listing_option.empty() && !ReadsListing(def->name)) listing_option = shown;
       if (r.action != ParsedCommandLine::kConvert) return r;
       continue;
     }
@@ -461,6 +474,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
         rest_taken = true;
       }
       if (!def->apply(value, shown, r)) return Usage(r.error);
+      if (listing_option.empty() && !ReadsListing(def->name)) listing_option = shown;
       if (r.action != ParsedCommandLine::kConvert) return r;
       if (rest_taken) break;
     }
@@ -476,6 +490,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   if (o.ConvertingMode == MODE_WHOLEFILE && o.TileLabels == 1)
     return Usage("--tile-labels names the blocks of block mode (--mode=block)");
 
+  if (r.decode && !listing_option.empty())
+    return Usage("option '" + listing_option + "' does not apply to --decode (it takes --syntax and --radix)");
   if (r.raw && (o.PaletteOut != PALETTE_NONE || o.ListPixels == 1))
     return Usage(std::string(o.PaletteOut != PALETTE_NONE ? "--palette" : "--pixels") +
                  " needs a picture; --raw takes the input as raw bytes");

@@ -200,6 +200,8 @@ TEST(CommandLineParser, UsageErrorsNameTheProblem) {
       {{"--decode", "--radix=8", "a", "b"}, "invalid radix '8'"},
       {{"--decode", "--syntax=tasm", "a", "b"}, "invalid syntax 'tasm' (classic, masm, nasm, gas, ca65 or c)"},
       {{"--decode", "a"}, "missing OUTPUT operand after 'a'"},
+      {{"--decode", "-t", "word", "a", "b"}, "option '-t' does not apply to --decode (it takes --syntax and --radix)"},
+      {{"--crlf", "--decode", "a", "b"}, "option '--crlf' does not apply to --decode"},
       {{"--syntax=tasm", "a", "b"}, "invalid syntax 'tasm' (classic, masm, nasm, gas, ca65 or c)"},
       {{"--tile-table=dq", "a", "b"}, "invalid tile table 'dq' (dw or dd)"},
       {{"--offset=", "a", "b"}, "invalid value '' for --offset"},

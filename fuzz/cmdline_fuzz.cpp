@@ -71,6 +71,13 @@ bool SameSettings(const ParsedCommandLine& p, const ParsedCommandLine& q) {
 
 // The accepted settings as a command line of long options.
 std::vector<std::string> Canonical(const ParsedCommandLine& r) {
+  if (r.decode) {  // --decode takes no listing option
+    std::vector<std::string> out = {"--decode"};
+    if (r.decoding.syntax_given) out.push_back(std::string("--syntax=") + SyntaxOf(r.decoding.syntax).name);
+    if (r.decoding.radix16) out.push_back("--radix=16");
+    out.insert(out.end(), {"--", r.input, r.output});
+    return out;
+  }
   const ListingOptions& st = r.options;
   const OptionsSettingsRecord& o = st.OptionsSettings;
   std::vector<std::string> out = {

@@ -96,7 +96,8 @@ void CheckInvariants(const Terevox& t) {
   if (st.options.ConvertingType < TYPE_BYTE || st.options.ConvertingType > TYPE_DWORD) Fail("type", st);
   for (int8_t r : {st.options.R_BlkInfo, st.options.R_FileSize, st.options.R_Date, st.options.R_FileName, st.options.R_LabelName})
     if (r != 0 && r != 1) Fail("remark switch", st);
-  if (t.scr.GetActivePage() < 0 || t.scr.GetActivePage() > 2) Fail("visible page", st);
+  // Page 3 is the preview's (F5).
+  if (t.scr.GetActivePage() < 0 || t.scr.GetActivePage() >= kPageCount) Fail("visible page", st);
 }
 
 }  // namespace

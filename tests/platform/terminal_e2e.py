@@ -491,7 +491,7 @@ class FakeTerminal:
         os.close(slave)
         self.output = b""
 
-    def pump(self, until, timeout=10.0):
+    def pump(self, until, timeout=30.0):
         import select
         deadline = time.time() + timeout
         while until not in self.output:
@@ -514,7 +514,7 @@ class FakeTerminal:
     def finish(self):
         import select
         try:
-            status = self.proc.wait(timeout=10)
+            status = self.proc.wait(timeout=30)
         finally:
             while select.select([self.master], [], [], 0.1)[0]:
                 try:

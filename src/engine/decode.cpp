@@ -594,6 +594,12 @@ class Decoder {
       CDeclaration(w);
       return;
     }
+    // NASM also takes '#' and '~' inside a name ("a#b:"), which no other
+    // syntax's names hold.
+    if ((candidates_ & kNasm) && (*p_ == '#' || *p_ == '~')) {
+      NasmLabel(Begin(w));
+      return;
+    }
     const uint8_t* after_word = p_;
     if (WordIs(w, "label") && LabelType(Begin(w))) return;
     SkipSpaces();
@@ -620,6 +626,17 @@ class Decoder {
     if (*p_ == '=') Fail(p_, "'=' is not data");
     if (IsNotData(w)) Fail(Begin(w), Quoted(Begin(w), End(w)) + " is not data");
     Fail(Begin(w), "unknown directive " + Quoted(Begin(w), End(w)));
+  }
+
+  // The rest of a NASM name begun at `s`, and its ':'.
+  void NasmLabel(const uint8_t* s) {
+    while (IsIdent(*p_) || *p_ == '#' || *p_ == '~') ++p_;
+    if (p_ == end_ && !eof_) Fail(s, "word too long");
+    const uint8_t* name_end = p_;
+    SkipSpaces();
+    if (*p_ != ':') Fail(s, "unknown directive " + Quoted(s, name_end));
+    Narrow(kNasm, s, p_ + 1);
+    ++p_;
   }
 
   // Keeps how a line began with its directive (blanks, then the word), for

@@ -140,6 +140,7 @@ const GoodCase kGood[] = {
     // nasm
     {"nasm", "; x\nlogo:\n  db 0x00,0xff,0XAB\n  dw 0x1234\n  dd 0x12345678\nend: db $0ff, 0b101",
      "00 ff ab 34 12 78 56 34 12 ff 05", "nasm"},
+    {"nasm names with # and ~", "a#b:\n  db 1\nc~d :\n  db 2", "01 02", "nasm"},
     {"nasm label and data on one line", "logo: db 1 ; c", "01", "classic masm nasm"},
     // gas
     {"gas", "# x\nlogo:\n  .byte 0x00, 0xff, 010\n  .2byte 0x1234\n  .4byte 0x12345678\n  .word 1\n  .long 2",
@@ -207,6 +208,7 @@ const BadCase kBad[] = {
     {"%macro m 1", "1:1: '%macro' is not data"},
     {"times 4 db 0", "1:1: 'times' is not data"},
     {"frob 1,2", "1:1: unknown directive 'frob'"},
+    {"a#b 1", "1:1: unknown directive 'a#b'"},
     {"DQ 1", "1:1: 'DQ' is not data"},
     {"DW 'AB'", "1:4: string in DW (only byte lines take strings)"},
     {"DD ''", "1:4: empty string in DD (only byte lines take strings)"},

@@ -1,6 +1,7 @@
 #include "engine/decode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -415,12 +416,14 @@ class Decoder {
   // Words and double words little-endian, whatever the host.
   void PutItem(uint32_t v, unsigned size) {
     if (used_ + 4 > kOutSize) Flush();
-    uint8_t* o = out_.get() + used_;
-    o[0] = static_cast<uint8_t>(v);
-    o[1] = static_cast<uint8_t>(v >> 8);
-    o[2] = static_cast<uint8_t>(v >> 16);
-    o[3] = static_cast<uint8_t>(v >> 24);
+    StoreLittle(out_.get() + used_, v);
     used_ += size;
+  }
+  // All four bytes in one store (the bytes past the item are overwritten by
+  // the next one): byte by byte, the compiler stores them one at a time.
+  static void StoreLittle(uint8_t* o, uint32_t v) {
+    if constexpr (std::endian::native != std::endian::little) v = __builtin_bswap32(v);
+    std::memcpy(o, &v, 4);
   }
   void PutZeros(uint64_t count) {
     while (count > 0) {
@@ -689,7 +692,7 @@ class Decoder {
     if (ValuesEnd(*p_)) return;  // a line without values (a block row of width 0)
     for (;;) {
       Ensure();
-      if (!FastValues(d.size)) Value(d.size, directive);
+      if (!FastValues(d.size, true)) Value(d.size, directive);
       ValueSpace();
       if (*p_ == ',') {
         const uint64_t comma = Offset(p_++);
@@ -706,9 +709,11 @@ class Decoder {
   // (each of them the same as the run's first value), then two hexadecimal
   // digits per byte of the item, an "h" when Suffix, a ",". Returns where
   // the run stopped; `after_value` tells whether that is right after a value
-  // (else at the start of one it did not take).
+  // (else at the start of one it did not take). With `lines`, the run reads
+  // on over a line end into a line that begins as the last data line did
+  // ("     DD "), as Line() would: the work per line is most of the rest.
   template <unsigned Size, unsigned Prefix, bool Suffix>
-  const uint8_t* ShapeRun(const uint8_t* q, const uint8_t* stop, bool& after_value) {
+  const uint8_t* ShapeRun(const uint8_t* q, const uint8_t* stop, bool lines, bool& after_value) {
     constexpr unsigned kPrefix = Prefix == 2 ? 2 : 1;
     constexpr unsigned kWidth = kPrefix + 2 * Size + Suffix;
     const uint8_t first = q[0], second = q[1];
@@ -717,6 +722,8 @@ class Decoder {
     // every member.
     uint8_t* const out = out_.get();
     size_t used = used_;
+    const uint8_t* const start = same_start_;
+    const size_t start_size = lines ? same_start_size_ : 0;
     bool value = false, comma = false;
     while (q + kWidth + 1 < stop && q[0] == first && (kPrefix == 1 || q[1] == second)) {
       unsigned v = 0, bad = 0;
@@ -735,15 +742,19 @@ class Decoder {
         Flush();
         used = 0;
       }
-      out[used] = static_cast<uint8_t>(v);
-      if (Size > 1) out[used + 1] = static_cast<uint8_t>(v >> 8);
-      if (Size > 2) {
-        out[used + 2] = static_cast<uint8_t>(v >> 16);
-        out[used + 3] = static_cast<uint8_t>(v >> 24);
-      }
+      StoreLittle(out + used, v);
       used += Size;
       q += kWidth;
       if (next != ',') {
+        const uint8_t* nl = q + (next == '\r');
+        if (start_size > 0 && *nl == '\n' && nl + 2 + start_size < stop &&
+            std::memcmp(nl + 1, start, start_size) == 0 && nl[1 + start_size] == ' ' && nl[2 + start_size] == first) {
+          ++line_;
+          line_base_ = Offset(nl + 1);
+          q = nl + 2 + start_size;
+          comma = false;
+          continue;
+        }
         value = true;
         break;
       }
@@ -761,14 +772,15 @@ class Decoder {
   }
 
   template <unsigned Size>
-  const uint8_t* ShapeRunOf(unsigned prefix, bool suffix, const uint8_t* q, const uint8_t* stop, bool& after_value) {
+  const uint8_t* ShapeRunOf(unsigned prefix, bool suffix, const uint8_t* q, const uint8_t* stop, bool lines,
+                            bool& after_value) {
     switch (prefix * 2 + suffix) {
-      case 0: return ShapeRun<Size, 0, false>(q, stop, after_value);
-      case 1: return ShapeRun<Size, 0, true>(q, stop, after_value);
-      case 2: return ShapeRun<Size, 1, false>(q, stop, after_value);
-      case 3: return ShapeRun<Size, 1, true>(q, stop, after_value);
-      case 4: return ShapeRun<Size, 2, false>(q, stop, after_value);
-      default: return ShapeRun<Size, 2, true>(q, stop, after_value);
+      case 0: return ShapeRun<Size, 0, false>(q, stop, lines, after_value);
+      case 1: return ShapeRun<Size, 0, true>(q, stop, lines, after_value);
+      case 2: return ShapeRun<Size, 1, false>(q, stop, lines, after_value);
+      case 3: return ShapeRun<Size, 1, true>(q, stop, lines, after_value);
+      case 4: return ShapeRun<Size, 2, false>(q, stop, lines, after_value);
+      default: return ShapeRun<Size, 2, true>(q, stop, lines, after_value);
     }
   }
 
@@ -776,7 +788,9 @@ class Decoder {
   // without a suffix where the radix is 16), "," between them and no blanks,
   // in one tight loop that needs no narrowing. True when it stopped right
   // after a value; false when p_ stands at a value it leaves to Value().
-  bool FastValues(unsigned size) {
+  // `lines`: the values of assembler data lines, which may read on into the
+  // next such line.
+  bool FastValues(unsigned size, bool lines = false) {
     const uint64_t limit = (uint64_t{1} << (size * 8)) - 1;
     const bool radix16 = Radix16();
     const uint8_t candidates = candidates_;
@@ -802,9 +816,9 @@ class Decoder {
       const bool suffix = prefix == 1 && q[0] == '0' && (q[1 + 2 * size] | 0x20) == 'h';
       if (bits != 0 && (candidates & bits) == candidates) {
         const unsigned kind = q[0] == '$' ? 0 : static_cast<unsigned>(prefix);
-        q = size == 1   ? ShapeRunOf<1>(kind, suffix, q, stop, after_value)
-            : size == 2 ? ShapeRunOf<2>(kind, suffix, q, stop, after_value)
-                        : ShapeRunOf<4>(kind, suffix, q, stop, after_value);
+        q = size == 1   ? ShapeRunOf<1>(kind, suffix, q, stop, lines, after_value)
+            : size == 2 ? ShapeRunOf<2>(kind, suffix, q, stop, lines, after_value)
+                        : ShapeRunOf<4>(kind, suffix, q, stop, lines, after_value);
         if (after_value) {
           p_ = q;
           return true;

@@ -105,6 +105,10 @@ const GoodCase kGood[] = {
     {"classic bytes", "   DB 000h,001h,0ffh,00ah\r\n", "00 01 ff 0a", "classic masm nasm"},
     {"classic words", "   DW 01234h,0ffffh\r\n", "34 12 ff ff", "classic masm nasm"},
     {"classic dwords", "     DD 012345678h,000000001h\r\n", "78 56 34 12 01 00 00 00", "classic masm nasm"},
+    {"lines that begin alike, values of other shapes",
+     "     DD 012345678h\r\n     DD 0abh,012345678h\r\n     DD  000000001h\n     DD 0fedcba98h ; x\r\n"
+     "     DD 000000002h",
+     "78 56 34 12 ab 00 00 00 78 56 34 12 01 00 00 00 98 ba dc fe 02 00 00 00", "classic masm nasm"},
     {"classic frame, label and end line",
      ";=====\r\n; converted using Terevox, version Dec 15 1997\r\n; \xFE inputfile.......: X.BIN\r\n;===== \r\n\r\n"
      "logo LABEL BYTE\r\n   DB 001h,002h\r\n\r\n;=====\xFA" "end\xFA" "of\xFA" "file\xFA=====",
@@ -224,6 +228,12 @@ const BadCase kBad[] = {
     {"~", "1:1: unexpected character '~'"},
     {"; ok\n\n   DB 1\n  DB 2,\"x\",300 ; no", "4:12: value 300 does not fit in DB"},
     {"/* open", "1:1: unterminated comment"},
+    // Faults a few lines into a run of lines that begin alike.
+    {"     DD 012345678h\r\n     DD 0abcdef01h,0ffffffffh\r\n     DD 011111111h,0zzh\r\n",
+     "3:20: '0zzh' is not a number"},
+    {"   .4byte 0x12345678,0x00000001\n   .4byte 0x12345678\n   .4byte 0x123456789\n",
+     "3:11: value 0x123456789 does not fit in .4byte"},
+    {"   DB 001h\n   DB 002h,003h\n   DB 004h,1x\n", "3:12: '1x' is not a number"},
     {"/* a\nb */ .byte 1,\n", "2:13: expected a value after ','"},
     // Mixed and given syntaxes.
     {"DB 0ffh\n.byte 1", "2:1: mixed syntaxes: '.byte' is gas or ca65, but line 1 is classic, masm or nasm"},

@@ -5,12 +5,13 @@ listing that F2 writes compared byte for byte with the batch command line's.
     python3 e2e_mainscreen.py TEREVOX SCENARIO
 """
 import os
+import shutil
 import signal
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from scenarios import batch_listing as run_batch, check, run  # noqa: E402
+from scenarios import Skipped, batch_listing as run_batch, check, run  # noqa: E402
 from main_screen import TEXTS  # noqa: E402
 from tmux_harness import Tmux, wait_until  # noqa: E402
 
@@ -281,6 +282,9 @@ def start_long_run(t):
 def long_run_files(workdir):
     """A sparse 2 GiB input (an 11 GB listing takes seconds) and an old
     output."""
+    # The run refuses a listing that has no room, before it starts.
+    if shutil.disk_usage(workdir).free < 13 * 10**9:
+        raise Skipped("the long run's 11.8 GB listing needs 13 GB free in the scratch directory")
     with open(os.path.join(workdir, "huge.bin"), "wb") as f:
         f.truncate(2 << 30)
     with open(os.path.join(workdir, "out.asm"), "wb") as f:

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <pty.h>
 #include <linux/audit.h>
@@ -15,6 +16,7 @@
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <sys/resource.h>
@@ -135,6 +137,12 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
     SCOPED_TRACE(c.what);
     if (c.input == sys_file && !std::filesystem::exists(sys_file)) continue;
     ScratchDir dir;
+    // The long run is refused up front where its listing has no room; that
+    // refusal is a case of its own, so such a disk only skips these cases.
+    if (c.options == kLongRun && std::filesystem::space(dir.path()).available < (uint64_t{4} << 30)) {
+      std::printf("skipped: %s needs 4 GiB free in the scratch directory\n", c.what);
+      continue;
+    }
     const std::string in = dir.Make("in.bin", Counting(64 << 10));
     const std::string out = dir.Make("out.asm", "the old listing");
     chmod(out.c_str(), 0640);

@@ -11,6 +11,10 @@ import tempfile
 from tmux_harness import Failure, require_tmux
 
 
+class Skipped(Exception):
+    """A scenario that this machine cannot run (ctest counts it as skipped)."""
+
+
 def check(cond, what, t=None):
     if not cond:
         screen = "\n".join(t.screen()) if t is not None else ""
@@ -42,6 +46,9 @@ def run(scenarios, prefix, setup=None):
     except Failure as e:
         print(f"FAIL {sys.argv[2]}: {e}", file=sys.stderr)
         return 1
+    except Skipped as e:
+        print(f"skipped {sys.argv[2]}: {e}", file=sys.stderr)
+        return 77
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
     print(f"ok {sys.argv[2]}")

@@ -692,7 +692,7 @@ class Decoder {
     if (ValuesEnd(*p_)) return;  // a line without values (a block row of width 0)
     for (;;) {
       Ensure();
-      if (!FastValues(d.size, true)) Value(d.size, directive);
+      if (!FastValues<true>(d.size)) Value(d.size, directive);
       ValueSpace();
       if (*p_ == ',') {
         const uint64_t comma = Offset(p_++);
@@ -709,11 +709,11 @@ class Decoder {
   // (each of them the same as the run's first value), then two hexadecimal
   // digits per byte of the item, an "h" when Suffix, a ",". Returns where
   // the run stopped; `after_value` tells whether that is right after a value
-  // (else at the start of one it did not take). With `lines`, the run reads
+  // (else at the start of one it did not take). With Lines, the run reads
   // on over a line end into a line that begins as the last data line did
   // ("     DD "), as Line() would: the work per line is most of the rest.
-  template <unsigned Size, unsigned Prefix, bool Suffix>
-  const uint8_t* ShapeRun(const uint8_t* q, const uint8_t* stop, bool lines, bool& after_value) {
+  template <unsigned Size, unsigned Prefix, bool Suffix, bool Lines>
+  const uint8_t* ShapeRun(const uint8_t* q, const uint8_t* stop, bool& after_value) {
     constexpr unsigned kPrefix = Prefix == 2 ? 2 : 1;
     constexpr unsigned kWidth = kPrefix + 2 * Size + Suffix;
     const uint8_t first = q[0], second = q[1];
@@ -723,7 +723,7 @@ class Decoder {
     uint8_t* const out = out_.get();
     size_t used = used_;
     const uint8_t* const start = same_start_;
-    const size_t start_size = lines ? same_start_size_ : 0;
+    const size_t start_size = Lines ? same_start_size_ : 0;
     bool value = false, comma = false;
     while (q + kWidth + 1 < stop && q[0] == first && (kPrefix == 1 || q[1] == second)) {
       unsigned v = 0, bad = 0;
@@ -747,7 +747,7 @@ class Decoder {
       q += kWidth;
       if (next != ',') {
         const uint8_t* nl = q + (next == '\r');
-        if (start_size > 0 && *nl == '\n' && nl + 2 + start_size < stop &&
+        if (Lines && start_size > 0 && *nl == '\n' && nl + 2 + start_size < stop &&
             std::memcmp(nl + 1, start, start_size) == 0 && nl[1 + start_size] == ' ' && nl[2 + start_size] == first) {
           ++line_;
           line_base_ = Offset(nl + 1);
@@ -771,16 +771,15 @@ class Decoder {
     return q;
   }
 
-  template <unsigned Size>
-  const uint8_t* ShapeRunOf(unsigned prefix, bool suffix, const uint8_t* q, const uint8_t* stop, bool lines,
-                            bool& after_value) {
+  template <unsigned Size, bool Lines>
+  const uint8_t* ShapeRunOf(unsigned prefix, bool suffix, const uint8_t* q, const uint8_t* stop, bool& after_value) {
     switch (prefix * 2 + suffix) {
-      case 0: return ShapeRun<Size, 0, false>(q, stop, lines, after_value);
-      case 1: return ShapeRun<Size, 0, true>(q, stop, lines, after_value);
-      case 2: return ShapeRun<Size, 1, false>(q, stop, lines, after_value);
-      case 3: return ShapeRun<Size, 1, true>(q, stop, lines, after_value);
-      case 4: return ShapeRun<Size, 2, false>(q, stop, lines, after_value);
-      default: return ShapeRun<Size, 2, true>(q, stop, lines, after_value);
+      case 0: return ShapeRun<Size, 0, false, Lines>(q, stop, after_value);
+      case 1: return ShapeRun<Size, 0, true, Lines>(q, stop, after_value);
+      case 2: return ShapeRun<Size, 1, false, Lines>(q, stop, after_value);
+      case 3: return ShapeRun<Size, 1, true, Lines>(q, stop, after_value);
+      case 4: return ShapeRun<Size, 2, false, Lines>(q, stop, after_value);
+      default: return ShapeRun<Size, 2, true, Lines>(q, stop, after_value);
     }
   }
 
@@ -788,9 +787,11 @@ class Decoder {
   // without a suffix where the radix is 16), "," between them and no blanks,
   // in one tight loop that needs no narrowing. True when it stopped right
   // after a value; false when p_ stands at a value it leaves to Value().
-  // `lines`: the values of assembler data lines, which may read on into the
-  // next such line.
-  bool FastValues(unsigned size, bool lines = false) {
+  // Lines: the values of assembler data lines, which may read on into the
+  // next such line (a template argument, so that C's values keep the loop
+  // the compiler makes without it).
+  template <bool Lines = false>
+  bool FastValues(unsigned size) {
     const uint64_t limit = (uint64_t{1} << (size * 8)) - 1;
     const bool radix16 = Radix16();
     const uint8_t candidates = candidates_;
@@ -816,9 +817,9 @@ class Decoder {
       const bool suffix = prefix == 1 && q[0] == '0' && (q[1 + 2 * size] | 0x20) == 'h';
       if (bits != 0 && (candidates & bits) == candidates) {
         const unsigned kind = q[0] == '$' ? 0 : static_cast<unsigned>(prefix);
-        q = size == 1   ? ShapeRunOf<1>(kind, suffix, q, stop, lines, after_value)
-            : size == 2 ? ShapeRunOf<2>(kind, suffix, q, stop, lines, after_value)
-                        : ShapeRunOf<4>(kind, suffix, q, stop, lines, after_value);
+        q = size == 1   ? ShapeRunOf<1, Lines>(kind, suffix, q, stop, after_value)
+            : size == 2 ? ShapeRunOf<2, Lines>(kind, suffix, q, stop, after_value)
+                        : ShapeRunOf<4, Lines>(kind, suffix, q, stop, after_value);
         if (after_value) {
           p_ = q;
           return true;

@@ -23,45 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "child.h"
+
 namespace {
 
-struct Timing {
-  double seconds = 0;
-  long max_rss_kib = 0;
-};
-
-// Runs argv; its time and peak resident memory; exits when it fails.
-Timing Run(const std::vector<std::string>& args) {
-  // posix_spawn, not fork: a forked copy of this process (which holds the
-  // input) would count towards the child's peak memory.
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    std::perror("bench: posix_spawn");
-    std::exit(1);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "bench: %s %s failed with status %d\n", args[0].c_str(), args[1].c_str(), status);
-    std::exit(1);
-  }
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss};
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-long long FileSize(const std::string& path) {
-  struct stat sb {};
-  return stat(path.c_str(), &sb) == 0 ? static_cast<long long>(sb.st_size) : -1;
-}
+using bench::FileSize;
+using bench::Median;
+using bench::Timing;
 
 }  // namespace
 
@@ -160,9 +128,9 @@ int main(int argc, char** argv) {
       args.push_back(input);
       args.push_back(listing);
       unlink(listing.c_str());
-      list_s.push_back(Run(args).seconds);
+      list_s.push_back(bench::RunOrExit(args).seconds);
       unlink(back.c_str());
-      const Timing t = Run({TEREVOX_BINARY, "--decode", listing, back});
+      const Timing t = bench::RunOrExit({TEREVOX_BINARY, "--decode", listing, back});
       decode_s.push_back(t.seconds);
       rss = std::max(rss, t.max_rss_kib);
     }

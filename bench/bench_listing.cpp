@@ -28,37 +28,14 @@
 #include <thread>
 #include <vector>
 
+#include "child.h"
+
 namespace {
 
-struct Timing {
-  double seconds = 0;
-  long max_rss_kib = 0;
-  int status = -1;
-};
-
-// Runs argv with standard output to `stdout_path` (or /dev/null); the time
-// and peak resident memory of the child.
-Timing RunChild(const std::vector<std::string>& args, const std::string& stdout_path) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(stdout_path.empty() ? "/dev/null" : stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  Timing t;
-  t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  t.max_rss_kib = usage.ru_maxrss;
-  t.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return t;
-}
+using bench::FileSize;
+using bench::Median;
+using bench::RunChild;
+using bench::Timing;
 
 std::string Capture(const std::vector<std::string>& args, const std::string& scratch) {
   RunChild(args, scratch);
@@ -73,18 +50,7 @@ std::string Capture(const std::vector<std::string>& args, const std::string& scr
   return text;
 }
 
-long long FileSize(const std::string& path) {
-  struct stat sb {};
-  return stat(path.c_str(), &sb) == 0 ? static_cast<long long>(sb.st_size) : -1;
-}
-
 double MB(long long bytes) { return static_cast<double>(bytes) / 1e6; }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 bool WriteInput(const std::string& path, long long bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");

@@ -22,41 +22,13 @@
 #include "support/picture_files.h"
 #include "support/scratch.h"
 
+#include "child.h"
+
 namespace {
 
+using bench::Timing;
+
 using namespace terevox::testing_support;
-
-struct Timing {
-  double seconds = 0;
-  long max_rss_kib = 0;
-};
-
-// posix_spawn, not fork: a forked copy of this process (which holds the
-// files' bytes) would count towards the child's peak memory.
-Timing Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  posix_spawn_file_actions_t quiet;  // --info's line is not the benchmark's
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&quiet);
-  if (spawned != 0) {
-    std::perror("bench: posix_spawn");
-    std::exit(1);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "bench: %s %s failed with status %d\n", args[1].c_str(), args[2].c_str(), status);
-    std::exit(1);
-  }
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss};
-}
 
 double ReadSize(const std::string& path) {
   struct stat info;
@@ -94,7 +66,7 @@ int main(int argc, char** argv) {
   };
   const std::string tiny = dir + "/bench_picture_tiny.bin";
   WriteFile(tiny, "raw");
-  const long base = Run({TEREVOX_BINARY, "--info", tiny}).max_rss_kib;
+  const long base = bench::RunOrExit({TEREVOX_BINARY, "--info", tiny}).max_rss_kib;
   const double pixels_mib = static_cast<double>(width) * height / (1 << 20);
   std::printf("%u x %u pixels (%.1f MiB decoded), median of %d rounds; --info on a tiny raw file: %.1f MiB\n",
               width, height, pixels_mib, rounds, base / 1024.0);
@@ -112,7 +84,7 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     long rss = 0;
     for (int r = 0; r < rounds; ++r) {
-      const Timing t = Run({TEREVOX_BINARY, "--info", path});
+      const Timing t = bench::RunOrExit({TEREVOX_BINARY, "--info", path});
       times.push_back(t.seconds);
       rss = std::max(rss, t.max_rss_kib);
     }

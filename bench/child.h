@@ -1,0 +1,81 @@
+// What the benchmark programs share: running a child (the terevox binary,
+// cat, xxd) for its time and peak memory, and the figures taken from runs.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace bench {
+
+struct Timing {
+  double seconds = 0;
+  long max_rss_kib = 0;
+  int status = -1;  // exit status, -1 when it did not exit normally
+};
+
+// Runs args (looked up in PATH) with standard output to `stdout_path`
+// (/dev/null when empty). posix_spawn, not fork: a forked copy of the
+// benchmark (which may hold a whole input) would count towards the child's
+// peak memory.
+inline Timing RunChild(const std::vector<std::string>& args, const std::string& stdout_path = "") {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t out;
+  posix_spawn_file_actions_init(&out);
+  posix_spawn_file_actions_addopen(&out, STDOUT_FILENO, stdout_path.empty() ? "/dev/null" : stdout_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &out, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&out);
+  Timing t;
+  if (spawned != 0) return t;
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  t.max_rss_kib = usage.ru_maxrss;
+  t.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return t;
+}
+
+// RunChild for a run whose failure makes the figures meaningless: ends the
+// benchmark with a message naming the command.
+inline Timing RunOrExit(const std::vector<std::string>& args, const std::string& stdout_path = "") {
+  const Timing t = RunChild(args, stdout_path);
+  if (t.status != 0) {
+    std::string command;
+    for (const std::string& a : args) command += (command.empty() ? "" : " ") + a;
+    std::fprintf(stderr, "bench: %s failed with status %d\n", command.c_str(), t.status);
+    std::exit(1);
+  }
+  return t;
+}
+
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The size of a file, -1 when it cannot be taken.
+inline long long FileSize(const std::string& path) {
+  struct stat sb {};
+  return stat(path.c_str(), &sb) == 0 ? static_cast<long long>(sb.st_size) : -1;
+}
+
+}  // namespace bench

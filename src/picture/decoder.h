@@ -45,6 +45,26 @@ class Reader {
   uint8_t buffer_[16384];
 };
 
+// A Reader behind a C library's read callback (libspng, giflib): nothing may
+// be thrown through the library, so a failed read is kept here and raised
+// once the library has returned.
+struct CallbackReader {
+  enum Outcome { kRead, kEnd, kFailed };
+  Reader in;
+  bool failed = false;
+  Failure failure;
+  explicit CallbackReader(Source& source) : in(source) {}
+  Outcome Read(uint8_t* out, size_t count) {
+    try {
+      return in.Bytes(out, count) ? kRead : kEnd;
+    } catch (const Failure& f) {
+      failed = true;
+      failure = f;
+      return kFailed;
+    }
+  }
+};
+
 inline uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 inline uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 inline uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }

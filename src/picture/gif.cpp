@@ -13,29 +13,16 @@ namespace terevox::picture::detail {
 
 namespace {
 
-struct Stream {
-  Reader in;
-  bool failed = false;
-  Failure failure;
-  explicit Stream(Source& source) : in(source) {}
-};
-
 int ReadStream(GifFileType* gif, GifByteType* out, int length) {
-  auto* stream = static_cast<Stream*>(gif->UserData);
-  try {  // nothing may be thrown through giflib
-    return stream->in.Bytes(out, static_cast<size_t>(length)) ? length : 0;
-  } catch (const Failure& failure) {
-    stream->failed = true;
-    stream->failure = failure;
-    return 0;
-  }
+  auto* stream = static_cast<CallbackReader*>(gif->UserData);
+  return stream->Read(out, static_cast<size_t>(length)) == CallbackReader::kRead ? length : 0;
 }
 
 struct GifClose {
   void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
 };
 
-[[noreturn]] void Raise(const Stream& stream, int error, const char* where) {
+[[noreturn]] void Raise(const CallbackReader& stream, int error, const char* where) {
   if (stream.failed) throw stream.failure;
   if (error == D_GIF_ERR_READ_FAILED) Fail("GIF data ends %s", where);
   const char* reason = GifErrorString(error);
@@ -45,7 +32,7 @@ struct GifClose {
 constexpr int kPassStart[4] = {0, 4, 2, 1};
 constexpr int kPassStep[4] = {8, 8, 4, 2};
 
-void ReadFrame(GifFileType* gif, const Stream& stream, Picture& picture) {
+void ReadFrame(GifFileType* gif, const CallbackReader& stream, Picture& picture) {
   const GifImageDesc& frame = gif->Image;
   if (frame.Width <= 0 || frame.Height <= 0) Fail("GIF frame has no pixels");
   std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
@@ -72,7 +59,7 @@ void ReadFrame(GifFileType* gif, const Stream& stream, Picture& picture) {
 }  // namespace
 
 void DecodeGif(Source& source, Picture& picture, uint64_t max_pixels) {
-  Stream stream(source);
+  CallbackReader stream(source);
   int error = 0;
   std::unique_ptr<GifFileType, GifClose> owner(DGifOpen(&stream, ReadStream, &error));
   if (!owner) Raise(stream, error, "in its header");

@@ -15,22 +15,9 @@ namespace terevox::picture::detail {
 
 namespace {
 
-struct Stream {
-  Reader in;
-  bool failed = false;
-  Failure failure;
-  explicit Stream(Source& source) : in(source) {}
-};
-
 int ReadStream(spng_ctx*, void* user, void* out, size_t length) {
-  auto* stream = static_cast<Stream*>(user);
-  try {  // nothing may be thrown through libspng
-    return stream->in.Bytes(static_cast<uint8_t*>(out), length) ? 0 : SPNG_IO_EOF;
-  } catch (const Failure& failure) {
-    stream->failed = true;
-    stream->failure = failure;
-    return SPNG_IO_ERROR;
-  }
+  static constexpr int kResult[] = {0, SPNG_IO_EOF, SPNG_IO_ERROR};
+  return kResult[static_cast<CallbackReader*>(user)->Read(static_cast<uint8_t*>(out), length)];
 }
 
 struct CtxFree {
@@ -39,7 +26,7 @@ struct CtxFree {
 
 // Raises what went wrong: the read failure itself, the end of the data, or
 // libspng's reason.
-[[noreturn]] void Raise(const Stream& stream, int error, const char* where) {
+[[noreturn]] void Raise(const CallbackReader& stream, int error, const char* where) {
   if (stream.failed) throw stream.failure;
   if (error == SPNG_IO_EOF || error == SPNG_EOF) Fail("PNG data ends %s", where);
   Fail("PNG is damaged %s: %s", where, spng_strerror(error));
@@ -125,7 +112,7 @@ constexpr uint32_t kPassDx[7] = {8, 8, 4, 4, 2, 2, 1};
 }  // namespace
 
 void DecodePng(Source& source, Picture& picture, uint64_t max_pixels) {
-  Stream stream(source);
+  CallbackReader stream(source);
   std::unique_ptr<spng_ctx, CtxFree> owner(spng_ctx_new(0));
   spng_ctx* ctx = owner.get();
   if (ctx == nullptr) Fail("PNG: out of memory");

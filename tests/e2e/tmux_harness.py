@@ -101,9 +101,7 @@ def parse_cells(captured):
 
 class Tmux:
     def __init__(self, argv, cols=80, rows=50, cwd=None, env=None, term="tmux-256color"):
-        self.dir = tempfile.mkdtemp(prefix="tvx-tmux-")
-        self.socket = os.path.join(self.dir, "sock")
-        self.status_file = os.path.join(self.dir, "status")
+        self.dir = None  # the server's socket and the status file, made on entering
         self.argv = argv
         self.cols, self.rows = cols, rows
         self.cwd = cwd or os.getcwd()
@@ -115,6 +113,17 @@ class Tmux:
                               check=check, capture_output=True, text=True)
 
     def __enter__(self):
+        self.dir = tempfile.mkdtemp(prefix="tvx-tmux-")
+        self.socket = os.path.join(self.dir, "sock")
+        self.status_file = os.path.join(self.dir, "status")
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self):
         envs = " ".join(f"{k}={shlex.quote(v)}" for k, v in self.env.items())
         cmd = " ".join(shlex.quote(a) for a in self.argv)
         # The shell records the exit status; remain-on-exit keeps the last
@@ -130,10 +139,13 @@ class Tmux:
                   "new-session", "-d", "-x", str(self.cols), "-y", str(self.rows), "sh", "-c", script, ";",
                   "set-window-option", "-g", "window-size", "manual")
         self.tmux("resize-window", "-x", str(self.cols), "-y", str(self.rows), check=False)
-        return self
 
     def __exit__(self, *exc):
+        if self.dir is None:
+            return
         self.tmux("kill-server", check=False)
+        shutil.rmtree(self.dir, ignore_errors=True)
+        self.dir = None
 
     def resize(self, cols, rows):
         self.cols, self.rows = cols, rows

@@ -5,6 +5,7 @@ terminal is given back after quitting, signals, stops and resizes.
     terminal_e2e.py TEREVOX PROBE GROUP
 """
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -602,13 +603,16 @@ GROUPS = {
 }
 
 if __name__ == "__main__":
-    require_tmux()
     failed = 0
-    for test in GROUPS[sys.argv[3]]:
-        try:
-            test()
-            print(f"ok   {test.__name__}")
-        except Exception as e:  # report every test of the group
-            failed += 1
-            print(f"FAIL {test.__name__}: {e}")
+    try:
+        require_tmux()
+        for test in GROUPS[sys.argv[3]]:
+            try:
+                test()
+                print(f"ok   {test.__name__}")
+            except Exception as e:  # report every test of the group
+                failed += 1
+                print(f"FAIL {test.__name__}: {e}")
+    finally:
+        shutil.rmtree(WORK, ignore_errors=True)
     sys.exit(1 if failed else 0)

@@ -30,6 +30,8 @@ void TerminalInput::Decode(const char* bytes, long length) {
   keys_.insert(keys_.end(), out.begin(), out.end());
 }
 
+void TerminalInput::Put(std::string_view bytes) { Decode(bytes.data(), static_cast<long>(bytes.size())); }
+
 void TerminalInput::AskKeyboardProtocol() {
   // The keyboard protocol flags, then the device attributes, which every
   // terminal answers: an attributes answer without a protocol answer before

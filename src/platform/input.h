@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string_view>
 
 #include "platform/keydecoder.h"
 #include "platform/terminfo.h"
@@ -27,6 +28,8 @@ class TerminalInput {
   // Waits for input (or the wake descriptor, or the end of an escape
   // sequence's wait) and decodes what came.
   Read Wait(int wake_fd);
+  // Decodes bytes read elsewhere, as if they came now.
+  void Put(std::string_view bytes);
   bool Next(uint16_t& key);
   // Decodes what the terminal has now (a lone ESC after its wait) and takes
   // `key` out of the queue when it is there.

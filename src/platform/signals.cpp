@@ -1,9 +1,12 @@
 #include "platform/signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -28,6 +31,67 @@ volatile sig_atomic_t g_active = 0;
 volatile sig_atomic_t g_redraw = 0;
 volatile sig_atomic_t g_resized = 0;
 int g_wake_pipe[2] = {-1, -1};
+// The terminal's answer to the keyboard protocol query is still on its way:
+// given back before it comes, the terminal would hand it to the shell as
+// typed text. What a stop read while waiting for it is kept for the key
+// decoder.
+volatile sig_atomic_t g_answer_owed = 0;
+constexpr int kAnswerWaitMs = 200;
+ControlBytes g_held_input{};
+
+// Where a scan of the input stands in the device attributes answer,
+// ESC [ ? Ps ; ... c, the last of the answers.
+enum class AnswerScan { kOutside, kEscape, kBracket, kParameters, kEnded };
+
+AnswerScan ScanAnswer(AnswerScan at, char c) {
+  if (c == '\x1b') return AnswerScan::kEscape;
+  switch (at) {
+    case AnswerScan::kEscape:
+      return c == '[' ? AnswerScan::kBracket : AnswerScan::kOutside;
+    case AnswerScan::kBracket:
+      return c == '?' ? AnswerScan::kParameters : AnswerScan::kOutside;
+    case AnswerScan::kParameters:
+      if (c == 'c') return AnswerScan::kEnded;
+      return (c >= '0' && c <= '9') || c == ';' ? AnswerScan::kParameters : AnswerScan::kOutside;
+    default:
+      return AnswerScan::kOutside;
+  }
+}
+
+int MillisecondsSince(const struct timespec& start) {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+}
+
+// Reads the terminal's input until the owed answer has ended, for a bounded
+// time; keeps what it read when `keep`, else drops it and what follows it.
+void AwaitAnswer(bool keep) {
+  if (!g_answer_owed) return;
+  g_answer_owed = 0;
+  struct timespec start {};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  AnswerScan at = AnswerScan::kOutside;
+  while (at != AnswerScan::kEnded) {
+    const int left = kAnswerWaitMs - MillisecondsSince(start);
+    if (left <= 0) break;
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    const int n = poll(&p, 1, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || !(p.revents & POLLIN)) break;
+    char buffer[64];
+    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; ++i) at = ScanAnswer(at, buffer[i]);
+    if (keep) {
+      const size_t fits = std::min(static_cast<size_t>(got), kControlMax - g_held_input.length);
+      std::memcpy(g_held_input.bytes + g_held_input.length, buffer, fits);
+      g_held_input.length += fits;
+    }
+  }
+  if (!keep) tcflush(STDIN_FILENO, TCIFLUSH);  // the rest of an answer cut short
+}
 
 void Wake() {
   if (g_wake_pipe[1] >= 0) {
@@ -44,6 +108,7 @@ void GiveBackSignalSafe() {
 
 // Ending signals: give the terminal back, then die of the same signal.
 void OnEndingSignal(int sig) {
+  if (g_active) AwaitAnswer(false);
   GiveBackSignalSafe();
   g_active = 0;
   struct sigaction dfl {};
@@ -60,6 +125,7 @@ void OnEndingSignal(int sig) {
 void OnStop(int) {
   const int saved_errno = errno;
   const bool was_active = g_active;
+  if (was_active) AwaitAnswer(true);
   GiveBackSignalSafe();
   struct sigaction dfl {}, mine{};
   dfl.sa_handler = SIG_DFL;
@@ -170,7 +236,13 @@ void TerminalSignals::Restore() {
   }
   g_resized = 0;
   g_redraw = 0;
+  g_answer_owed = 0;
+  g_held_input.length = 0;
 }
+
+void TerminalSignals::SetAnswerOwed(bool owed) { g_answer_owed = owed ? 1 : 0; }
+
+void TerminalSignals::AwaitAnswerAndDrop() { AwaitAnswer(false); }
 
 void TerminalSignals::SetActive(bool active) { g_active = active ? 1 : 0; }
 
@@ -185,6 +257,11 @@ TerminalSignals::Events TerminalSignals::Take() {
   e.redraw = g_redraw;
   g_resized = 0;
   g_redraw = 0;
+  if (g_held_input.length > 0) {
+    SignalHold hold;
+    e.typed.assign(g_held_input.bytes, g_held_input.length);
+    g_held_input.length = 0;
+  }
   return e;
 }
 

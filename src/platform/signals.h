@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstddef>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace terevox {
@@ -41,10 +42,18 @@ class TerminalSignals {
   void Restore();
   // Whether a signal finds the terminal in the program's hands.
   void SetActive(bool active);
+  // Whether the terminal still owes the answer to the keyboard protocol
+  // query. While it does, an ending signal or a stop waits a little for it
+  // before giving the terminal back, so that it does not reach the shell.
+  void SetAnswerOwed(bool owed);
+  // The same wait when the program gives the terminal back itself: the
+  // answer and whatever follows it are dropped.
+  void AwaitAnswerAndDrop();
 
   struct Events {
     bool resized = false;
     bool redraw = false;  // after a stop: the screen is unknown
+    std::string typed;    // what a stop read while waiting for the answer
   };
   // What happened since the last call; empties the wake pipe.
   Events Take();

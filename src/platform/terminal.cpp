@@ -93,6 +93,7 @@ void TerminalPlatform::Impl::SetControlBytes() {
 
 // The keyboard protocol is switched on once the terminal has said it has one.
 void TerminalPlatform::Impl::TakeAnswers() {
+  if (input.decoder().attributes_answered()) signals.SetAnswerOwed(false);
   if (kitty_pushed || !input.decoder().kitty_answered()) return;
   SignalHold hold;
   WriteAll(kTerminalFd, kKittyPush);
@@ -114,6 +115,10 @@ void TerminalPlatform::Impl::HandleResize() {
 void TerminalPlatform::Impl::HandleSignals() {
   if (!active) return;
   const TerminalSignals::Events e = signals.Take();
+  if (!e.typed.empty()) {
+    input.Put(e.typed);
+    TakeAnswers();
+  }
   if (!e.resized && !e.redraw) return;
   SignalHold hold;
   if (e.redraw) render.ForgetCursor();
@@ -182,6 +187,7 @@ bool TerminalPlatform::Enter8x50() {
 
   // The answer is taken when it comes: a terminal that never answers must
   // not hold up the first frame.
+  m.signals.SetAnswerOwed(true);
   TerminalInput::AskKeyboardProtocol();
   m.too_small = false;
   m.render.Forget();
@@ -192,8 +198,11 @@ void TerminalPlatform::LeaveTextScreen() {
   Impl& m = *impl_;
   if (!m.active) return;
   // An answer still on its way would otherwise reach the shell as typed
-  // text; what has come in by now is read here.
-  if (!m.input.decoder().attributes_answered()) m.input.Flush();
+  // text: it is waited for (a little) and read here.
+  if (!m.input.decoder().attributes_answered()) {
+    m.input.Flush();
+    if (!m.input.decoder().attributes_answered()) m.signals.AwaitAnswerAndDrop();
+  }
   {
     SignalHold hold;
     // What curses does not know about: keyboard protocol, keypad mode,

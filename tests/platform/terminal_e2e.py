@@ -321,44 +321,68 @@ class Shell:
     def stty(self, name):
         """stty -a of the pane's terminal, as the shell sees it now."""
         self.n += 1
-        path = os.path.join(WORK, f"{name}-{self.n}")
-        self.run(f"stty -a > {path}; echo stty-done-{self.n}")
-        self.t.wait_for(f"stty-done-{self.n}")
-        return read(path)
+        path, command, done = stty_command(name, self.n)
+        self.run(command)
+        try:
+            self.t.wait_for(done)
+        except AssertionError as e:
+            raise AssertionError(f"the shell did not run `stty -a`: {e}") from None
+        return stty_result(path)
 
     def program_pid(self, name):
         """The pid of the program started from the shell in the pane."""
-        pane = self.t.pane_pid()
+        return program_pid(self.t.pane_pid(), name)
 
-        def parent(pid):
+
+def stty_command(name, n):
+    """(file, command line, what only running it prints) of a `stty -a`:
+    the command line as typed does not show the marker."""
+    path = os.path.join(WORK, f"{name}-{n}")
+    return path, f"stty -a > {path}; echo stty-$((0+{n}))-done", f"stty-{n}-done"
+
+
+def stty_result(path):
+    # Bytes left in the shell's input mangle the command line: stty is not
+    # found, though the redirection may have made its file.
+    text = read(path)
+    if not text:
+        raise AssertionError(f"the shell did not run `stty -a`: {os.path.basename(path)} is missing or empty "
+                             "(bytes left in the shell's input mangled its command line?)")
+    return text
+
+
+def program_pid(root, name):
+    """The pid of the process called name below the process root."""
+    def parent(pid):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                return int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            return 0
+
+    def find():
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
             try:
-                with open(f"/proc/{pid}/stat") as f:
-                    return int(f.read().rsplit(")", 1)[1].split()[1])
-            except (OSError, ValueError, IndexError):
-                return 0
+                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                    argv0 = f.read().split(b"\0")[0]
+            except OSError:
+                continue
+            if os.path.basename(argv0) != name.encode():
+                continue
+            p = int(entry)
+            while p > 1:
+                p = parent(p)
+                if p == root:
+                    return int(entry)
+        return None
+    return wait_until(f"pid of {name}", find)
 
-        def find():
-            for entry in os.listdir("/proc"):
-                if not entry.isdigit():
-                    continue
-                try:
-                    with open(f"/proc/{entry}/cmdline", "rb") as f:
-                        argv0 = f.read().split(b"\0")[0]
-                except OSError:
-                    continue
-                if os.path.basename(argv0) != name.encode():
-                    continue
-                p = int(entry)
-                while p > 1:
-                    p = parent(p)
-                    if p == pane:
-                        return int(entry)
-            return None
-        return wait_until(f"pid of {name}", find)
 
-    def state(self, pid):
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
+def process_state(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
 
 
 def programs():
@@ -462,7 +486,7 @@ def test_stop_and_continue():
             full = sh.t.screen()
             pid = sh.program_pid(name)
             os.kill(pid, signal.SIGTSTP)
-            wait_until("stopped", lambda: sh.state(pid) == "T")
+            wait_until("stopped", lambda: process_state(pid) == "T")
             sh.t.wait_for("Stopped")
             assert sh.stty("stopped") == before, "stty differs while stopped"
             assert any("before-marker" in line for line in sh.t.screen())
@@ -480,22 +504,27 @@ def test_stop_and_continue():
 # answers the protocol query or only the device attributes query.
 
 class FakeTerminal:
-    def __init__(self, argv, cols=80, rows=50, term="xterm-256color"):
+    """job_control: the pty is the controlling terminal of the session, as an
+    interactive shell needs it."""
+    def __init__(self, argv, cols=80, rows=50, term="xterm-256color", env=None, job_control=False):
         import fcntl
         import struct
         import termios
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
-        env = dict(os.environ, TERM=term)
+        env = dict(os.environ, TERM=term, **(env or {}))
+        take_terminal = (lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)) if job_control else None
         self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, env=env,
-                                     start_new_session=True)
+                                     start_new_session=True, preexec_fn=take_terminal)
         os.close(slave)
         self.output = b""
 
-    def pump(self, until, timeout=30.0):
+    def pump(self, until, timeout=30.0, since=0):
+        """Reads what the program sends until `until` has come after the
+        offset `since`."""
         import select
         deadline = time.time() + timeout
-        while until not in self.output:
+        while until not in self.output[since:]:
             left = deadline - time.time()
             if left <= 0:
                 raise AssertionError(f"{until!r} not sent; got {self.output[-300:]!r}")
@@ -591,6 +620,103 @@ def test_bytes_sent_on_quitting():
         assert tail.endswith(b"probe done\r\n"), (term_type, tail)
 
 
+# ---------------------------------------------------------------------------
+# The answer to the keyboard protocol query is on its way when the program is
+# ended or stopped right after its first frame: it must not reach the shell.
+
+LATE = 0.03  # how long after the signal the stand-in terminal answers
+ANSWER = b"\x1b[?0u\x1b[?62;22c"  # the protocol's flags, then the device attributes
+
+
+class LateShell:
+    """An interactive shell with job control on a stand-in terminal that
+    answers the program's queries only when told to."""
+    def __init__(self):
+        self.term = FakeTerminal(["bash", "--norc", "--noprofile", "-i"], job_control=True,
+                                 env={"PS1": "$ ", "HISTFILE": "/dev/null"})
+        self.n = 0
+
+    def __enter__(self):
+        self.term.pump(b"$ ")
+        self.run("ulimit -c 0")
+        return self
+
+    def __exit__(self, *exc):
+        self.term.proc.kill()
+        self.term.finish()
+
+    def run(self, command):
+        """Types a command line; returns where the output after it starts."""
+        mark = len(self.term.output)
+        self.term.send(command.encode() + b"\r")
+        return mark
+
+    def stty(self, name):
+        self.n += 1
+        path, command, done = stty_command(name, self.n)
+        mark = self.run(command)
+        try:
+            self.term.pump(done.encode(), since=mark)
+        except AssertionError as e:
+            raise AssertionError(f"the shell did not run `stty -a`: {e}") from None
+        return stty_result(path)
+
+    def start_probe(self, command):
+        """Runs the command line and waits for the probe's first frame and
+        its query; the query stays unanswered."""
+        mark = self.run(command)
+        self.term.pump(b"\x1b[?u\x1b[c", since=mark)
+        self.term.pump(b"Terevox terminal probe", since=mark)
+        return program_pid(self.term.proc.pid, os.path.basename(PROBE))
+
+    def end_then_answer(self, pid, end):
+        """end: a signal, or the bytes of the key that quits."""
+        if isinstance(end, bytes):
+            self.term.send(end)
+        else:
+            os.kill(pid, end)
+        time.sleep(LATE)
+        self.term.send(ANSWER)
+
+
+def test_late_answer_on_ending():
+    # (how the program ends, its exit status)
+    cases = [(sig, 128 + sig) for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT)]
+    cases.append((b"\x1b[24~", 0))  # the quit key, read at once
+    with LateShell() as sh:
+        before = sh.stty("late-before")
+        for n, (end, status) in enumerate(cases):
+            name = "F12" if isinstance(end, bytes) else signal.Signals(end).name
+            typed = os.path.join(WORK, f"late-typed-{n}")
+            # What the shell reads next, typed after the program ended.
+            mark = len(sh.term.output)
+            pid = sh.start_probe(f"sh -c '{PROBE} {os.devnull} {END_KEY}; echo exit-status-$?'; "
+                                 f"IFS= read -r line; printf %s \"$line\" > {typed}; echo typed-$((0+{n}))-done")
+            sh.end_then_answer(pid, end)
+            sh.term.pump(f"exit-status-{status}".encode(), since=mark)
+            sh.term.send(b"next-line\r")
+            sh.term.pump(f"typed-{n}-done".encode(), since=mark)
+            assert read(typed) == "next-line", f"{name}: the shell read {read(typed)!r}"
+            assert sh.stty("late-after") == before, f"stty differs after {name}"
+
+
+def test_late_answer_on_stop():
+    keys = os.path.join(WORK, "keys-late-stop")
+    with LateShell() as sh:
+        before = sh.stty("late-before")
+        pid = sh.start_probe(f"{PROBE} {keys} {END_KEY}")
+        sh.end_then_answer(pid, signal.SIGTSTP)
+        sh.term.pump(b"Stopped")
+        assert sh.stty("late-stopped") == before, "stty differs while stopped"
+        # The answer was the program's: after fg it switches the protocol on.
+        mark = sh.run("fg")
+        sh.term.pump(b"\x1b[>1u", since=mark)
+        sh.term.send(b"\x1b[24~")
+        sh.term.pump(b"probe done", since=mark)
+        assert key_words(keys) == [END_KEY], key_words(keys)
+        assert sh.stty("late-after") == before, "stty differs after the end"
+
+
 GROUPS = {
     "layout_keys": [test_layout_and_keys, test_cursor_shown_only_for_the_text_field_shape,
                     test_colours_with_16_and_with_8_colours, test_eight_colours_shadows_and_focus],
@@ -600,6 +726,7 @@ GROUPS = {
     "resize": [test_resize_and_back_keeps_the_screen, test_keys_typed_on_the_notice_change_nothing],
     "stop": [test_stop_and_continue],
     "fake_terminal": [test_kitty_protocol_pushed_only_when_answered, test_bytes_sent_on_quitting],
+    "late_answer": [test_late_answer_on_ending, test_late_answer_on_stop],
 }
 
 if __name__ == "__main__":

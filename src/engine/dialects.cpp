@@ -275,20 +275,52 @@ std::string LabelLine(Syntax syntax, std::string_view name, int8_t type) {
   return {};
 }
 
-std::vector<std::string> TileTableLines(Syntax syntax, std::string_view name, int64_t blocks, bool dd) {
-  const SyntaxInfo& s = SyntaxOf(syntax);
-  const std::string prefix = s.label == LabelForm::kCArray ? "  " : s.line_prefix[dd ? 2 : 1];
-  std::vector<std::string> lines;
-  for (int64_t k = 0; k < blocks; k += kTableEntriesPerLine) {
-    std::string line = prefix;
-    for (int64_t j = k; j < std::min(blocks, k + kTableEntriesPerLine); ++j) {
-      if (j > k) line += ",";
-      line += std::string(name) + "_" + Number(j);
-    }
-    if (s.keep_last_comma) line += ",";
-    lines.push_back(line);
+uint64_t DigitsBelow(int64_t n) {
+  uint64_t sum = n > 0 ? 1 : 0;  // 0
+  for (int64_t low = 1, digits = 1; low < n; low *= 10, ++digits) {
+    const int64_t high = low > INT64_MAX / 10 ? INT64_MAX : low * 10;
+    sum += static_cast<uint64_t>(std::min(n, high) - low) * static_cast<uint64_t>(digits);
   }
-  return lines;
+  return sum;
+}
+
+namespace {
+
+std::string_view TablePrefix(const SyntaxInfo& s, bool dd) {
+  return s.label == LabelForm::kCArray ? "  " : s.line_prefix[dd ? 2 : 1];
+}
+
+}  // namespace
+
+void PutTileTable(Syntax syntax, std::string_view name, int64_t blocks, bool dd, std::string_view before,
+                  std::string_view after, BufferedWriter& out) {
+  const SyntaxInfo& s = SyntaxOf(syntax);
+  const std::string_view prefix = TablePrefix(s, dd);
+  std::string line;
+  for (int64_t k = 0; k < blocks; k += kTableEntriesPerLine) {
+    line.assign(before);
+    line += prefix;
+    for (int64_t j = k; j < std::min(blocks, k + kTableEntriesPerLine); ++j) {
+      if (j > k) line += ',';
+      line += name;
+      line += '_';
+      line += Number(j);
+    }
+    if (s.keep_last_comma) line += ',';
+    line += after;
+    out.Put(line);
+  }
+}
+
+uint64_t TileTableSize(Syntax syntax, std::string_view name, int64_t blocks, bool dd, size_t line_end_chars) {
+  if (blocks <= 0) return 0;
+  const SyntaxInfo& s = SyntaxOf(syntax);
+  const auto entries = static_cast<uint64_t>(blocks);
+  const uint64_t lines = (entries + kTableEntriesPerLine - 1) / kTableEntriesPerLine;
+  // Each line: its line end, prefix and last comma; each entry: "NAME_",
+  // its digits and the comma before it but the first.
+  return lines * (line_end_chars + TablePrefix(s, dd).size() + (s.keep_last_comma ? 1 : 0)) +
+         entries * (name.size() + 1) + DigitsBelow(blocks) + (entries - lines);
 }
 
 namespace {
@@ -392,21 +424,32 @@ class Layout {
            (tiles_ ? tile_open_.size() + tile_shut_.size() : 0);
   }
 
-  // After the last block: its end, the C array's end, the tile table.
-  std::string BlockTail() const {
+  // After the last block: its end, the C array's end, the tile table's
+  // label line; then the table, then (C) the table's end.
+  std::string BlockTailOpen() const {
     std::string text = blocks_ > 0 ? block_close_ : std::string();
     if (c_array_ && !c_null_) text += CArrayEnd(d_, name_ + "_len", items_, false);
     if (tiles_) {
-      const bool dd = o_.TileTableDD == 1;
       if (c_)
         text += "const unsigned char *const " + name_ + "_table[] = {" + eol_;
       else
-        text += LabelLine(s_.syntax, name_ + "_table", dd ? TYPE_DWORD : TYPE_WORD) + eol_;
-      for (const std::string& line : TileTableLines(s_.syntax, name_, blocks_, dd)) text += line + eol_;
-      if (c_) text += CArrayEnd(d_, name_ + "_table_len", blocks_, blocks_ == 0);
+        text += LabelLine(s_.syntax, name_ + "_table", TileTableDD() ? TYPE_DWORD : TYPE_WORD) + eol_;
     }
     return text;
   }
+  std::string BlockTailShut() const {
+    return tiles_ && c_ ? CArrayEnd(d_, name_ + "_table_len", blocks_, blocks_ == 0) : std::string();
+  }
+  void PutBlockTail(BufferedWriter& out) const {
+    out.Put(BlockTailOpen());
+    if (tiles_) PutTileTable(s_.syntax, name_, blocks_, TileTableDD(), {}, eol_, out);
+    out.Put(BlockTailShut());
+  }
+  uint64_t BlockTailSize() const {
+    return BlockTailOpen().size() + (tiles_ ? TileTableSize(s_.syntax, name_, blocks_, TileTableDD(), eol_.size()) : 0) +
+           BlockTailShut().size();
+  }
+  bool tiles() const { return tiles_; }
 
   // A picture's palette after the data, as PaletteOut asks: a remark line,
   // then one line of R, G, B per colour (C: an array of its own).
@@ -450,6 +493,7 @@ class Layout {
     std::memcpy(p, text.data(), text.size());
     return p + text.size();
   }
+  bool TileTableDD() const { return o_.TileTableDD == 1; }
   static uint64_t Digits(int64_t n) {
     uint64_t digits = n < 0 ? 2 : 1;
     for (uint64_t u = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n); u >= 10; u /= 10) ++digits;
@@ -495,7 +539,7 @@ FileResult DialectListing(const ListingOptions& options, ListingInput& input, in
           if (row_bytes > 0) d.Line(row_prefix, bytes, row_bytes, 1, out);
           return true;
         });
-    if (result.ok()) out.Put(layout.BlockTail());
+    if (result.ok()) layout.PutBlockTail(out);
   }
   if (!result.ok()) return result;
   out.Put(layout.Palette(palette, input_name));
@@ -519,7 +563,7 @@ uint64_t DialectListingSize(const ListingOptions& options, int64_t length, std::
   } else if (options.ConvertingMode == MODE_BLOCK) {
     // The blocks' places are known from the digits of their heads.
     const DialectBlocks blocks(options, length, input_name, date);
-    size += blocks.BodyChars() + layout.BlockTail().size();
+    size += blocks.BodyChars() + layout.BlockTailSize();
   }
   return size;
 }
@@ -583,26 +627,12 @@ char* DialectWholeFile::ShortLine(const uint8_t* in, int64_t count, char* p) con
   return parts_->LineExactly(in, count, p);
 }
 
-namespace {
-
-// Digits of every k in [0, n).
-uint64_t DigitsBelow(int64_t n) {
-  uint64_t sum = n > 0 ? 1 : 0;  // 0
-  for (int64_t low = 1, digits = 1; low < n; low *= 10, ++digits) {
-    const int64_t high = low > INT64_MAX / 10 ? INT64_MAX : low * 10;
-    sum += static_cast<uint64_t>(std::min(n, high) - low) * static_cast<uint64_t>(digits);
-  }
-  return sum;
-}
-
-}  // namespace
-
 struct DialectBlocks::Parts {
   Parts(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date)
       : layout(options, length, input_name),
         d(layout.dialect()),
         head(layout.Head(length, input_name, date)),
-        tail(layout.BlockTail() + layout.End()) {
+        tail(layout.tiles() ? std::string() : layout.BlockTailOpen() + layout.End()) {
     const OptionsSettingsRecord& g = options.OptionsSettings;
     across = std::max<int64_t>(g.BlockNumber_X, 0);
     bands = std::max<int64_t>(g.BlockNumber_Y, 0);

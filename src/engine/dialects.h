@@ -44,9 +44,15 @@ std::string_view EndComment();
 // A label line without its line end: "NAME LABEL BYTE", "NAME:" or the
 // opening of a C array of `type` values.
 std::string LabelLine(Syntax syntax, std::string_view name, int8_t type);
-// The tile address table after its label line: the lines of addresses of
-// blocks NAME_0 .. NAME_(blocks-1), eight to a line, without line ends.
-std::vector<std::string> TileTableLines(Syntax syntax, std::string_view name, int64_t blocks, bool dd);
+// The tile address table after its label line: the addresses of blocks
+// NAME_0 .. NAME_(blocks-1), eight to a line, each line between `before`
+// and `after` (its line end goes on one side). Written a line at a time and
+// sized without being written: a grid may have 10^8 blocks.
+void PutTileTable(Syntax syntax, std::string_view name, int64_t blocks, bool dd, std::string_view before,
+                  std::string_view after, BufferedWriter& out);
+uint64_t TileTableSize(Syntax syntax, std::string_view name, int64_t blocks, bool dd, size_t line_end_chars);
+// The decimal digits of every number in [0, n).
+uint64_t DigitsBelow(int64_t n);
 
 // The whole listing in any syntax but classic, of an input of `length`
 // bytes; the size remark shows `file_length` (a picture's listing lists its
@@ -92,7 +98,9 @@ class DialectBlocks {
   DialectBlocks& operator=(const DialectBlocks&) = delete;
 
   const std::string& head() const;
-  const std::string& tail() const;  // after the last block: C's array end, the end line
+  // After the last block: C's array end, the end line. Not for tile labels,
+  // whose table DialectListing writes a line at a time.
+  const std::string& tail() const;
   // Characters of the blocks before block z of band v, from the body's start.
   uint64_t BlockOffset(int64_t v, int64_t z) const;
   uint64_t BlockHeadChars(int64_t v, int64_t z) const;

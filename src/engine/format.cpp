@@ -300,9 +300,8 @@ FileResult BlockBody(const ListingOptions& options, ListingInput& input, Buffere
                                ? int64_t{settings.BlockNumber_X} * settings.BlockNumber_Y
                                : 0;
     const bool dd = options.TileTableDD == 1;
-    std::string table = "\r\n" + LabelLine(Syntax::kClassic, name + "_table", dd ? TYPE_DWORD : TYPE_WORD);
-    for (const std::string& line : TileTableLines(Syntax::kClassic, name, blocks, dd)) table += "\r\n" + line;
-    out.Put(table);
+    out.Put("\r\n" + LabelLine(Syntax::kClassic, name + "_table", dd ? TYPE_DWORD : TYPE_WORD));
+    PutTileTable(Syntax::kClassic, name, blocks, dd, "\r\n", {}, out);
   }
   return result;
 }
@@ -373,10 +372,11 @@ uint64_t ListingSize(const ListingOptions& options, int64_t length, std::string_
     if (options.TileLabels == 1) {
       const std::string name = DataName(options, input_name);
       const bool dd = options.TileTableDD == 1;
-      for (uint64_t k = 0; k < blocks; ++k) size += 2 + LabelLine(Syntax::kClassic, name + "_" + std::to_string(k), TYPE_BYTE).size();
+      // Each block's label line: "NAME_" and its number.
+      size += blocks * (2 + LabelLine(Syntax::kClassic, name + "_", TYPE_BYTE).size()) +
+              DigitsBelow(static_cast<int64_t>(blocks));
       size += 2 + LabelLine(Syntax::kClassic, name + "_table", dd ? TYPE_DWORD : TYPE_WORD).size();
-      for (const std::string& line : TileTableLines(Syntax::kClassic, name, static_cast<int64_t>(blocks), dd))
-        size += 2 + line.size();
+      size += TileTableSize(Syntax::kClassic, name, static_cast<int64_t>(blocks), dd, 2);
     }
   }
   return size;

@@ -220,6 +220,44 @@ TEST(DialectListing, ClassicTileLabelsAndTheirTable) {
   EXPECT_EQ(ListingSize(options, 18, "tiles.raw", {3, 5, 2024}), text.size());
 }
 
+// 121 blocks: numbers of one to three digits and a last table line of one
+// entry. The table is written a line at a time and its size computed, not
+// built, so both are checked against the listing itself.
+TEST(DialectListing, TileTableOfManyBlocksInEverySyntax) {
+  struct Case {
+    Syntax syntax;
+    const char* line;  // the table's next-to-last line
+    const char* last;  // and its last
+  };
+  const Case cases[] = {
+      {Syntax::kClassic, "\r\n   DW spr_112,spr_113,spr_114,spr_115,spr_116,spr_117,spr_118,spr_119",
+       "\r\n   DW spr_120\r\n"},
+      {Syntax::kMasm, "   DW spr_112,spr_113,spr_114,spr_115,spr_116,spr_117,spr_118,spr_119\r\n",
+       "   DW spr_120\r\n"},
+      {Syntax::kNasm, "   dw spr_112,spr_113,spr_114,spr_115,spr_116,spr_117,spr_118,spr_119\n", "   dw spr_120\n"},
+      {Syntax::kGas, "   .2byte spr_112,spr_113,spr_114,spr_115,spr_116,spr_117,spr_118,spr_119\n",
+       "   .2byte spr_120\n"},
+      {Syntax::kCa65, "   .word spr_112,spr_113,spr_114,spr_115,spr_116,spr_117,spr_118,spr_119\n",
+       "   .word spr_120\n"},
+      {Syntax::kC, "  spr_112,spr_113,spr_114,spr_115,spr_116,spr_117,spr_118,spr_119,\n",
+       "  spr_120,\n};\nconst size_t spr_table_len = 121;\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SyntaxOf(c.syntax).name);
+    Options o;
+    o.mode = MODE_BLOCK;
+    o.bx = 1, o.by = 1, o.space = 0, o.nx = 11, o.ny = 11, o.max = 11;
+    o.label = true;
+    o.label_name = "spr";
+    ListingOptions options = o.Record();
+    options.ListingSyntax = c.syntax;
+    options.TileLabels = 1;
+    const std::string text = Listing(options, Counting(121));
+    EXPECT_NE(text.find(std::string(c.line) + c.last), std::string::npos) << text.substr(text.size() - 400);
+    EXPECT_EQ(ListingSize(options, 121, "in.bin", {3, 5, 2024}), text.size());
+  }
+}
+
 TEST(DialectListing, ThePartOfTheInputThatOffsetAndLengthAsk) {
   Options o;
   o.remarks = true;

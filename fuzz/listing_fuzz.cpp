@@ -210,7 +210,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (in_fd < 0 || out_fd < 0 || write(in_fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
       abort();
     bool started = false;
-    const FileResult r = ParallelListing(st, in_fd, length, out_fd, name, date, 1 + piece % 7, nullptr, started);
+    // Both ways into the file: its shared mappings and pwrite.
+    const ParallelOutput how = piece / 7 % 2 == 0 ? ParallelOutput::kMapped : ParallelOutput::kWritten;
+    const FileResult r = ParallelListing(st, in_fd, length, out_fd, name, date, 1 + piece % 7, nullptr, started, how);
     std::string text(static_cast<size_t>(lseek(out_fd, 0, SEEK_END)), '\0');
     if (pread(out_fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) abort();
     close(in_fd);

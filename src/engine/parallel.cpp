@@ -9,8 +9,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <linux/magic.h>
 #include <pthread.h>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -30,6 +35,8 @@ constexpr int64_t kRangeChars = int64_t{1} << 20;
 // A range's input is read with one call when it spans at most this much and
 // is not mostly gaps; otherwise row by row.
 constexpr int64_t kRangeInputBytes = int64_t{1} << 20;
+// How far the other syntaxes' block rows may store past their end.
+constexpr int64_t kRowSlack = 16;
 
 int64_t CeilDiv(int64_t a, int64_t b) { return b > 0 ? (a + b - 1) / b : 0; }
 
@@ -133,9 +140,11 @@ class Layout {
     }
   }
 
-  // Formats range r at `out` (exactly its size), reading through `input`
-  // into the scratch buffers.
-  FileResult Format(int64_t r, ListingInput& input, std::vector<uint8_t>& in_buf, char* out) const {
+  // Formats range r at `out` (exactly its size, not a byte past it),
+  // reading through `input` into the scratch buffers.
+  FileResult Format(int64_t r, ListingInput& input, std::vector<uint8_t>& in_buf, std::vector<char>& row_buf,
+                    char* out, uint64_t size) const {
+    char* const out_end = out + size;
     int error = 0;
     if (!block_) {
       const int64_t first = r < full_ranges_ ? r * lines_per_range_ : full_lines_;
@@ -189,10 +198,19 @@ class Layout {
         } else if (!ReadZeroFilled(input, row_at(z, y), in_buf.data(), static_cast<size_t>(x_), error)) {
           return {FileFailure::kReadInput, error};
         }
-        if (!blocks_)
+        if (!blocks_) {
           out = FormatBlockRow(row, static_cast<size_t>(x_), out);
-        else if (x_ > 0)  // rows of no values have no line there
+        } else if (x_ > 0 && out_end - out >= row_chars_ + kRowSlack) {  // rows of no values have no line there
           out = blocks_->Row(row, out);
+        } else if (x_ > 0) {
+          // The other syntaxes' rows store a few bytes past their end: the
+          // last ones of a range are formatted aside, as those bytes belong
+          // to the next range, which another worker may have written.
+          row_buf.resize(static_cast<size_t>(row_chars_ + kRowSlack));
+          const size_t n = static_cast<size_t>(blocks_->Row(row, row_buf.data()) - row_buf.data());
+          std::memcpy(out, row_buf.data(), n);
+          out += n;
+        }
       }
     }
     return {};
@@ -250,13 +268,74 @@ bool PwriteAll(int fd, const char* data, size_t count, uint64_t offset, int& err
   return true;
 }
 
+// A page of a mapped window that the file system cannot give (it filled up
+// after the run's check of the room, or the file was cut under the mapping)
+// comes as SIGBUS to the worker touching it. The handler can reach nothing
+// but globals: the faulting thread's window and its mark are its own
+// (thread-local, in the initial TLS block so that the handler's access
+// cannot allocate), the action it replaced is written before it is
+// installed and only read while it is.
+__attribute__((tls_model("initial-exec"))) thread_local char* t_window_begin = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local char* t_window_end = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local volatile sig_atomic_t t_window_faulted = 0;
+struct sigaction g_previous_bus_action {};
+long g_page_size = 4096;
+
+void OnBusError(int sig, siginfo_t* info, void* context) {
+  char* const at = static_cast<char*>(info->si_addr);
+  if (at >= t_window_begin && at < t_window_end) {
+    // Spare memory in place of the page, so that the formatting goes on to
+    // the window's end; the worker sees the mark and fails the run.
+    char* const page = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(at) & ~static_cast<uintptr_t>(g_page_size - 1));
+    if (mmap(page, static_cast<size_t>(g_page_size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+             -1, 0) != MAP_FAILED) {
+      t_window_faulted = 1;
+      return;
+    }
+  }
+  // Not a window's page: whatever would have happened without the run.
+  if ((g_previous_bus_action.sa_flags & SA_SIGINFO) != 0 && g_previous_bus_action.sa_sigaction != nullptr) {
+    g_previous_bus_action.sa_sigaction(sig, info, context);
+  } else if (g_previous_bus_action.sa_handler != SIG_DFL && g_previous_bus_action.sa_handler != SIG_IGN) {
+    g_previous_bus_action.sa_handler(sig);
+  } else {
+    // The fault comes again on return and ends the program as it would.
+    signal(SIGBUS, SIG_DFL);
+  }
+}
+
+// Catches the windows' SIGBUS for the length of a run (one run at a time in
+// a program).
+class BusErrorCatch {
+ public:
+  BusErrorCatch() {
+    g_page_size = sysconf(_SC_PAGESIZE);
+    sigaction(SIGBUS, nullptr, &g_previous_bus_action);
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    installed_ = sigaction(SIGBUS, &action, nullptr) == 0;
+  }
+  ~BusErrorCatch() {
+    if (installed_) sigaction(SIGBUS, &g_previous_bus_action, nullptr);
+  }
+  BusErrorCatch(const BusErrorCatch&) = delete;
+  BusErrorCatch& operator=(const BusErrorCatch&) = delete;
+  bool installed() const { return installed_; }
+
+ private:
+  bool installed_ = false;
+};
+
 // What the workers share.
 struct Shared {
-  Shared(const Layout& l, int in, int out, int64_t n) : layout(l), in_fd(in), out_fd(out), length(n) {}
+  Shared(const Layout& l, int in, int out, int64_t n, bool map) : layout(l), in_fd(in), out_fd(out), length(n), mapped(map) {}
   const Layout& layout;
   int in_fd;
   int out_fd;
   int64_t length;
+  bool mapped;  // the output is sized, and its ranges are formatted in shared mappings of it
   std::atomic<int64_t> next{0};
   std::atomic<bool> stop{false};
   std::atomic<uint64_t> done{0};
@@ -273,32 +352,65 @@ struct Shared {
   }
 };
 
-// Each range is formatted into the worker's buffer and written with one
-// pwrite at its offset. A shared mapping of the output (posix_fallocate to
-// the size, then formatting straight into the pages) was measured against
-// it and was not faster: the allocation runs under the file's lock just as
-// the write's copy does, and every unmapped window costs a TLB shootdown.
+// Formats range r straight into a shared mapping of its pages (neighbouring
+// ranges may share a page, never a byte). Each worker maps and unmaps its own
+// windows, so the pages are allocated by the page faults of all workers at
+// once; a write or an allocation of the whole file would take them one at a
+// time under the file's lock. False when the window cannot be mapped.
+bool FormatMapped(const Shared& s, int64_t r, uint64_t offset, uint64_t size, ListingInput& input,
+                  std::vector<uint8_t>& in_buf, std::vector<char>& row_buf, FileResult& result) {
+  const uint64_t page = static_cast<uint64_t>(g_page_size);
+  const uint64_t start = offset / page * page;
+  const size_t length = static_cast<size_t>(offset + size - start);
+  void* const window = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, s.out_fd, static_cast<off_t>(start));
+  if (window == MAP_FAILED) return false;
+  t_window_faulted = 0;
+  t_window_begin = static_cast<char*>(window);
+  t_window_end = t_window_begin + length;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  result = s.layout.Format(r, input, in_buf, row_buf, t_window_begin + (offset - start), size);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  t_window_begin = t_window_end = nullptr;
+  munmap(window, length);
+  if (t_window_faulted != 0 && result.ok()) result = {FileFailure::kWriteOutput, ENOSPC};
+  return true;
+}
+
+// Measured with 8 workers on a 369 MB listing: on tmpfs the mapped windows
+// take half the time of pwrite (and posix_fallocate first takes that again),
+// on ext4 three times as long as pwrite (page_mkwrite per page). Other file
+// systems keep the pwrite that every file system does well.
+bool MapsBest(int fd, ParallelOutput how) {
+  struct stat sb {};
+  if (how == ParallelOutput::kWritten || fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return false;
+  struct statfs fs {};
+  return how == ParallelOutput::kMapped || (fstatfs(fd, &fs) == 0 && fs.f_type == TMPFS_MAGIC);
+}
+
 void Work(Shared& s) {
   FdInput file(s.in_fd);
   ShrinkWatch input(file, s.length);
   std::vector<uint8_t> in_buf;
-  std::vector<char> out_buf;
+  std::vector<char> out_buf, row_buf;
+  bool map = s.mapped;
   for (;;) {
     if (s.stop) break;
     const int64_t r = s.next.fetch_add(1);
     if (r >= s.layout.ranges()) break;
     uint64_t offset = 0, size = 0;
     s.layout.Place(r, offset, size);
-    // The other syntaxes' block rows may store a few bytes past their end.
-    out_buf.resize(size + 16);
-    const FileResult formatted = s.layout.Format(r, input, in_buf, out_buf.data());
+    FileResult formatted;
+    if (map && size > 0 && !FormatMapped(s, r, offset, size, input, in_buf, row_buf, formatted)) map = false;
+    if (!map) {
+      // A file that cannot be mapped: the range through a buffer.
+      out_buf.resize(size);
+      formatted = s.layout.Format(r, input, in_buf, row_buf, out_buf.data(), size);
+      int error = 0;
+      if (formatted.ok() && !PwriteAll(s.out_fd, out_buf.data(), size, offset, error))
+        formatted = {FileFailure::kWriteOutput, error};
+    }
     if (!formatted.ok()) {
       s.Fail(formatted);
-      break;
-    }
-    int error = 0;
-    if (!PwriteAll(s.out_fd, out_buf.data(), size, offset, error)) {
-      s.Fail({FileFailure::kWriteOutput, error});
       break;
     }
     s.done += size;
@@ -325,7 +437,7 @@ bool ParallelListingFits(const ListingOptions& options, const ListingPicture* pi
 
 FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t length, int out_fd,
                            std::string_view input_name, const ListingDate& date, int jobs, RunObserver* observer,
-                           bool& started) {
+                           bool& started, ParallelOutput how) {
   started = false;
   const Layout layout(options, length, input_name, date);
   // A key typed ahead (Esc) or a signal already there stops the run before
@@ -334,14 +446,25 @@ FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t len
     started = true;
     return {FileFailure::kCancelled, ECANCELED};
   }
-  Shared s(layout, in_fd, out_fd, length);
+  std::optional<BusErrorCatch> bus;
+  if (MapsBest(out_fd, how)) bus.emplace();
+  Shared s(layout, in_fd, out_fd, length, bus && bus->installed());
   std::vector<std::thread> workers;
   {
-    // Workers take no signals: they keep reaching the calling thread, and a
-    // full file is an EFBIG from pwrite, not a SIGXFSZ that ends the program.
+    // Workers take no signals but the faults' own: the others keep reaching
+    // the calling thread, and a full file is an EFBIG from pwrite or
+    // ftruncate, not a SIGXFSZ that ends the program.
     sigset_t all, previous;
     sigfillset(&all);
+    for (int fault : {SIGBUS, SIGSEGV, SIGFPE, SIGILL}) sigdelset(&all, fault);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
+    // The mapped windows need the file at its size; that takes no room.
+    if (s.mapped && ftruncate(out_fd, static_cast<off_t>(layout.total())) != 0) {
+      const int error = errno;
+      pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+      started = true;
+      return {FileFailure::kWriteOutput, error};
+    }
     const int n = static_cast<int>(std::min<int64_t>(std::max(jobs, 1), std::max<int64_t>(layout.ranges(), 1)));
     for (int k = 0; k < n; ++k) {
       try {
@@ -358,7 +481,14 @@ FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t len
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
-  if (workers.empty()) return {};
+  if (workers.empty()) {
+    // The single path writes from the start, without the holes.
+    if (s.mapped && ftruncate(out_fd, 0) != 0) {
+      started = true;
+      return {FileFailure::kWriteOutput, errno};
+    }
+    return {};
+  }
   started = true;
 
   bool cancelled = false;

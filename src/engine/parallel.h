@@ -24,14 +24,22 @@ int DefaultJobs();
 // Any other listing takes the single ordered writer.
 bool ParallelListingFits(const ListingOptions& options, const ListingPicture* picture);
 
+// How the workers put their ranges into a regular file: formatted in shared
+// mappings of the file, or formatted in a buffer and written with pwrite;
+// kFastest takes whichever was measured faster on the file's file system.
+// Other files always take pwrite.
+enum class ParallelOutput : uint8_t { kFastest, kMapped, kWritten };
+
 // Writes the whole listing of `in_fd` (`length` bytes) into `out_fd`, a
 // fresh, empty regular file, with `jobs` worker threads; byte for byte what
 // WriteListing writes, with the same results (a shrunk input is listed with
 // zeros and reported). `observer` is asked from the calling thread while the
 // workers run. `started` is false when no worker thread could start: then
-// nothing was written and the caller takes the single path.
+// nothing was written and the caller takes the single path. A file system
+// that fills up under the mapped windows is a write failure (ENOSPC), not
+// a SIGBUS.
 FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t length, int out_fd,
                            std::string_view input_name, const ListingDate& date, int jobs, RunObserver* observer,
-                           bool& started);
+                           bool& started, ParallelOutput how = ParallelOutput::kFastest);
 
 }  // namespace terevox

@@ -4,8 +4,11 @@
 // write and a cancel.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <random>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,14 +37,16 @@ Written Single(const ListingOptions& o, const std::string& in, int64_t length) {
 }
 
 Written Parallel(const ListingOptions& o, const std::string& in, int64_t length, const std::string& out, int jobs,
-                 RunObserver* observer = nullptr) {
+                 RunObserver* observer = nullptr, ParallelOutput how = ParallelOutput::kFastest) {
   Written w;
   const UniqueFd in_fd(open(in.c_str(), O_RDONLY));
   const UniqueFd out_fd(open(out.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
   bool started = false;
-  w.result = ParallelListing(o, in_fd.get(), length, out_fd.get(), "pic.raw", {3, 5, 2024}, jobs, observer, started);
+  w.result =
+      ParallelListing(o, in_fd.get(), length, out_fd.get(), "pic.raw", {3, 5, 2024}, jobs, observer, started, how);
   EXPECT_TRUE(started);
-  w.text = ReadFile(out);
+  // (A stopped run leaves a file of the listing's size, mostly holes.)
+  if (w.result.ok() || w.result.failure == FileFailure::kInputShrank) w.text = ReadFile(out);
   return w;
 }
 
@@ -51,6 +56,9 @@ std::string Random(size_t n, uint32_t seed) {
   for (char& c : s) c = static_cast<char>(rng());
   return s;
 }
+
+// Formatted in mappings of the file and written with pwrite.
+constexpr ParallelOutput kOutputs[] = {ParallelOutput::kMapped, ParallelOutput::kWritten};
 
 Options Block(int16_t bx, int16_t by, int16_t space, int16_t nx, int16_t ny, int16_t max) {
   Options o;
@@ -97,11 +105,13 @@ TEST(ParallelListing, EqualsTheSingleWriterForEveryShape) {
     const ListingOptions o = c.options.Record();
     const Written single = Single(o, in, static_cast<int64_t>(c.input));
     ASSERT_TRUE(single.result.ok());
-    for (int jobs : {2, 3, 8}) {
-      const Written parallel = Parallel(o, in, static_cast<int64_t>(c.input), dir / "out.asm", jobs);
-      EXPECT_TRUE(parallel.result.ok()) << jobs;
-      EXPECT_TRUE(parallel.text == single.text) << jobs << " workers, sizes " << parallel.text.size() << " / "
-                                                << single.text.size();
+    for (ParallelOutput how : kOutputs) {
+      for (int jobs : {2, 3, 8}) {
+        const Written parallel = Parallel(o, in, static_cast<int64_t>(c.input), dir / "out.asm", jobs, nullptr, how);
+        EXPECT_TRUE(parallel.result.ok()) << jobs;
+        EXPECT_TRUE(parallel.text == single.text) << jobs << " workers, output " << int(how) << ", sizes "
+                                                  << parallel.text.size() << " / " << single.text.size();
+      }
     }
   }
   // A part of the input (--offset, --length).
@@ -151,9 +161,13 @@ TEST(ParallelListing, OtherSyntaxesEqualTheSingleWriter) {
                                       << " of " << g.BlockNumber_X << "x" << g.BlockNumber_Y);
       const Written single = Single(options, in, 1 << 20);
       ASSERT_TRUE(single.result.ok());
-      const Written parallel = Parallel(options, in, 1 << 20, dir / "out.asm", 4);
-      EXPECT_TRUE(parallel.result.ok());
-      EXPECT_TRUE(parallel.text == single.text) << "sizes " << parallel.text.size() << " / " << single.text.size();
+      // (Their rows' stores past the end must not reach the next range.)
+      for (ParallelOutput how : kOutputs) {
+        const Written parallel = Parallel(options, in, 1 << 20, dir / "out.asm", 4, nullptr, how);
+        EXPECT_TRUE(parallel.result.ok());
+        EXPECT_TRUE(parallel.text == single.text) << "output " << int(how) << ", sizes " << parallel.text.size()
+                                                  << " / " << single.text.size();
+      }
     }
   }
 }
@@ -183,10 +197,34 @@ TEST(ParallelListing, EqualsTheSingleWriterOnRandomOptions) {
     ListingOptions options = o.Record();
     options.ListingSyntax = static_cast<Syntax>(pick(0, 5));
     const Written single = Single(options, in, static_cast<int64_t>(size));
-    const Written parallel = Parallel(options, in, static_cast<int64_t>(size), dir / "out.asm", pick(2, 8));
+    const Written parallel =
+        Parallel(options, in, static_cast<int64_t>(size), dir / "out.asm", pick(2, 8), nullptr, kOutputs[pick(0, 1)]);
     EXPECT_EQ(parallel.result.failure, single.result.failure);
     ASSERT_TRUE(parallel.text == single.text) << "sizes " << parallel.text.size() << " / " << single.text.size();
   }
+}
+
+// Runs `act` on the calling thread once the workers have been at it for a
+// while (at the observer's second look).
+class Meanwhile : public RunObserver {
+ public:
+  explicit Meanwhile(std::function<void()> act) : act_(std::move(act)) {}
+  bool Continue(uint64_t) override {
+    if (++calls_ == 2) act_();
+    return true;
+  }
+
+ private:
+  std::function<void()> act_;
+  int calls_ = 0;
+};
+
+// A sparse input whose listing takes longer than the observer's first look.
+std::string SparseInput(ScratchDir& dir) {
+  const std::string big = dir / "big.bin";
+  const UniqueFd fd(open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+  EXPECT_EQ(ftruncate(fd.get(), off_t{256} << 20), 0);
+  return big;
 }
 
 class StopAt : public RunObserver {
@@ -231,17 +269,60 @@ TEST(ParallelListing, FailuresAreReportedAsTheSingleWriterReportsThem) {
   }
   // A cancel before the first range and one during the run: a sparse input
   // whose listing takes longer than the first look at the observer.
-  const std::string big = dir / "big.bin";
-  {
-    const UniqueFd fd(open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
-    ASSERT_EQ(ftruncate(fd.get(), off_t{256} << 20), 0);
-  }
+  const std::string big = SparseInput(dir);
   for (int calls : {1, 2}) {
     StopAt stop(calls);
     EXPECT_EQ(Parallel(o, big, int64_t{256} << 20, dir / "out.asm", 2, &stop).result.failure,
               FileFailure::kCancelled)
         << calls;
   }
+}
+
+// Pages that the file system cannot give under the mapped windows (it
+// filled up during the run; here the file is cut under them, which faults
+// the same way) are a write failure, reported once, instead of a SIGBUS
+// that ends the program. The run's handler goes with the run.
+TEST(ParallelListing, AFileSystemFailingUnderTheMappingIsAWriteFailure) {
+  ScratchDir dir;
+  const std::string big = SparseInput(dir), out = dir / "out.asm";
+  // The program's own action, for the run to put back.
+  struct sigaction mine {}, previous {}, after {};
+  mine.sa_handler = [](int) { std::_Exit(3); };
+  sigemptyset(&mine.sa_mask);
+  sigaction(SIGBUS, &mine, &previous);
+  const UniqueFd in_fd(open(big.c_str(), O_RDONLY));
+  const UniqueFd out_fd(open(out.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
+  Meanwhile cut([&] { EXPECT_EQ(ftruncate(out_fd.get(), 0), 0); });
+  bool started = false;
+  const FileResult r = ParallelListing(Options{}.Record(), in_fd.get(), int64_t{256} << 20, out_fd.get(), "x", {}, 4,
+                                       &cut, started, ParallelOutput::kMapped);
+  EXPECT_EQ(r.failure, FileFailure::kWriteOutput);
+  EXPECT_EQ(r.error_number, ENOSPC);
+  sigaction(SIGBUS, &previous, &after);
+  EXPECT_EQ(after.sa_handler, mine.sa_handler);
+  EXPECT_EQ(after.sa_flags & SA_SIGINFO, 0);
+}
+
+// A fault anywhere else during the run still ends the program as it would.
+TEST(ParallelListingDeathTest, AFaultOutsideTheWindowsKeepsItsAction) {
+  ScratchDir dir;
+  const std::string big = SparseInput(dir), other = dir.Make("other.bin", std::string(4096, 'x'));
+  EXPECT_EXIT(
+      {
+        signal(SIGBUS, SIG_DFL);
+        const UniqueFd in_fd(open(big.c_str(), O_RDONLY));
+        const UniqueFd out_fd(open((dir / "out.asm").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
+        const UniqueFd other_fd(open(other.c_str(), O_RDWR));
+        auto* page = static_cast<volatile char*>(mmap(nullptr, 4096, PROT_READ, MAP_SHARED, other_fd.get(), 0));
+        Meanwhile touch([&] {
+          if (ftruncate(other_fd.get(), 0) == 0) (void)page[0];
+        });
+        bool started = false;
+        ParallelListing(Options{}.Record(), in_fd.get(), int64_t{256} << 20, out_fd.get(), "x", {}, 4, &touch, started,
+                        ParallelOutput::kMapped);
+        std::exit(0);
+      },
+      testing::KilledBySignal(SIGBUS), "");
 }
 
 TEST(ParallelListing, TakesOnlyListingsWhoseLayoutItKnows) {

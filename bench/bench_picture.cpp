@@ -1,7 +1,9 @@
 // Pictures in: how long the real terevox binary takes to decode a large
 // picture of each format (terevox --info FILE) and how much memory beyond
 // the decoded picture it needs: peak resident memory minus the pixels
-// (width x height bytes) minus what --info on a tiny raw file takes.
+// (width x height bytes) minus what --info on a tiny raw file takes. The
+// same for the block-mode preview alone (--mode=block --preview=PNG FILE),
+// which decodes the picture, draws the grid over it and writes the PNG.
 //
 //   bench_picture [--size=WxH] [--rounds=N] [DIR]   (scratch in DIR, default /dev/shm or $TMPDIR)
 #include <fcntl.h>
@@ -70,8 +72,24 @@ int main(int argc, char** argv) {
   const double pixels_mib = static_cast<double>(width) * height / (1 << 20);
   std::printf("%u x %u pixels (%.1f MiB decoded), median of %d rounds; --info on a tiny raw file: %.1f MiB\n",
               width, height, pixels_mib, rounds, base / 1024.0);
-  std::printf("%-18s %10s %10s %12s %14s\n", "format", "file MiB", "ms", "peak MiB", "beyond pixels");
+  std::printf("%-18s %9s %9s %9s %14s %11s %14s\n", "format", "file MiB", "info ms", "peak MiB", "beyond pixels",
+              "preview ms", "beyond pixels");
   const std::string path = dir + "/bench_picture.img";
+  const std::string png = dir + "/bench_picture.png";
+  // Median time and peak memory beyond the pixels of one command.
+  auto measure = [&](std::vector<std::string> argv, double& ms, double& beyond) {
+    std::vector<double> times;
+    long rss = 0;
+    for (int r = 0; r < rounds; ++r) {
+      const Timing t = bench::RunOrExit(argv);
+      times.push_back(t.seconds);
+      rss = std::max(rss, t.max_rss_kib);
+    }
+    std::sort(times.begin(), times.end());
+    ms = times[times.size() / 2] * 1000;
+    beyond = (rss - base) / 1024.0 - pixels_mib;
+    return rss;
+  };
   for (const auto& f : files) {
     std::fflush(stdout);
     const pid_t maker = fork();
@@ -81,17 +99,13 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     waitpid(maker, &status, 0);
-    std::vector<double> times;
-    long rss = 0;
-    for (int r = 0; r < rounds; ++r) {
-      const Timing t = bench::RunOrExit({TEREVOX_BINARY, "--info", path});
-      times.push_back(t.seconds);
-      rss = std::max(rss, t.max_rss_kib);
-    }
-    std::sort(times.begin(), times.end());
-    std::printf("%-18s %10.1f %10.1f %12.1f %11.1f MiB\n", f.name, ReadSize(path) / 1048576.0,
-                times[times.size() / 2] * 1000, rss / 1024.0, (rss - base) / 1024.0 - pixels_mib);
+    double info_ms = 0, info_beyond = 0, preview_ms = 0, preview_beyond = 0;
+    const long rss = measure({TEREVOX_BINARY, "--info", path}, info_ms, info_beyond);
+    measure({TEREVOX_BINARY, "--mode=block", "--preview=" + png, path}, preview_ms, preview_beyond);
+    std::printf("%-18s %9.1f %9.1f %9.1f %10.1f MiB %11.1f %10.1f MiB\n", f.name, ReadSize(path) / 1048576.0, info_ms,
+                rss / 1024.0, info_beyond, preview_ms, preview_beyond);
     std::remove(path.c_str());
+    std::remove(png.c_str());
   }
   std::remove(tiny.c_str());
 }

@@ -651,7 +651,8 @@ int RunBatch(int argc, char** argv) {
   if (const int status = PrepareInput(cmd, options, picture); status >= 0) return status;
   // The preview first: when it fails, no listing has been written either.
   if (!cmd.preview.empty()) {
-    const int status = WritePreview(cmd.options, cmd.input, cmd.preview, cmd.raw);
+    const int status =
+        WritePreview(cmd.options, cmd.input, cmd.preview, cmd.raw, picture.used ? &picture.decoded.picture : nullptr);
     if (status != 0 || cmd.output.empty()) return status;
   }
 

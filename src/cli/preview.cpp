@@ -86,13 +86,18 @@ int DrawOnTerminal(Canvas& canvas, const std::string& in_name) {
 
 }  // namespace
 
-int WritePreview(const ListingOptions& options, const std::string& input_path, const std::string& target, bool raw) {
+int WritePreview(const ListingOptions& options, const std::string& input_path, const std::string& target, bool raw,
+                 const picture::Picture* decoded) {
   const std::string in_name = "'" + OneLine(input_path) + "'";
   const bool to_stdout = target == "-";
   const std::string out_name = to_stdout ? std::string("standard output") : "'" + OneLine(target) + "'";
 
   preview::Source source;
-  const preview::SourceResult opened_input = preview::OpenSource(input_path, InputRule::kRegularFile, raw, source);
+  preview::SourceResult opened_input;
+  if (decoded != nullptr)
+    opened_input.file = preview::OpenDecodedSource(input_path, InputRule::kRegularFile, *decoded, source);
+  else
+    opened_input = preview::OpenSource(input_path, InputRule::kRegularFile, raw, source);
   if (!opened_input.file.ok()) return ReportFileResult(opened_input.file, in_name, out_name);
   if (!opened_input.bad_picture.empty()) {
     std::fprintf(stderr, "terevox: %s: %s\n", in_name.c_str(), OneLine(opened_input.bad_picture).c_str());
@@ -101,7 +106,7 @@ int WritePreview(const ListingOptions& options, const std::string& input_path, c
   const OpenedInput& in = source.file;
   preview::Grid grid = preview::Grid::From(options.OptionsSettings);
   // A picture's lines are as long as it is wide, as its block listing takes them.
-  if (source.IsPicture()) grid.MaxSize = source.picture.width;
+  if (source.IsPicture()) grid.MaxSize = source.picture_width;
   Canvas canvas(grid, *source.bytes, source.length, source.palette);
   if (const auto why = preview::TooLarge(canvas)) {
     std::fprintf(stderr, "terevox: cannot preview %s: %s\n", in_name.c_str(), why->c_str());

@@ -4,6 +4,19 @@
 
 namespace terevox::preview {
 
+namespace {
+
+void ShowPicture(const picture::Picture& picture, Source& source) {
+  const std::vector<uint8_t>& pixels = picture.pixels;
+  source.bytes = std::make_unique<MemoryInput>(
+      std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
+  source.length = static_cast<int64_t>(pixels.size());
+  source.picture_width = picture.width;
+  for (const picture::Colour& c : picture.palette) source.palette.push_back({c.r, c.g, c.b});
+}
+
+}  // namespace
+
 SourceResult OpenSource(const std::string& path, InputRule rule, bool raw, Source& source) {
   source = Source{};
   SourceResult result;
@@ -22,11 +35,7 @@ SourceResult OpenSource(const std::string& path, InputRule rule, bool raw, Sourc
     }
     if (decoded.status == picture::Decoded::kPicture) {
       source.picture = std::move(decoded.picture);
-      const std::vector<uint8_t>& pixels = source.picture.pixels;
-      source.bytes = std::make_unique<MemoryInput>(
-          std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
-      source.length = static_cast<int64_t>(pixels.size());
-      for (const picture::Colour& c : source.picture.palette) source.palette.push_back({c.r, c.g, c.b});
+      ShowPicture(source.picture, source);
       return result;
     }
   }
@@ -34,6 +43,17 @@ SourceResult OpenSource(const std::string& path, InputRule rule, bool raw, Sourc
   source.length = source.file.length;
   source.palette.assign(VgaPalette().begin(), VgaPalette().end());
   return result;
+}
+
+FileResult OpenDecodedSource(const std::string& path, InputRule rule, const picture::Picture& decoded, Source& source) {
+  source = Source{};
+  const FileResult opened = OpenInput(path, rule, source.file);
+  if (!opened.ok()) {
+    source = Source{};
+    return opened;
+  }
+  ShowPicture(decoded, source);
+  return opened;
 }
 
 void EmptySource(Source& source) {

@@ -14,11 +14,12 @@ namespace terevox::preview {
 
 struct Source {
   OpenedInput file;
-  picture::Picture picture;  // width 0: a raw file
+  picture::Picture picture;  // a picture decoded by OpenSource
+  uint32_t picture_width = 0;  // 0: a raw file
   std::unique_ptr<ListingInput> bytes;
   int64_t length = 0;
   std::vector<Rgb> palette;
-  bool IsPicture() const { return picture.width != 0; }
+  bool IsPicture() const { return picture_width != 0; }
 };
 
 struct SourceResult {
@@ -30,6 +31,11 @@ struct SourceResult {
 // Opens `path` by `rule` and, unless `raw`, decodes a picture recognised by
 // its content; on failure `source` is left empty.
 SourceResult OpenSource(const std::string& path, InputRule rule, bool raw, Source& source);
+
+// As OpenSource for a picture already decoded from `path`, so that it is
+// not decoded (and held) twice: `decoded` is shown where it lies and must
+// outlive `source`; the file is opened for its identity only.
+FileResult OpenDecodedSource(const std::string& path, InputRule rule, const picture::Picture& decoded, Source& source);
 
 // No input file: nothing but the grid, over colour 0.
 void EmptySource(Source& source);

@@ -2,6 +2,7 @@
 // by pixel and its failures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "cli/batch.h"
@@ -118,6 +119,25 @@ TEST_F(PreviewBinary, PngOfAnIndexedPngInputKeepsItsPalette) {
       const uint8_t* got = image.At(x, y);
       EXPECT_EQ((Rgb{got[0], got[1], got[2]}), want) << x << "," << y;
     }
+  // Block mode decodes the picture for its listing and hands it to the
+  // preview: the same PNG, besides the listing and alone.
+  const std::string out = dir / "sprites.asm", alone = dir / "alone.asm", block_png = dir / "block.png";
+  const std::vector<std::string> block = {"-m", "block", "--blocksize-x=2", "--blocksize-y=2", "--blockspace=1",
+                                          "--blocknumber-x=2", "--blocknumber-y=3"};
+  auto with = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), block.begin(), block.end());
+    return Run(args);
+  };
+  ASSERT_EQ(with({picture, alone}).status, 0);
+  for (const std::vector<std::string>& operands : {std::vector<std::string>{picture, out}, {picture}}) {
+    std::filesystem::remove(block_png);
+    std::vector<std::string> args = {"--preview=" + block_png};
+    args.insert(args.end(), operands.begin(), operands.end());
+    const Outcome b = with(args);
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(ReadFile(block_png), ReadFile(png)) << operands.size();
+  }
+  EXPECT_EQ(ReadFile(out), ReadFile(alone));
 }
 
 TEST_F(PreviewBinary, BesidesTheListingAndOnStandardOutput) {

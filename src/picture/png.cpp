@@ -106,6 +106,14 @@ void FirstAppearanceOrder(Picture& picture) {
   picture.palette = palette;
 }
 
+// A fuzzing build takes chunks and the zlib stream whatever their
+// checksums say, so that mutated inputs reach the pixels.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kFuzzing = true;
+#else
+constexpr bool kFuzzing = false;
+#endif
+
 constexpr uint32_t kPassX0[7] = {0, 4, 0, 2, 0, 1, 0};
 constexpr uint32_t kPassDx[7] = {8, 8, 4, 4, 2, 2, 1};
 
@@ -113,9 +121,10 @@ constexpr uint32_t kPassDx[7] = {8, 8, 4, 4, 2, 2, 1};
 
 void DecodePng(Source& source, Picture& picture, uint64_t max_pixels) {
   CallbackReader stream(source);
-  std::unique_ptr<spng_ctx, CtxFree> owner(spng_ctx_new(0));
+  std::unique_ptr<spng_ctx, CtxFree> owner(spng_ctx_new(kFuzzing ? SPNG_CTX_IGNORE_ADLER32 : 0));
   spng_ctx* ctx = owner.get();
   if (ctx == nullptr) Fail("PNG: out of memory");
+  if (kFuzzing) spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE);
   // Text and other side chunks are kept within a fixed budget.
   spng_set_chunk_limits(ctx, 1u << 22, 1u << 24);
   spng_set_png_stream(ctx, ReadStream, &stream);

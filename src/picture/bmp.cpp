@@ -64,9 +64,12 @@ class Rows {
   bool bottom_up_;
 };
 
+// The bytes of a row stored as it is: whole 32-bit words.
+size_t Stride(const Picture& picture) { return ((static_cast<size_t>(picture.width) * picture.bits + 31) / 32) * 4; }
+
 void ReadUncompressed(Reader& in, Picture& picture, Rows& rows) {
   const int bits = picture.bits;
-  const size_t stride = ((static_cast<size_t>(picture.width) * bits + 31) / 32) * 4;
+  const size_t stride = Stride(picture);
   std::vector<uint8_t> line(stride);
   const unsigned mask = (1u << bits) - 1;
   for (uint32_t y = 0; y < picture.height; ++y) {
@@ -163,6 +166,13 @@ void DecodeBmp(Source& source, Picture& picture, uint64_t max_pixels) {
     if (!in.Bytes(e, static_cast<size_t>(l.palette_entry))) Fail("BMP palette is cut short");
     picture.palette.push_back({e[2], e[1], e[0]});
   }
+  // Rows stored as they are take their stride each; RLE rows may take
+  // nothing at all (an end of picture leaves the rest 0).
+  const uint64_t data = source.Size() > pixel_offset ? source.Size() - pixel_offset : 0;
+  if (l.compression == kRgb)
+    SizePixels(picture, data / Stride(picture), true, source.Size());
+  else
+    SizePixels(picture, kAnyRows, false, source.Size());
   in.Seek(pixel_offset);
   Rows rows(picture, bottom_up);
   if (l.compression == kRgb) {

@@ -71,9 +71,15 @@ inline uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 
 inline uint32_t Be32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
 // Refuses a width or height of 0 and more than `max_pixels` (a power of two)
-// pixels, then sizes
-// the pixel store (all 0).
+// pixels; sets both.
 void SetSize(Picture& picture, int64_t width, int64_t height, uint64_t max_pixels);
+
+// Sizes the pixel store (all 0), having refused a picture of more rows than
+// its data can hold: `rows` at the most, exactly that many where the rows
+// are stored as they are (`exact`). So a header's claim is checked against
+// the file before memory is taken for it. `file_bytes` is for the message.
+inline constexpr uint64_t kAnyRows = UINT64_MAX;
+void SizePixels(Picture& picture, uint64_t rows, bool exact, uint64_t file_bytes);
 
 // Refuses an index that lies outside the palette (row counted from 1).
 void CheckIndices(const Picture& picture);

@@ -78,7 +78,9 @@ void DecodeGif(Source& source, Picture& picture, uint64_t max_pixels) {
     }
     if (type != IMAGE_DESC_RECORD_TYPE) continue;
     if (DGifGetImageDesc(gif) == GIF_ERROR) Raise(stream, gif->Error, "in its first image's header");
+    // A frame may be far smaller than the screen it lies on.
     SetSize(picture, gif->SWidth, gif->SHeight, max_pixels);
+    SizePixels(picture, kAnyRows, false, source.Size());
     const ColorMapObject* map = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
     if (map == nullptr) Fail("GIF has no palette");
     picture.bits = map->BitsPerPixel;

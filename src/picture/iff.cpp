@@ -108,19 +108,26 @@ void DecodeIff(Source& source, Picture& picture, uint64_t max_pixels) {
   picture.bits = planes;
   SetSize(picture, Be16(c.header), Be16(c.header + 2), max_pixels);
   const uint32_t width = picture.width;
+  const size_t row_bytes = width + (width & 1);
+  const size_t plane_bytes = (width + 15) / 16 * 2;
+  const int stored_planes = planes + (masking == 1 ? 1 : 0);  // the mask plane is read and dropped
+  // Each plane's row is coded on its own; a run of two bytes gives at most 128.
+  const bool packed = compression == 1;
+  const auto least = [packed](uint64_t bytes) { return packed ? 2 * ((bytes + 127) / 128) : bytes; };
+  const uint64_t least_row = chunky ? least(row_bytes) : stored_planes * least(plane_bytes);
+  const uint64_t data = std::min(c.body_size, source.Size() > c.body ? source.Size() - c.body : 0);
+  SizePixels(picture, data / least_row, !packed, source.Size());
 
   in.Seek(c.body);
-  BodyReader body(in, c.body + c.body_size, compression == 1, picture);
+  BodyReader body(in, c.body + c.body_size, packed, picture);
   if (chunky) {
-    std::vector<uint8_t> row(width + (width & 1));
+    std::vector<uint8_t> row(row_bytes);
     for (uint32_t y = 0; y < picture.height; ++y) {
       body.Row(row.data(), row.size(), y);
       std::copy(row.begin(), row.begin() + width, picture.pixels.begin() + static_cast<size_t>(y) * width);
     }
     return;
   }
-  const size_t plane_bytes = (width + 15) / 16 * 2;
-  const int stored_planes = planes + (masking == 1 ? 1 : 0);  // the mask plane is read and dropped
   std::vector<uint8_t> rows(plane_bytes * static_cast<size_t>(stored_planes));
   for (uint32_t y = 0; y < picture.height; ++y) {
     for (int p = 0; p < stored_planes; ++p) body.Row(rows.data() + plane_bytes * p, plane_bytes, y);

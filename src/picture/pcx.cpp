@@ -70,6 +70,9 @@ void DecodePcx(Source& source, Picture& picture, uint64_t max_pixels) {
   // The pixel data ends where the 256-colour palette begins.
   const uint64_t end = depth == 8 ? source.Size() - kPaletteBytes : source.Size();
   const size_t line_bytes = static_cast<size_t>(planes) * bytes_per_line;
+  // A run of two bytes gives at most 63.
+  const uint64_t least_line = rle ? 2 * (line_bytes / 63) + (line_bytes % 63 != 0) : line_bytes;
+  SizePixels(picture, (end > kHeaderBytes ? end - kHeaderBytes : 0) / least_line, !rle, source.Size());
   std::vector<uint8_t> line(line_bytes);
   in.Seek(kHeaderBytes);
   const unsigned mask = (1u << depth) - 1;

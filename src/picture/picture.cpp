@@ -80,7 +80,16 @@ void SetSize(Picture& picture, int64_t width, int64_t height, uint64_t max_pixel
          static_cast<long long>(height), std::countr_zero(max_pixels));
   picture.width = static_cast<uint32_t>(width);
   picture.height = static_cast<uint32_t>(height);
-  picture.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+}
+
+void SizePixels(Picture& picture, uint64_t rows, bool exact, uint64_t file_bytes) {
+  const char* name = FormatName(picture.format);
+  if (rows < picture.height && exact)
+    Fail("%s data ends in row %llu of %u", name, static_cast<unsigned long long>(rows + 1), picture.height);
+  if (rows < picture.height)
+    Fail("%s is %u x %u pixels, more than its %llu bytes can hold", name, picture.width, picture.height,
+         static_cast<unsigned long long>(file_bytes));
+  picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height, 0);
 }
 
 void CheckIndices(const Picture& picture) {

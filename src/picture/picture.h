@@ -37,7 +37,9 @@ struct Picture {
   uint8_t At(uint32_t x, uint32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-// Pictures with more pixels than this are refused before anything is kept.
+// Pictures with more pixels than this are refused before anything is kept,
+// and so are those whose file is too short to hold their rows (PCX, BMP
+// stored as it is, PNG, IFF: codings that make at most so much of a byte).
 inline constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
 
 // Where the file's bytes come from: random access, so that a decoder reads

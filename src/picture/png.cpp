@@ -151,6 +151,16 @@ void DecodePng(Source& source, Picture& picture, uint64_t max_pixels) {
     }
   }
 
+  // Deflate makes at most 1032 bytes of one (two bits for a match of 258),
+  // so no file holds more rows than that many times its bits.
+  constexpr uint64_t kDeflateMost = 1032;
+  const uint64_t row_bits = uint64_t{width} * static_cast<uint64_t>(picture.bits);
+  const uint64_t file_bytes = source.Size();
+  SizePixels(picture,
+             row_bits == 0 || file_bytes > UINT64_MAX / (8 * kDeflateMost) ? kAnyRows
+                                                                            : file_bytes * 8 * kDeflateMost / row_bits,
+             false, file_bytes);
+
   const bool chunky = indexed || grey;
   const int fmt = chunky ? SPNG_FMT_PNG : SPNG_FMT_RGBA8;
   if (int e = spng_decode_image(ctx, nullptr, 0, fmt, SPNG_DECODE_PROGRESSIVE)) Raise(stream, e, "in its header");

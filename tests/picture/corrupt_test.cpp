@@ -32,8 +32,9 @@ std::string Be16(unsigned v) {
   return s;
 }
 
-// A PNG of the given header with no pixel data behind it.
-std::string PngHeaderOnly(uint32_t width, uint32_t height) {
+// A PNG of the given header with no pixel data behind it, or (`row`) one
+// row's.
+std::string PngHeaderOnly(uint32_t width, uint32_t height, bool row = false) {
   std::string f = "\x89PNG\r\n\x1a\n";
   std::string ihdr;
   Put32be(ihdr, width);
@@ -41,6 +42,7 @@ std::string PngHeaderOnly(uint32_t width, uint32_t height) {
   ihdr += std::string("\x08\x03\0\0\0", 5);
   PngChunk(f, "IHDR", ihdr);
   PngChunk(f, "PLTE", std::string(6, '\0'));
+  if (row) PngChunk(f, "IDAT", Zlib(std::string(1 + width, '\0')));
   PngChunk(f, "IEND", "");
   return f;
 }
@@ -100,6 +102,17 @@ std::vector<Bad> BadPictures() {
       {"pcx short plane lines", Patch(pcx, 66, Le16(3)), "PCX has 3 bytes per plane line, too few for 8 pixels"},
       {"pcx true colour", Patch(pcx, 65, "\x03"), "PCX with 3 planes of 8 bits is true colour, not indexed"},
       {"pcx header cut", pcx.substr(0, 100), "PCX header is cut short"},
+      // A header claiming more than the file can hold is refused before the
+      // pixels are allocated.
+      {"pcx beyond what its data holds", Patch(Patch(pcx, 8, Le16(9999) + Le16(9999)), 66, Le16(10000)),
+       "PCX is 10000 x 10000 pixels, more than its "},
+      {"bmp beyond what its data holds", Patch(bmp, 18, Le32(10000) + Le32(10000)), "BMP data ends in row 1 of 10000"},
+      {"png beyond what its data holds", PngHeaderOnly(10000, 10000, true), "PNG is 10000 x 10000 pixels, more than its "},
+      {"pbm beyond what its data holds", Patch(pbm, bmhd, Be16(10000) + Be16(10000)),
+       "PBM is 10000 x 10000 pixels, more than its "},
+      {"ilbm beyond what its data holds",
+       Patch(IffFile(small, {.ilbm = true, .planes = 4}), bmhd, Be16(10000) + Be16(10000)),
+       "ILBM is 10000 x 10000 pixels, more than its "},
       {"bmp truncated", BmpFile(tall16).substr(0, 14 + 40 + 1024 + 16 * 8 + 3), "BMP data ends in row 17 of 200"},
       {"bmp RLE truncated", BmpFile(small, {.compression = 1}).substr(0, 14 + 40 + 1024 + 4),
        "BMP data ends in row 1 of 6"},

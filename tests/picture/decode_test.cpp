@@ -172,6 +172,38 @@ TEST(PictureDecode, BmpRleJumpLeavesPixelsAtZero) {
   EXPECT_EQ(d.picture.pixels, (std::vector<uint8_t>{0, 0, 0, 7, 5, 5, 0, 0}));
 }
 
+// A header's size is checked against what the file's data can hold before
+// the pixels are allocated; a picture of one colour, coded as tightly as its
+// coding allows, must still pass that check.
+TEST(PictureDecode, PicturesCodedAsTightlyAsPossibleStillDecode) {
+  Sprite one = Pattern(630, 40, 2);  // rows of ten PCX runs of 63
+  std::fill(one.pixels.begin(), one.pixels.end(), 1);
+  Sprite plain = Pattern(256, 40, 2);  // rows of two ByteRun1 runs of 128
+  std::fill(plain.pixels.begin(), plain.pixels.end(), 1);
+  Sprite blank = Pattern(300, 300, 2);  // nothing but an RLE end of picture
+  std::fill(blank.pixels.begin(), blank.pixels.end(), 0);
+  std::string bmp = BmpFile(blank, {.compression = 1});
+  bmp.resize(14 + 40 + 256 * 4);
+  bmp += std::string("\0\1", 2);
+  const struct {
+    const char* name;
+    std::string file;
+    const Sprite& expect;
+  } cases[] = {
+      {"pcx 8-bit", PcxFile(one), one},
+      {"pcx 1-bit 4 planes", PcxFile(one, {.depth = 1, .planes = 4}), one},
+      {"pbm", IffFile(plain), plain},
+      {"ilbm with a mask plane", IffFile(plain, {.ilbm = true, .planes = 2, .mask = true}), plain},
+      {"bmp RLE8 ending at once", bmp, blank},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Decoded d = DecodeBytes(c.file);
+    ASSERT_EQ(d.status, Decoded::kPicture) << d.error;
+    EXPECT_EQ(d.picture.pixels, c.expect.pixels);
+  }
+}
+
 TEST(PictureRecognise, ByContentNeverByName) {
   // Files that only look like pictures at a glance stay raw; so does a
   // picture's magic with nothing behind it when it needs more to be sure.

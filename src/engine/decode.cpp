@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -1299,9 +1302,23 @@ class Decoder {
 
 }  // namespace
 
+ssize_t DecodeInput::ReadAt(uint64_t, uint8_t*, size_t) {
+  errno = ESPIPE;
+  return -1;
+}
+
 ssize_t FdDecodeInput::Read(uint8_t* out, size_t count) {
   for (;;) {
     const ssize_t got = read(fd_, out, count);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+ssize_t FdDecodeInput::ReadAt(uint64_t pos, uint8_t* out, size_t count) {
+  if (pos >= size_) return 0;
+  count = static_cast<size_t>(std::min<uint64_t>(count, size_ - pos));
+  for (;;) {
+    const ssize_t got = pread(fd_, out, count, static_cast<off_t>(start_ + pos));
     if (got >= 0 || errno != EINTR) return got;
   }
 }
@@ -1311,6 +1328,18 @@ ssize_t MemoryDecodeInput::Read(uint8_t* out, size_t count) {
   std::memcpy(out, bytes_.data(), n);
   bytes_.remove_prefix(n);
   return static_cast<ssize_t>(n);
+}
+
+ssize_t MemoryDecodeInput::ReadAt(uint64_t pos, uint8_t* out, size_t count) {
+  if (pos >= all_.size()) return 0;
+  const size_t n = std::min<size_t>(count, all_.size() - static_cast<size_t>(pos));
+  std::memcpy(out, all_.data() + pos, n);
+  return static_cast<ssize_t>(n);
+}
+
+unsigned DefaultDecodeThreads() {
+  const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+  return static_cast<unsigned>(std::clamp<long>(cpus, 1, 8));
 }
 
 namespace {
@@ -1334,6 +1363,45 @@ class JoinedInput : public DecodeInput {
   DecodeInput& tail_;
 };
 
+// A positional listing read front to back from `begin`, up to and with the
+// first line feed at or after `cut` (or to the end): one piece of it, or with
+// no cut the rest of it. An input that ends early (a file that shrank) ends
+// the piece there.
+class RangeInput : public DecodeInput {
+ public:
+  RangeInput(DecodeInput& listing, uint64_t size, uint64_t begin, uint64_t cut = UINT64_MAX)
+      : listing_(listing), size_(size), pos_(begin), cut_(cut) {}
+  ssize_t Read(uint8_t* out, size_t count) override {
+    if (done_ || count == 0) return 0;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(count, size_ - pos_));
+    const ssize_t got = n == 0 ? 0 : listing_.ReadAt(pos_, out, n);
+    if (got < 0) return got;
+    if (got == 0) {
+      done_ = at_end_ = true;
+      return 0;
+    }
+    size_t take = static_cast<size_t>(got);
+    if (pos_ + take > cut_) {
+      const size_t from = static_cast<size_t>(std::max(cut_, pos_) - pos_);
+      if (const void* nl = std::memchr(out + from, '\n', take - from)) {
+        take = static_cast<size_t>(static_cast<const uint8_t*>(nl) - out) + 1;
+        done_ = true;
+      }
+    }
+    pos_ += take;
+    if (pos_ >= size_) done_ = at_end_ = true;
+    return static_cast<ssize_t>(take);
+  }
+  uint64_t position() const { return pos_; }
+  // Whether the piece ran to the end of the listing.
+  bool at_end() const { return at_end_; }
+
+ private:
+  DecodeInput& listing_;
+  uint64_t size_, pos_, cut_;
+  bool done_ = false, at_end_ = false;
+};
+
 // A piece's bytes, held until the pieces before it are written. C's
 // declared sizes can list far more bytes than a piece has characters: past a
 // bound the piece fails, and the decoder that reads on writes them through.
@@ -1354,73 +1422,175 @@ class PieceOutput : public ListingOutput {
   size_t bound_;
 };
 
-// One piece of a chunk, decoded on its own thread from an assumed state.
-// Its lines are numbered from 1 here; the chunk's writer knows where they
-// stand in the listing.
+// One piece of a round, decoded on its own thread from an assumed state.
+// Its lines are numbered from 1 here; the round's settling knows where they
+// stand in the listing. A piece is either text a reader has read, or a
+// range [from, to) of a positional listing: then it begins at the first line
+// start at or after `from` and ends at the first one at or after `to`, so
+// that pieces side by side meet exactly, each found by the piece's own
+// thread.
 struct Piece {
   std::string_view text;
+  uint64_t from = 0, to = 0;
   bool at_start = false;
-  bool last = false;  // ends the listing
+  bool last = false;  // ends the listing (text pieces)
   DecoderState start, end;
+  uint64_t size = 0;   // listing bytes decoded
   uint64_t lines = 0;  // line ends decoded
   DecodeResult result;
   std::string bytes;
-  void Decode(const DecodeOptions& options) {
+
+  void Decode(const DecodeOptions& options, DecodeInput* listing, uint64_t listing_size) {
+    if (listing == nullptr) {
+      MemoryDecodeInput in(text);
+      Run(in, options, text.size(), last);
+      size = text.size();
+      return;
+    }
+    uint64_t begin = from;
+    if (from > 0 && !LineStart(*listing, begin)) return;
+    RangeInput in(*listing, listing_size, begin, to == 0 ? 0 : to - 1);
+    Run(in, options, to - from, to >= listing_size);
+    if (in.at_end() && to < listing_size) {
+      // The listing ended within the piece's last line: it is the last.
+      RangeInput again(*listing, listing_size, begin, to - 1);
+      Run(again, options, to - from, true);
+      size = again.position() - begin;
+      return;
+    }
+    size = in.position() - begin;
+  }
+
+ private:
+  void Run(DecodeInput& in, const DecodeOptions& options, uint64_t span, bool ends_listing) {
     bytes.clear();
-    bytes.reserve(text.size());  // data lines list fewer bytes than they have characters
-    MemoryDecodeInput in(text);
-    PieceOutput out(bytes, text.size() + (size_t{1} << 16));
+    // Data lines list fewer bytes than they have characters.
+    PieceOutput out(bytes, static_cast<size_t>(span) + (size_t{1} << 16));
     Decoder d(in, out, options, start, 1, at_start);
-    if (!last) d.MayStopInArray();
+    if (!ends_listing) d.MayStopInArray();
     result = d.Run();
     end = d.State();
     lines = d.line() - 1;
   }
+
+  // Finds the first line start at or after `from` (> 0) before `to`, into
+  // `begin`; false when there is none: the piece is empty, a line runs
+  // through it (or a read failed, which it reports).
+  bool LineStart(DecodeInput& listing, uint64_t& begin) {
+    uint8_t look[4096];
+    for (uint64_t at = from - 1; at + 1 < to;) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof look, to - 1 - at));
+      const ssize_t got = listing.ReadAt(at, look, n);
+      if (got < 0) {
+        Empty();
+        result.file = {FileFailure::kReadInput, errno != 0 ? errno : EIO};
+        return false;
+      }
+      if (got == 0) break;
+      if (const void* nl = std::memchr(look, '\n', static_cast<size_t>(got))) {
+        begin = at + static_cast<uint64_t>(static_cast<const uint8_t*>(nl) - look) + 1;
+        return true;
+      }
+      at += static_cast<uint64_t>(got);
+    }
+    Empty();
+    return false;
+  }
+  void Empty() {
+    bytes.clear();
+    result = {};
+    end = start;
+    size = lines = 0;
+  }
 };
 
-// Large listings in parallel: the listing is read in chunks of whole lines,
-// each cut into pieces at line ends that threads decode at once, every piece
-// from the state the chunk began in. A piece's bytes count only when the
-// piece before it ended in that same state; any other piece is decoded again
-// from the right state (which for C says whether it stands between an
-// array's values), and a fault, or a line longer than a chunk, hands the rest
-// to one decoder that reads on from there: the result is always that of one
-// decoder reading the whole listing.
+// Threads kept for the whole decode. Each batch of tasks is shared out among
+// them and the thread that hands it out, which may first do a job of its own
+// (reading ahead).
+class Pool {
+ public:
+  explicit Pool(unsigned helpers) {
+    try {
+      for (unsigned k = 0; k < helpers; ++k) threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // Fewer threads, or none: the caller does the rest.
+    }
+  }
+  ~Pool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+  // Runs task(0) ... task(count - 1) and returns once all have ended.
+  template <typename Task, typename Own>
+  void Run(size_t count, const Task& task, const Own& own) {
+    const std::function<void(size_t)> run = task;
+    std::unique_lock<std::mutex> lock(mutex_);
+    task_ = &run;
+    next_ = done_ = 0;
+    count_ = count;
+    lock.unlock();
+    wake_.notify_all();
+    own();
+    lock.lock();
+    while (next_ < count_) Take(lock);
+    finished_.wait(lock, [&] { return done_ == count_; });
+    task_ = nullptr;
+    count_ = next_ = 0;
+  }
+
+ private:
+  // Runs the next task, with the lock held before and after.
+  void Take(std::unique_lock<std::mutex>& lock) {
+    const size_t k = next_++;
+    const std::function<void(size_t)>* task = task_;
+    lock.unlock();
+    (*task)(k);
+    lock.lock();
+    if (++done_ == count_) finished_.notify_all();
+  }
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return quit_ || next_ < count_; });
+      if (quit_) return;
+      Take(lock);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
+  const std::function<void(size_t)>* task_ = nullptr;
+  size_t count_ = 0, next_ = 0, done_ = 0;
+  bool quit_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Large listings in parallel, in rounds: each round is cut into pieces at
+// line ends that the threads decode at once, every piece from the state the
+// round began in. A piece's bytes count only when the piece before it ended
+// in that same state; any other piece is decoded again from the right state
+// (which for C says whether it stands between an array's values), and a
+// fault, or a line longer than a chunk, hands the rest to one decoder that
+// reads on from there: the result is always that of one decoder reading the
+// whole listing. While a round is decoded, the one before is written (and,
+// for a listing read front to back, the next one read).
 class ChunkedDecode {
  public:
   ChunkedDecode(DecodeInput& input, ListingOutput& output, const DecodeOptions& options, const DecodeWork& work)
-      : input_(input), output_(output), options_(options), work_(work) {
+      : input_(input), output_(output), options_(options), work_(work), threads_(std::max(1u, work.threads)),
+        pool_(threads_ - 1) {
     state_.candidates = options.syntax_given ? SyntaxBit(options.syntax) : kAll;
+    positional_ = input.Positional(size_);
   }
 
-  DecodeResult Run() {
-    Chunk current(work_.chunk_bytes), next(work_.chunk_bytes);
-    bool eof = false;
-    // A small first chunk: it tells the syntax, and a C listing (read by
-    // one decoder) has not been read twice for nothing.
-    if (!Fill(current, eof, std::min(work_.chunk_bytes, kFirstChunk)))
-      return Failed({FileFailure::kReadInput, errno != 0 ? errno : EIO});
-    while (current.size > 0) {
-      const void* nl = memrchr(current.data.get(), '\n', current.size);
-      if (!eof && nl == nullptr) return Stream({current.data.get(), current.size}, {});  // a line longer than a chunk
-      const size_t whole = eof ? current.size : static_cast<size_t>(static_cast<const char*>(nl) - current.data.get()) + 1;
-      const size_t count = Cut(std::string_view(current.data.get(), whole), eof);
-      Start(count);
-      // While the threads decode, the next chunk is read behind the part
-      // line this one ends in.
-      next.size = current.size - whole;
-      std::memcpy(next.data.get(), current.data.get() + whole, next.size);
-      const bool read = eof || Fill(next, eof, work_.chunk_bytes);
-      const int read_error = errno;
-      Join(count);
-      const size_t done = Write(count);
-      if (done < whole) return Stream({current.data.get() + done, whole - done}, {next.data.get(), next.size});
-      if (!read) return Failed({FileFailure::kReadInput, read_error != 0 ? read_error : EIO});
-      std::swap(current, next);
-    }
-    result_.syntaxes = state_.candidates;
-    return result_;
-  }
+  DecodeResult Run() { return positional_ ? RunPositional() : RunSequential(); }
 
  private:
   struct Chunk {
@@ -1428,8 +1598,90 @@ class ChunkedDecode {
     std::unique_ptr<char[]> data;
     size_t size = 0;
   };
+  struct Round {
+    std::vector<Piece> pieces;  // kept with their buffers from round to round
+    size_t count = 0;
+  };
 
+  // A small first round: it tells the syntax, and a C listing (read by one
+  // decoder) has not been read twice for nothing.
   static constexpr size_t kFirstChunk = size_t{64} << 10;
+  static constexpr unsigned kPiecesPerThread = 4;
+  // A listing read front to back is held a chunk at a time, twice (one
+  // decoded, one read): chunks of at most this.
+  static constexpr size_t kReadChunk = size_t{4} << 20;
+
+  DecodeResult RunPositional() {
+    uint64_t from = 0;
+    Round* current = &rounds_[0];
+    Round* written = nullptr;  // settled, its bytes not yet written out
+    for (bool first = true; first || from < size_; first = false) {
+      const uint64_t span = first ? std::min<uint64_t>(work_.chunk_bytes, kFirstChunk) : work_.chunk_bytes;
+      from = CutRange(*current, from, span);
+      if (const int e = Batch(written, *current, [] {}); e != 0) return Failed({FileFailure::kWriteOutput, e});
+      const size_t settled = Settle(*current);
+      if (settled < current->count) {
+        if (const int e = WriteAll(*current, settled); e != 0) return Failed({FileFailure::kWriteOutput, e});
+        RangeInput rest(input_, size_, consumed_);
+        return Stream(rest);
+      }
+      written = current;
+      current = current == &rounds_[0] ? &rounds_[1] : &rounds_[0];
+    }
+    if (written != nullptr)
+      if (const int e = WriteAll(*written, written->count); e != 0) return Failed({FileFailure::kWriteOutput, e});
+    return Finished();
+  }
+
+  DecodeResult RunSequential() {
+    const size_t chunk = std::min(work_.chunk_bytes, kReadChunk);
+    Chunk current(chunk), next(chunk);
+    bool eof = false;
+    if (!Fill(current, eof, std::min(chunk, kFirstChunk)))
+      return Failed({FileFailure::kReadInput, errno != 0 ? errno : EIO});
+    Round* round = &rounds_[0];
+    Round* written = nullptr;
+    while (current.size > 0) {
+      const void* nl = memrchr(current.data.get(), '\n', current.size);
+      if (!eof && nl == nullptr) {  // a line longer than a chunk
+        if (written != nullptr)
+          if (const int e = WriteAll(*written, written->count); e != 0) return Failed({FileFailure::kWriteOutput, e});
+        JoinedInput rest({current.data.get(), current.size}, {}, input_);
+        return Stream(rest);
+      }
+      const size_t whole = eof ? current.size : static_cast<size_t>(static_cast<const char*>(nl) - current.data.get()) + 1;
+      CutText(*round, std::string_view(current.data.get(), whole), eof);
+      // While the threads decode, the next chunk is read behind the part
+      // line this one ends in.
+      bool read = true;
+      int read_error = 0;
+      const int e = Batch(written, *round, [&] {
+        next.size = current.size - whole;
+        std::memcpy(next.data.get(), current.data.get() + whole, next.size);
+        read = eof || Fill(next, eof, chunk);
+        read_error = errno;
+      });
+      if (e != 0) return Failed({FileFailure::kWriteOutput, e});
+      const uint64_t before = consumed_;
+      const size_t settled = Settle(*round);
+      if (settled < round->count) {
+        if (const int w = WriteAll(*round, settled); w != 0) return Failed({FileFailure::kWriteOutput, w});
+        const size_t done = static_cast<size_t>(consumed_ - before);
+        JoinedInput rest({current.data.get() + done, whole - done}, {next.data.get(), next.size}, input_);
+        return Stream(rest);
+      }
+      if (!read) {
+        if (const int w = WriteAll(*round, round->count); w != 0) return Failed({FileFailure::kWriteOutput, w});
+        return Failed({FileFailure::kReadInput, read_error != 0 ? read_error : EIO});
+      }
+      written = round;
+      round = round == &rounds_[0] ? &rounds_[1] : &rounds_[0];
+      std::swap(current, next);
+    }
+    if (written != nullptr)
+      if (const int e = WriteAll(*written, written->count); e != 0) return Failed({FileFailure::kWriteOutput, e});
+    return Finished();
+  }
 
   // Reads behind what `c` holds until it holds `size` bytes or the input
   // ends; false (errno set) when a read failed.
@@ -1448,79 +1700,116 @@ class ChunkedDecode {
     result_.syntaxes = state_.candidates;
     return result_;
   }
+  DecodeResult Finished() {
+    result_.syntaxes = state_.candidates;
+    return result_;
+  }
+
+  // A few pieces per thread, so that a thread that ends early (or writes)
+  // takes another. While C is possible among other syntaxes pieces cannot
+  // be decoded apart: one piece, which must end in a syntax that C is not,
+  // or in C alone.
+  size_t PieceTarget(uint64_t span) const {
+    const bool parallel = !(state_.candidates & kC) || state_.candidates == kC;
+    return static_cast<size_t>(parallel ? std::max<uint64_t>(span / (threads_ * kPiecesPerThread), 1) : span);
+  }
+  Piece& NewPiece(Round& r) {
+    if (r.pieces.size() <= r.count) r.pieces.emplace_back();
+    Piece& p = r.pieces[r.count++];
+    p.start = state_;
+    return p;
+  }
 
   // Cuts `region` (whole lines; the listing's end when `last`) at line ends
-  // into pieces, at most one per thread. While C is possible among other
-  // syntaxes pieces cannot be decoded apart: one piece, which must end in a
-  // syntax that C is not, or in C alone. Returns how many.
-  size_t Cut(std::string_view region, bool last) {
-    const bool parallel = !(state_.candidates & kC) || state_.candidates == kC;
-    const size_t target = parallel ? std::max<size_t>(region.size() / std::max(1u, work_.threads), 1) : region.size();
-    size_t count = 0;
-    for (size_t at = 0; at < region.size(); ++count) {
+  // into pieces.
+  void CutText(Round& r, std::string_view region, bool last) {
+    const size_t target = PieceTarget(region.size());
+    r.count = 0;
+    for (size_t at = 0; at < region.size();) {
       size_t cut = std::min(region.size(), at + target);
       if (cut < region.size()) {
         const size_t nl = region.find('\n', cut);
         cut = nl == std::string_view::npos ? region.size() : nl + 1;
       }
-      if (pieces_.size() <= count) pieces_.emplace_back();
-      Piece& p = pieces_[count];
+      Piece& p = NewPiece(r);
       p.text = region.substr(at, cut - at);
       p.at_start = consumed_ == 0 && at == 0;
-      p.start = state_;
       at = cut;
       p.last = last && at == region.size();
     }
-    return count;
   }
 
-  void Start(size_t count) {
-    threads_.clear();
-    try {
-      for (size_t k = 0; k < count; ++k) threads_.emplace_back([this, k] { pieces_[k].Decode(options_); });
-    } catch (const std::system_error&) {
-      // No thread to be had: Join decodes the pieces left.
-    }
-  }
-  void Join(size_t count) {
-    for (size_t k = threads_.size(); k < count; ++k) pieces_[k].Decode(options_);
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
+  // Cuts [from, from + span) of a positional listing into ranges; returns
+  // where the round ends. An empty listing still has one.
+  uint64_t CutRange(Round& r, uint64_t from, uint64_t span) {
+    const uint64_t end = std::min(size_, from + span);
+    const uint64_t target = PieceTarget(end - from);
+    r.count = 0;
+    do {
+      Piece& p = NewPiece(r);
+      p.from = from;
+      p.to = end - from > target ? from + target : end;
+      p.at_start = from == 0;
+      from = p.to;
+    } while (from < end);
+    return end;
   }
 
-  // Writes the decoded pieces in order, each decoded again first when the
-  // one before it ended in another state than it began in; returns how much
-  // of the region is written: the rest is left to one decoder that reads on.
-  size_t Write(size_t count) {
-    size_t done = 0;
+  // Decodes the pieces of `round` on the threads while the bytes of
+  // `written` (when not null) go out in order as one more task, the first,
+  // and `own` runs on this thread. Returns 0 or the error of a failed write.
+  // (One writer: writes to one file from several threads at once wait for
+  // each other on the file's lock, spinning, and slow the decoding down.)
+  template <typename Own>
+  int Batch(Round* written, Round& round, const Own& own) {
+    DecodeInput* listing = positional_ ? &input_ : nullptr;
+    const size_t writes = written == nullptr ? 0 : 1;
+    int error = 0;
+    pool_.Run(writes + round.count,
+              [&](size_t k) {
+                if (k >= writes) round.pieces[k - writes].Decode(options_, listing, size_);
+                else error = WriteAll(*written, written->count);
+              },
+              own);
+    return error;
+  }
+
+  // Writes the first `count` settled pieces of `r` in order; 0 or the error.
+  int WriteAll(Round& r, size_t count) {
     for (size_t k = 0; k < count; ++k) {
-      Piece& p = pieces_[k];
+      const Piece& p = r.pieces[k];
+      if (!output_.Write(p.bytes.data(), p.bytes.size())) return errno != 0 ? errno : EIO;
+    }
+    return 0;
+  }
+
+  // Takes the decoded pieces in order, each decoded again first when the
+  // one before it ended in another state than it began in, and gives each
+  // its bytes; returns how many: the rest of the listing is
+  // left to one decoder that reads on.
+  size_t Settle(Round& r) {
+    DecodeInput* listing = positional_ ? &input_ : nullptr;
+    for (size_t k = 0; k < r.count; ++k) {
+      Piece& p = r.pieces[k];
       if (!p.start.SameAs(state_)) {
         p.start = state_;
-        p.Decode(options_);
+        p.Decode(options_, listing, size_);
       }
-      if (!p.result.ok() || ((p.end.candidates & kC) && p.end.candidates != kC)) return done;
-      if (!output_.Write(p.bytes.data(), p.bytes.size())) {
-        result_.file = {FileFailure::kWriteOutput, errno != 0 ? errno : EIO};
-        throw Stop{};
-      }
+      if (!p.result.ok() || ((p.end.candidates & kC) && p.end.candidates != kC)) return k;
       result_.bytes += p.bytes.size();
       const bool narrowed = p.end.candidates != state_.candidates;
       state_ = p.end;
       if (narrowed) state_.narrowed_line += line_ - 1;
       else state_.narrowed_line = p.start.narrowed_line;
       line_ += p.lines;
-      done += p.text.size();
-      consumed_ += p.text.size();
+      consumed_ += p.size;
     }
-    return done;
+    return r.count;
   }
 
-  // One decoder for the rest: `head` (from a line start), `more`, then the
-  // input.
-  DecodeResult Stream(std::string_view head, std::string_view more) {
-    JoinedInput in(head, more, input_);
-    Decoder d(in, output_, options_, state_, line_, consumed_ == 0);
+  // One decoder for the rest of the listing, from a line start.
+  DecodeResult Stream(DecodeInput& rest) {
+    Decoder d(rest, output_, options_, state_, line_, consumed_ == 0);
     DecodeResult r = d.Run();
     r.bytes += result_.bytes;
     return r;
@@ -1530,12 +1819,15 @@ class ChunkedDecode {
   ListingOutput& output_;
   const DecodeOptions& options_;
   const DecodeWork work_;
+  const unsigned threads_;
+  bool positional_ = false;
+  uint64_t size_ = 0;  // of a positional listing
   DecoderState state_;
   uint64_t line_ = 1;
-  uint64_t consumed_ = 0;  // of the listing, decoded and written
+  uint64_t consumed_ = 0;  // of the listing, decoded and settled
   DecodeResult result_;
-  std::vector<Piece> pieces_;  // kept with their buffers from chunk to chunk
-  std::vector<std::thread> threads_;
+  Round rounds_[2];
+  Pool pool_;
 };
 
 }  // namespace
@@ -1548,19 +1840,13 @@ DecodeResult DecodeListing(DecodeInput& input, ListingOutput& output, const Deco
     Decoder decoder(input, output, options, start, 1, true);
     return decoder.Run();
   }
-  try {
-    ChunkedDecode chunked(input, output, options, work);
-    return chunked.Run();
-  } catch (const Stop&) {
-    DecodeResult r;
-    r.file = {FileFailure::kWriteOutput, errno != 0 ? errno : EIO};
-    return r;
-  }
+  ChunkedDecode chunked(input, output, options, work);
+  return chunked.Run();
 }
 
 DecodeResult DecodeListing(DecodeInput& input, ListingOutput& output, const DecodeOptions& options) {
   DecodeWork work;
-  work.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  work.threads = DefaultDecodeThreads();
   return DecodeListing(input, output, options, work);
 }
 

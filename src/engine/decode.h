@@ -36,24 +36,46 @@ class DecodeInput {
  public:
   virtual ~DecodeInput() = default;
   virtual ssize_t Read(uint8_t* out, size_t count) = 0;
+  // A listing of known size that can be read at any position (a regular
+  // file): its pieces are then read by several threads at once. ReadAt
+  // counts from where Read starts, and may be called from several threads.
+  virtual bool Positional(uint64_t& size) const {
+    size = 0;
+    return false;
+  }
+  virtual ssize_t ReadAt(uint64_t pos, uint8_t* out, size_t count);
 };
 
 class FdDecodeInput : public DecodeInput {
  public:
   explicit FdDecodeInput(int fd) : fd_(fd) {}
+  // A regular file whose listing is the `size` bytes from `start`.
+  FdDecodeInput(int fd, uint64_t start, uint64_t size) : fd_(fd), start_(start), size_(size), positional_(true) {}
   ssize_t Read(uint8_t* out, size_t count) override;
+  bool Positional(uint64_t& size) const override {
+    size = size_;
+    return positional_;
+  }
+  ssize_t ReadAt(uint64_t pos, uint8_t* out, size_t count) override;
 
  private:
   int fd_;
+  uint64_t start_ = 0, size_ = 0;
+  bool positional_ = false;
 };
 
 class MemoryDecodeInput : public DecodeInput {
  public:
-  explicit MemoryDecodeInput(std::string_view bytes) : bytes_(bytes) {}
+  explicit MemoryDecodeInput(std::string_view bytes) : bytes_(bytes), all_(bytes) {}
   ssize_t Read(uint8_t* out, size_t count) override;
+  bool Positional(uint64_t& size) const override {
+    size = all_.size();
+    return true;
+  }
+  ssize_t ReadAt(uint64_t pos, uint8_t* out, size_t count) override;
 
  private:
-  std::string_view bytes_;
+  std::string_view bytes_, all_;
 };
 
 struct DecodeResult {
@@ -74,15 +96,20 @@ struct DecodeResult {
 // keeps them from ever reaching the output's name.
 DecodeResult DecodeListing(DecodeInput& input, ListingOutput& output, const DecodeOptions& options);
 
-// How DecodeListing shares out its work: large listings are read in chunks
-// of whole lines that up to `threads` threads decode at once (a chunk's
-// memory, not the listing's). One thread, or a chunk of 0: a single pass
-// through a fixed buffer. The result is the same either way; the tests and
-// the fuzzer choose small chunks to show it.
+// How DecodeListing shares out its work: large listings are decoded in
+// rounds of `chunk_bytes`, cut into pieces of whole lines, by `threads`
+// threads kept for the whole run (a round's memory, not the listing's). A
+// positional input is read by the threads themselves, each its own piece;
+// any other by one reader, a chunk ahead. A round's bytes are written, in
+// order, while the next one is decoded. One thread, or a chunk of 0: a
+// single pass through a fixed buffer. The result is the same either way;
+// the tests and the fuzzer choose small chunks to show it.
 struct DecodeWork {
-  size_t chunk_bytes = size_t{4} << 20;
+  size_t chunk_bytes = size_t{16} << 20;
   unsigned threads = 1;
 };
+// The number of threads a decode uses unless told: the online CPUs, at most 8.
+unsigned DefaultDecodeThreads();
 DecodeResult DecodeListing(DecodeInput& input, ListingOutput& output, const DecodeOptions& options,
                            const DecodeWork& work);
 

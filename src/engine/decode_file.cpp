@@ -44,7 +44,12 @@ DecodeResult DecodeFile(const std::string& listing_path, const std::string& outp
   if (opened.status == OutputOpenResult::kSameFile) return Failed(FileFailure::kSameFile, EBUSY);
   if (!opened.ok()) return Failed(FileFailure::kCreateOutput, opened.error_number);
 
-  FdDecodeInput input(in_fd);
+  // A regular listing is read by the threads at once, from where standard
+  // input stands.
+  const off_t at = S_ISREG(in_sb.st_mode) && in_sb.st_size > 0 ? lseek(in_fd, 0, SEEK_CUR) : -1;
+  FdDecodeInput input = at >= 0 && at <= in_sb.st_size
+                            ? FdDecodeInput(in_fd, static_cast<uint64_t>(at), static_cast<uint64_t>(in_sb.st_size - at))
+                            : FdDecodeInput(in_fd);
   FdOutput output(out.fd());
   DecodeResult r = DecodeListing(input, output, options);
   if (!r.ok()) return r;  // out discards the unfinished output

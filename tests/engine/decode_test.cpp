@@ -3,6 +3,7 @@
 // listing writer, and reading through buffer boundaries.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,11 +182,14 @@ TEST(Decode, GoodListingsGiveTheirBytes) {
     EXPECT_EQ(d.bytes, Hex(g.bytes));
     EXPECT_EQ(SyntaxNames(d.result.syntaxes), g.syntaxes);
     // The same through the smallest pieces a reader can give, and in
-    // chunks of a few lines on several threads.
-    for (const DecodeWork work : {DecodeWork{0, 1}, DecodeWork{8, 3}, DecodeWork{40, 2}}) {
-      const Decoded p = Decode(g.listing, g.syntax, g.radix16, 1, work);
-      EXPECT_EQ(p.bytes, d.bytes);
-      EXPECT_EQ(p.result.syntaxes, d.result.syntaxes);
+    // chunks of a few lines on several threads, read front to back (piece
+    // 1) and by the threads at their own positions (piece 0).
+    for (size_t piece : {size_t{1}, size_t{0}}) {
+      for (const DecodeWork work : {DecodeWork{0, 1}, DecodeWork{8, 3}, DecodeWork{40, 2}}) {
+        const Decoded p = Decode(g.listing, g.syntax, g.radix16, piece, work);
+        EXPECT_EQ(p.bytes, d.bytes);
+        EXPECT_EQ(p.result.syntaxes, d.result.syntaxes);
+      }
     }
   }
 }
@@ -254,6 +258,7 @@ const BadCase kBad[] = {
     {"const unsigned char a[] = {1+2};", "1:29: expressions are not data: '+'"},
     {"const unsigned char a[] = {1,2}", "1:32: expected ';'"},
     {"const unsigned char a[] = {1,2", "1:31: expected '}'"},
+    {"const unsigned char a[] = {1,2,", "1:32: expected a value"},
     {"const unsigned char a[] = {0ffh};", "1:28: '0ffh' is not c syntax", "c"},
     {"const char a[] = \"AB\";", "1:18: string initialisers are not data here: list the values in { }"},
     {"const unsigned char a[];", "1:21: 'a' has no initialiser"},
@@ -275,6 +280,8 @@ TEST(Decode, BadListingsSayWhereAndWhy) {
     EXPECT_EQ(d.Error(), b.error);
     EXPECT_EQ(Decode(b.listing, b.syntax, false, 1).Error(), b.error);
     EXPECT_EQ(Decode(b.listing, b.syntax, false, 1, {8, 3}).Error(), b.error);
+    EXPECT_EQ(Decode(b.listing, b.syntax, false, 0, {8, 3}).Error(), b.error);
+    EXPECT_EQ(Decode(b.listing, b.syntax, false, 0, {5, 2}).Error(), b.error);
   }
 }
 
@@ -411,6 +418,34 @@ TEST(DecodeFile, OutputOnlyOnSuccess) {
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.path().filename().string()[0] == '.';
   EXPECT_EQ(files, 0) << "a temporary file was left";
+  std::filesystem::remove_all(dir);
+}
+
+// Standard input that is a regular file is read from where it stands, also
+// by the threads that read their pieces at positions of their own.
+TEST(DecodeFile, StandardInputFromWhereItStands) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("decode-stdin-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto listing = dir / "in.asm", out = dir / "out.bin";
+  std::string text = "not a listing\n", expected;
+  for (int k = 0; k < 40000; ++k) {
+    text += "   DB 001h,0" + std::to_string(k % 10) + "ah\r\n";
+    expected += "\x01";
+    expected += static_cast<char>(k % 10 * 16 + 10);
+  }
+  std::ofstream(listing, std::ios::binary) << text;
+  const int fd = open(listing.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(lseek(fd, 14, SEEK_SET), 14);
+  const int saved = dup(STDIN_FILENO);
+  dup2(fd, STDIN_FILENO);
+  const DecodeResult r = DecodeFile("-", out.string(), DecodeOptions{});
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  close(fd);
+  EXPECT_TRUE(r.ok()) << r.line << ":" << r.column << ": " << r.message;
+  std::ifstream f(out, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(f), {}) == expected);
   std::filesystem::remove_all(dir);
 }
 

@@ -45,6 +45,7 @@ int64_t CeilDiv(int64_t a, int64_t b) { return b > 0 ? (a + b - 1) / b : 0; }
 // Where every part of the listing goes.
 class Layout {
  public:
+
   Layout(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date)
       : options_(options) {
     uint64_t body = 0;
@@ -86,7 +87,9 @@ class Layout {
       block_chars_ = static_cast<int64_t>(blocks_ ? blocks_->MaxHeadChars() : BlockMarker().size()) + rows_ * row_chars_;
       if (across_ > 0 && bands_ > 0) {
         if (block_chars_ <= kRangeChars) {
-          blocks_per_range_ = std::clamp<int64_t>(kRangeChars / block_chars_, 1, across_);
+          // Small bands share a range: a range per band of 8 x 8 blocks
+          // would be a few hundred KB, each a mapping of its own.
+          blocks_per_range_ = std::clamp<int64_t>(kRangeChars / block_chars_, 1, across_ * bands_);
           rows_per_range_ = rows_;
           pieces_per_block_ = 1;
         } else {
@@ -94,8 +97,7 @@ class Layout {
           rows_per_range_ = std::max<int64_t>(1, kRangeChars / std::max<int64_t>(row_chars_, 1));
           pieces_per_block_ = CeilDiv(rows_, rows_per_range_);
         }
-        ranges_per_band_ = CeilDiv(across_, blocks_per_range_) * pieces_per_block_;
-        ranges_ = bands_ * ranges_per_band_;
+        ranges_ = CeilDiv(across_ * bands_, blocks_per_range_) * pieces_per_block_;
         body = blocks_ ? blocks_->BlockOffset(bands_, 0)
                        : static_cast<uint64_t>(across_ * bands_) * static_cast<uint64_t>(block_chars_);
       }
@@ -124,16 +126,16 @@ class Layout {
     }
     const BlockPiece p = PieceOf(r);
     if (blocks_) {
-      const uint64_t head = blocks_->BlockHeadChars(p.band, p.first);
-      offset = frame_.size() + blocks_->BlockOffset(p.band, p.first);
+      const uint64_t head = blocks_->BlockHeadChars(p.first / across_, p.first % across_);
+      offset = frame_.size() + BlockOffset(p.first);
       if (p.row_begin > 0) offset += head + static_cast<uint64_t>(p.row_begin * row_chars_);
       if (pieces_per_block_ == 1)
-        size = blocks_->BlockOffset(p.band, p.last) - blocks_->BlockOffset(p.band, p.first);
+        size = BlockOffset(p.last) - BlockOffset(p.first);
       else
         size = (p.row_begin == 0 ? head : 0) + static_cast<uint64_t>((p.row_end - p.row_begin) * row_chars_);
       return;
     }
-    offset = frame_.size() + static_cast<uint64_t>((p.band * across_ + p.first) * block_chars_);
+    offset = frame_.size() + static_cast<uint64_t>(p.first * block_chars_);
     if (p.row_begin > 0) offset += BlockMarker().size() + static_cast<uint64_t>(p.row_begin * row_chars_);
     if (pieces_per_block_ == 1) {
       size = static_cast<uint64_t>((p.last - p.first) * block_chars_);
@@ -170,13 +172,46 @@ class Layout {
       return {};
     }
     const BlockPiece p = PieceOf(r);
-    const int64_t band_start = p.band * band_step_;
+    // Band by band: a band's rows lie together in the input.
+    for (int64_t k = p.first; k < p.last;) {
+      const int64_t first = k % across_, last = std::min(across_, first + (p.last - k));
+      const FileResult band = FormatBand(k / across_, first, last, p, input, in_buf, row_buf, out, out_end);
+      if (!band.ok()) return band;
+      k += last - first;
+    }
+    return {};
+  }
+
+ private:
+  // Blocks [first, last), counted across the bands, rows [row_begin,
+  // row_end) of each.
+  struct BlockPiece {
+    int64_t first, last;
+    int64_t row_begin, row_end;
+  };
+  BlockPiece PieceOf(int64_t r) const {
+    BlockPiece p;
+    p.first = r / pieces_per_block_ * blocks_per_range_;
+    p.last = std::min(across_ * bands_, p.first + blocks_per_range_);
+    p.row_begin = r % pieces_per_block_ * rows_per_range_;
+    p.row_end = std::min(rows_, p.row_begin + rows_per_range_);
+    return p;
+  }
+  // Where block k (counted across the bands) begins in the body.
+  uint64_t BlockOffset(int64_t k) const {
+    return blocks_ ? blocks_->BlockOffset(k / across_, k % across_) : static_cast<uint64_t>(k * block_chars_);
+  }
+  // Blocks [first, last) of a band, rows [p.row_begin, p.row_end) of each.
+  FileResult FormatBand(int64_t band, int64_t first, int64_t last, const BlockPiece& p, ListingInput& input,
+                        std::vector<uint8_t>& in_buf, std::vector<char>& row_buf, char*& out, char* out_end) const {
+    int error = 0;
+    const int64_t band_start = band * band_step_;
     const auto row_at = [&](int64_t z, int64_t y) { return band_start + z * step_x_ + y * max_size_; };
     // One read for the whole range when its rows lie close together.
-    const int64_t low = row_at(p.first, p.row_begin);
-    const int64_t high = row_at(p.last - 1, p.row_end - 1) + x_;
+    const int64_t low = row_at(first, p.row_begin);
+    const int64_t high = row_at(last - 1, p.row_end - 1) + x_;
     const int64_t span = high - low;
-    const int64_t rows_bytes = (p.last - p.first) * (p.row_end - p.row_begin) * x_;
+    const int64_t rows_bytes = (last - first) * (p.row_end - p.row_begin) * x_;
     const bool one_read = x_ > 0 && p.row_end > p.row_begin && span <= kRangeInputBytes &&
                           (span <= (int64_t{256} << 10) || rows_bytes * 8 >= span);
     if (one_read) {
@@ -186,9 +221,9 @@ class Layout {
       in_buf.resize(static_cast<size_t>(x_));
     }
     const std::string_view marker = BlockMarker();
-    for (int64_t z = p.first; z < p.last; ++z) {
+    for (int64_t z = first; z < last; ++z) {
       if (p.row_begin == 0 && blocks_) {
-        out = blocks_->BlockHead(p.band, z, out);
+        out = blocks_->BlockHead(band, z, out);
       } else if (p.row_begin == 0) {
         std::memcpy(out, marker.data(), marker.size());
         out += marker.size();
@@ -217,22 +252,6 @@ class Layout {
     }
     return {};
   }
-
- private:
-  struct BlockPiece {
-    int64_t band, first, last;  // blocks [first, last) of the band
-    int64_t row_begin, row_end;  // their rows [row_begin, row_end)
-  };
-  BlockPiece PieceOf(int64_t r) const {
-    BlockPiece p;
-    p.band = r / ranges_per_band_;
-    const int64_t in_band = r % ranges_per_band_;
-    p.first = in_band / pieces_per_block_ * blocks_per_range_;
-    p.last = std::min(across_, p.first + blocks_per_range_);
-    p.row_begin = in_band % pieces_per_block_ * rows_per_range_;
-    p.row_end = std::min(rows_, p.row_begin + rows_per_range_);
-    return p;
-  }
   uint64_t ShortLineChars() const {
     if (dialect_) return dialect_->ShortLineChars(rest_);
     return rest_ > 0 ? static_cast<uint64_t>(shape_.prefix_chars + rest_ * shape_.value_chars + 1) : 0;
@@ -252,7 +271,7 @@ class Layout {
   // Block mode.
   int64_t x_ = 0, rows_ = 0, across_ = 0, bands_ = 0, max_size_ = 0, step_x_ = 0, band_step_ = 0;
   int64_t row_chars_ = 0, block_chars_ = 0;
-  int64_t blocks_per_range_ = 1, rows_per_range_ = 0, pieces_per_block_ = 1, ranges_per_band_ = 1;
+  int64_t blocks_per_range_ = 1, rows_per_range_ = 0, pieces_per_block_ = 1;
 };
 
 bool PwriteAll(int fd, const char* data, size_t count, uint64_t offset, int& error) {

@@ -4,6 +4,7 @@
 // palette (0 with a frame palette).
 #include <gif_lib.h>
 
+#include <bit>
 #include <memory>
 #include <vector>
 
@@ -32,9 +33,13 @@ struct GifClose {
 constexpr int kPassStart[4] = {0, 4, 2, 1};
 constexpr int kPassStep[4] = {8, 8, 4, 2};
 
-void ReadFrame(GifFileType* gif, const CallbackReader& stream, Picture& picture) {
+void ReadFrame(GifFileType* gif, const CallbackReader& stream, Picture& picture, uint64_t max_pixels) {
   const GifImageDesc& frame = gif->Image;
   if (frame.Width <= 0 || frame.Height <= 0) Fail("GIF frame has no pixels");
+  // A frame may reach past its screen, but no further than a picture may be
+  // large: each of its pixels is decoded, shown or not.
+  if (static_cast<uint64_t>(frame.Width) * static_cast<uint64_t>(frame.Height) > max_pixels)
+    Fail("GIF frame is %d x %d pixels, more than 2^%d", frame.Width, frame.Height, std::countr_zero(max_pixels));
   std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
   // The rows of an interlaced frame come in four passes.
   std::vector<int> order;
@@ -45,6 +50,8 @@ void ReadFrame(GifFileType* gif, const CallbackReader& stream, Picture& picture)
   } else {
     for (int y = 0; y < frame.Height; ++y) order.push_back(y);
   }
+  // Decoding ends with the last row on the screen; the rest would be dropped.
+  while (!order.empty() && int64_t{frame.Top} + order.back() >= picture.height) order.pop_back();
   char where[48];
   for (int fy : order) {
     const int64_t y = int64_t{frame.Top} + fy;
@@ -88,7 +95,7 @@ void DecodeGif(Source& source, Picture& picture, uint64_t max_pixels) {
       picture.palette.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
     if (map == gif->SColorMap && gif->SBackGroundColor < map->ColorCount)
       std::fill(picture.pixels.begin(), picture.pixels.end(), static_cast<uint8_t>(gif->SBackGroundColor));
-    ReadFrame(gif, stream, picture);
+    ReadFrame(gif, stream, picture, max_pixels);
     return;
   }
 }

@@ -157,6 +157,30 @@ TEST(PictureDecode, GifFramePlacedOnTheScreen) {
   ASSERT_EQ(cut.status, Decoded::kPicture) << cut.error;
   EXPECT_EQ(cut.picture.At(3, 3), 0);
   EXPECT_EQ(cut.picture.At(2, 3), 0);
+  // Rows below the screen are not decoded: a 4 x 2 screen over a 4 x 40
+  // frame whose data ends with the last row on the screen decodes, in order
+  // (rows 0 and 1) and interlaced (the first three passes, then row 1).
+  const Sprite tall = Pattern(4, 40, 4);
+  for (bool interlace : {false, true}) {
+    SCOPED_TRACE(interlace ? "interlaced" : "in order");
+    std::string file = GifFile(tall, {.interlace = interlace, .screen_w = 4, .screen_h = 2});
+    file.resize(13 + 3 * 4 + 8 + 10);  // header, palette, extension, frame header
+    std::vector<uint8_t> data;
+    for (uint32_t y : interlace ? std::vector<uint32_t>{0, 8, 16, 24, 32, 4, 12, 20, 28, 36, 2, 6, 10, 14, 18, 22,
+                                                        26, 30, 34, 38, 1}
+                                : std::vector<uint32_t>{0, 1})
+      for (uint32_t x = 0; x < 4; ++x) data.push_back(tall.At(x, y));
+    file += GifLzw(data, 2) + ";";
+    const Decoded below = DecodeBytes(file);
+    ASSERT_EQ(below.status, Decoded::kPicture) << below.error;
+    EXPECT_EQ(below.picture.pixels, (std::vector<uint8_t>{0, 1, 2, 3, 3, 0, 1, 2}));
+  }
+  // A frame of more pixels than a picture may have is refused before any is
+  // decoded.
+  const std::string huge_file = GifFile(tall, {.screen_w = 4, .screen_h = 2});
+  picture::MemorySource huge(huge_file);
+  const Decoded refused = picture::DecodeAs(huge, Format::kGif, 128);
+  EXPECT_EQ(refused.error, "GIF frame is 4 x 40 pixels, more than 2^7");
 }
 
 TEST(PictureDecode, BmpRleJumpLeavesPixelsAtZero) {

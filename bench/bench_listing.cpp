@@ -12,8 +12,10 @@
 // Scratch files go to DIR, default /dev/shm when it exists (a RAM-backed
 // file system, so that the disk does not set the pace), else $TMPDIR or /tmp.
 // TEREVOX_BENCH_LARGE=1 is the same as --large.
+#include <linux/magic.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -67,6 +69,21 @@ bool WriteInput(const std::string& path, long long bytes) {
     done += static_cast<long long>(n);
   }
   return std::fclose(f) == 0;
+}
+
+// The parallel writer takes its way into the file by file system, so the
+// figures name it.
+const char* FileSystemName(const std::string& dir) {
+  static constexpr struct {
+    long magic;
+    const char* name;
+  } kNames[] = {{TMPFS_MAGIC, "tmpfs"}, {EXT4_SUPER_MAGIC, "ext4"}, {BTRFS_SUPER_MAGIC, "btrfs"},
+                {XFS_SUPER_MAGIC, "xfs"}, {OVERLAYFS_SUPER_MAGIC, "overlay"}};
+  struct statfs fs {};
+  if (statfs(dir.c_str(), &fs) != 0) return "unknown file system";
+  for (const auto& n : kNames)
+    if (fs.f_type == n.magic) return n.name;
+  return "other file system";
 }
 
 enum class Tool { kTerevox, kCat, kXxd };
@@ -261,7 +278,7 @@ int main(int argc, char** argv) {
 
   const bool have_jobs = Capture({TEREVOX_BINARY, "--help"}, dir + "/help.txt").find("--jobs") != std::string::npos;
   const int all_jobs = static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
-  std::printf("scratch: %s; %s\n", base.c_str(),
+  std::printf("scratch: %s (%s); %s\n", base.c_str(), FileSystemName(base),
               have_jobs ? ("workers: N=1 and N=" + std::to_string(all_jobs)).c_str() : "no --jobs in this build");
 
   bool ok = BenchSize(dir, 64ll << 20, rounds, all_jobs, have_jobs, true);

@@ -14,6 +14,7 @@
 #include <pthread.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <system_error>
@@ -401,9 +402,14 @@ bool FormatMapped(const Shared& s, int64_t r, uint64_t offset, uint64_t size, Li
 // take half the time of pwrite (and posix_fallocate first takes that again),
 // on ext4 three times as long as pwrite (page_mkwrite per page). Other file
 // systems keep the pwrite that every file system does well.
-bool MapsBest(int fd, ParallelOutput how) {
+// A listing past the file size limit (ulimit -f) is not mapped either: the
+// ftruncate that sizes the file would raise SIGXFSZ on the calling thread,
+// where the workers' pwrite fails with EFBIG.
+bool MapsBest(int fd, uint64_t size, ParallelOutput how) {
   struct stat sb {};
   if (how == ParallelOutput::kWritten || fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return false;
+  rlimit limit {};
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) return false;
   struct statfs fs {};
   return how == ParallelOutput::kMapped || (fstatfs(fd, &fs) == 0 && fs.f_type == TMPFS_MAGIC);
 }
@@ -468,7 +474,7 @@ FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t len
     return {FileFailure::kCancelled, ECANCELED};
   }
   std::optional<BusErrorCatch> bus;
-  if (MapsBest(out_fd, how)) bus.emplace();
+  if (MapsBest(out_fd, layout.total(), how)) bus.emplace();
   Shared s(layout, in_fd, out_fd, length, bus && bus->installed());
   std::vector<std::thread> workers;
   {

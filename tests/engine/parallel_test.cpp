@@ -9,6 +9,7 @@
 #include <functional>
 #include <random>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -323,6 +324,24 @@ TEST(ParallelListingDeathTest, AFaultOutsideTheWindowsKeepsItsAction) {
         std::exit(0);
       },
       testing::KilledBySignal(SIGBUS), "");
+}
+
+// Past the file size limit (ulimit -f) the run fails with EFBIG, as the
+// single writer does, instead of dying of SIGXFSZ.
+TEST(ParallelListingDeathTest, AListingPastTheFileSizeLimitIsAWriteFailure) {
+  ScratchDir dir;
+  const std::string in = dir.Make("in.bin", Random(1 << 20, 5)), out = dir / "out.asm";
+  const auto limited_run = [&] {
+    const rlimit limit{100 << 10, 100 << 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const UniqueFd in_fd(open(in.c_str(), O_RDONLY));
+    const UniqueFd out_fd(open(out.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
+    bool started = false;
+    const FileResult r = ParallelListing(Options{}.Record(), in_fd.get(), 1 << 20, out_fd.get(), "x", {}, 4, nullptr,
+                                         started, ParallelOutput::kMapped);
+    std::exit(r.failure == FileFailure::kWriteOutput && r.error_number == EFBIG ? 0 : 1);
+  };
+  EXPECT_EXIT(limited_run(), testing::ExitedWithCode(0), "");
 }
 
 TEST(ParallelListing, TakesOnlyListingsWhoseLayoutItKnows) {

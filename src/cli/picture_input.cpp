@@ -1,10 +1,10 @@
 #include "cli/picture_input.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "engine/files.h"
 
 namespace terevox {
 
@@ -35,6 +35,9 @@ int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureI
   if (ReportBad(d, cmd.input)) return 1;
   if (d.status == picture::Decoded::kRaw) {
     if (!wants_palette && options.ListPixels == 0) return -1;  // block mode on raw bytes, as always
+    // A directory or device is the listing run's to refuse, as any input.
+    OpenedInput opened;
+    if (!OpenInput(cmd.input, InputRule::kRegularFile, opened).ok()) return -1;
     std::fprintf(stderr, "terevox: %s is no picture: %s takes a PCX, BMP, PNG, GIF or IFF file\n"
                          "Try 'terevox --help'.\n",
                  Quoted(cmd.input).c_str(), wants_palette ? "--palette" : "--pixels");
@@ -70,12 +73,11 @@ int RunInfo(const ParsedCommandLine& cmd) {
   std::string text = OneLine(cmd.input) + ": ";
   char line[160];
   if (d.status == picture::Decoded::kRaw) {
-    struct stat info;
-    if (stat(cmd.input.c_str(), &info) != 0) {
-      std::fprintf(stderr, "terevox: cannot open %s: %s\n", Quoted(cmd.input).c_str(), std::strerror(errno));
-      return 1;
-    }
-    std::snprintf(line, sizeof line, "raw, %lld bytes, MaxSize %d\n", static_cast<long long>(info.st_size),
+    // What a listing would take: a directory or device is refused as there.
+    OpenedInput opened;
+    if (const FileResult r = OpenInput(cmd.input, InputRule::kRegularFile, opened); !r.ok())
+      return ReportFileResult(r, Quoted(cmd.input), {});
+    std::snprintf(line, sizeof line, "raw, %lld bytes, MaxSize %d\n", static_cast<long long>(opened.length),
                   cmd.options.OptionsSettings.MaxSize);
   } else {
     const picture::Picture& p = d.picture;

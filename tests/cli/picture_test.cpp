@@ -154,6 +154,9 @@ TEST(PictureCommandLine, RefusalsNameTheFileAndCreateNothing) {
       {{"-mblock", "--pixels", gif}, 2,
        "terevox: --pixels is for whole-file mode: block mode on a picture lists its pixels anyway\n"
        "Try 'terevox --help'.\n"},
+      // Not a file at all: refused as any listing's input, not as "no picture".
+      {{"--pixels", dir.path().string()}, 1, "terevox: cannot read '" + dir.path().string() + "': Is a directory\n"},
+      {{"--palette=vga", "/dev/null"}, 1, "terevox: cannot read '/dev/null': not a regular file\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
@@ -195,6 +198,14 @@ TEST(PictureCommandLine, InfoSaysWhatTerevoxSees) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "terevox: cannot open '" + dir / "none.png" + "': No such file or directory\n");
   EXPECT_EQ(RunTerevox({"--info", "a", "b"}, dir.path()).status, 2);
+  // Not a file: refused as a listing would refuse it, not shown as "raw".
+  const Outcome directory = RunTerevox({"--info", dir.path().string()}, dir.path());
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_EQ(directory.out, "");
+  EXPECT_EQ(directory.err, "terevox: cannot read '" + dir.path().string() + "': Is a directory\n");
+  const Outcome device = RunTerevox({"--info", "/dev/null"}, dir.path());
+  EXPECT_EQ(device.status, 1);
+  EXPECT_EQ(device.err, "terevox: cannot read '/dev/null': not a regular file\n");
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <fcntl.h>
 #include <functional>
 #include <random>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/parallel.h"
@@ -302,6 +305,31 @@ TEST(ParallelListing, AFileSystemFailingUnderTheMappingIsAWriteFailure) {
   sigaction(SIGBUS, &previous, &after);
   EXPECT_EQ(after.sa_handler, mine.sa_handler);
   EXPECT_EQ(after.sa_flags & SA_SIGINFO, 0);
+}
+
+// The same with a file system that really fills up: a small tmpfs of its
+// own (in a mount namespace of a child, where that is allowed).
+TEST(ParallelListing, AFullTmpfsUnderTheMappingIsNoSpace) {
+  ScratchDir dir;
+  const std::string in = dir.Make("in.bin", Random(1 << 20, 9)), mount_point = dir / "small";
+  ASSERT_EQ(mkdir(mount_point.c_str(), 0700), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=1m") != 0)
+      _exit(77);
+    const UniqueFd in_fd(open(in.c_str(), O_RDONLY));
+    const UniqueFd out_fd(open((mount_point + "/out.asm").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
+    bool started = false;
+    const FileResult r = ParallelListing(Options{}.Record(), in_fd.get(), 1 << 20, out_fd.get(), "x", {}, 4, nullptr,
+                                         started, ParallelOutput::kMapped);
+    _exit(r.failure == FileFailure::kWriteOutput && r.error_number == ENOSPC ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs of its own can be mounted here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 // A fault anywhere else during the run still ends the program as it would.

@@ -16,6 +16,7 @@
 #include "build_version.h"
 #include "cli/picture_input.h"
 #include "cli/preview.h"
+#include "engine/files.h"
 #include "engine/listing.h"
 #include "preview/grid.h"
 #include "engine/output_file.h"
@@ -651,6 +652,9 @@ int RunBatch(int argc, char** argv) {
   if (const int status = PrepareInput(cmd, options, picture); status >= 0) return status;
   // The preview first: when it fails, no listing has been written either.
   if (!cmd.preview.empty()) {
+    if (!cmd.output.empty() && cmd.output != "-" && cmd.preview != "-" && SameOutputFile(cmd.preview, cmd.output))
+      return ReportFileResult({FileFailure::kSameFile, 0}, "'" + OneLine(cmd.preview) + "'",
+                              "'" + OneLine(cmd.output) + "'");
     const int status =
         WritePreview(cmd.options, cmd.input, cmd.preview, cmd.raw, picture.used ? &picture.decoded.picture : nullptr);
     if (status != 0 || cmd.output.empty()) return status;

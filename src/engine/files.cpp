@@ -82,6 +82,24 @@ FileResult AcceptOutput(const std::string& path, const std::string& input_path) 
   return {};
 }
 
+bool SameOutputFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  const bool a_exists = stat(a.c_str(), &sa) == 0, b_exists = stat(b.c_str(), &sb) == 0;
+  if (a_exists || b_exists)
+    return a_exists && b_exists && S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  // Neither exists yet: the same last name in the same directory.
+  auto split = [](const std::string& path, std::string& name) {
+    const size_t slash = path.rfind('/');
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (slash == std::string::npos) return std::string(".");
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+  };
+  std::string name_a, name_b;
+  const std::string dir_a = split(a, name_a), dir_b = split(b, name_b);
+  return !name_a.empty() && name_a == name_b && stat(dir_a.c_str(), &sa) == 0 && stat(dir_b.c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 FileResult FileLength(const std::string& path, int64_t& length) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return Fail(FileFailure::kLength, errno);

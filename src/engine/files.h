@@ -67,6 +67,12 @@ FileResult OpenInput(const std::string& path, InputRule rule, OpenedInput& in);
 // be written into whole (a directory, FIFO, socket or terminal).
 FileResult AcceptOutput(const std::string& path, const std::string& input_path);
 
+// Whether two outputs of one run, `a` and `b`, would be written into one
+// regular file, so that the second would replace the first: one existing
+// regular file under both names (through links too), or, while neither
+// exists, one name in one directory. Devices (/dev/null) are never such.
+bool SameOutputFile(const std::string& a, const std::string& b);
+
 // The length in bytes of the file `path` (64-bit, so files past 2 GiB show
 // their real size); kLength when it cannot be taken.
 FileResult FileLength(const std::string& path, int64_t& length);

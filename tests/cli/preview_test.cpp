@@ -159,6 +159,8 @@ TEST_F(PreviewBinary, FailuresTouchNothing) {
   std::string pcx(128, '\0');
   pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[8] = 1, pcx[10] = 1, pcx[65] = 1, pcx[66] = 2;
   WriteFile(dir / "bad.pcx", pcx);
+  WriteFile(dir / "old.asm", "the listing of an earlier run\n");
+  std::filesystem::create_symlink(dir / "old.asm", dir / "link.asm");
   const Tree before = Snapshot(dir.path());
   const struct {
     std::vector<std::string> args;
@@ -167,6 +169,11 @@ TEST_F(PreviewBinary, FailuresTouchNothing) {
       {{"--preview=" + png, dir / "missing.raw", dir / "x.asm"},
        "terevox: cannot open '" + dir / "missing.raw" + "': No such file or directory\n"},
       {{"--preview=" + in, in}, "terevox: '" + in + "' and '" + in + "' are the same file\n"},
+      // The preview and the listing into one file: one would replace the other.
+      {{"--preview=" + dir / "new.asm", in, dir / "./new.asm"},
+       "terevox: '" + dir / "new.asm" + "' and '" + dir / "./new.asm" + "' are the same file\n"},
+      {{"--preview=" + dir / "link.asm", in, dir / "old.asm"},
+       "terevox: '" + dir / "link.asm" + "' and '" + dir / "old.asm" + "' are the same file\n"},
       {{"--preview=" + png, dir / "bad.pcx"}, "terevox: '" + dir / "bad.pcx" + "': PCX has no room for its 256-colour palette\n"},
       {{"--preview=" + dir / "no/such/dir.png", in, dir / "x.asm"},
        "terevox: cannot create '" + dir / "no/such/dir.png" + "': No such file or directory\n"},

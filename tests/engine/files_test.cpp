@@ -81,6 +81,28 @@ TEST_F(FileRun, SameFileIsRefusedBeforeAnythingIsCut) {
   }
 }
 
+TEST_F(FileRun, TwoOutputsOfOneRunInOneFile) {
+  std::filesystem::create_symlink(in, dir / "link.bin");
+  std::filesystem::create_directory(dir / "sub");
+  const struct {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {in, dir / "link.bin", true},  // one existing file through a link
+      {in, dir / "./in.bin", true},
+      {dir / "new.png", dir / "sub/../new.png", true},  // neither exists yet
+      {dir / "new.png", dir / "new.asm", false},
+      {dir / "new.png", dir / "sub/new.png", false},
+      {in, dir / "new.png", false},  // only one exists
+      {"/dev/null", "/dev/null", false},  // a device takes both
+      {dir / "sub", dir / "sub", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameOutputFile(c.a, c.b), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(SameOutputFile(c.b, c.a), c.same) << c.b << " " << c.a;
+  }
+}
+
 TEST_F(FileRun, OutputsThatCannotBeCreated) {
   std::filesystem::create_directory(dir / "sub");
   const std::string fifo = dir / "fifo";

@@ -642,7 +642,9 @@ int RunBatch(int argc, char** argv) {
   }
   ListingDate date;
   if (SourceDateEpoch(date) == EpochSetting::kInvalid) {
-    std::fprintf(stderr, "terevox: SOURCE_DATE_EPOCH '%s' is not a number of seconds since 1970\n",
+    std::fprintf(stderr,
+                 "terevox: SOURCE_DATE_EPOCH '%s' is not a number of seconds since 1970\n"
+                 "Try 'terevox --help'.\n",
                  OneLine(std::getenv("SOURCE_DATE_EPOCH")).c_str());
     return 2;
   }

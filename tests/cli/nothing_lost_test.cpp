@@ -345,7 +345,7 @@ TEST(NothingLost, ABadSourceDateEpochIsAUsageError) {
     SCOPED_TRACE(epoch);
     const Ended r = Spawn({in, out}, dir, {}, {}, epoch);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, std::string("terevox: SOURCE_DATE_EPOCH '") + epoch + "' is not a number of seconds since 1970\n");
+    EXPECT_EQ(r.err, std::string("terevox: SOURCE_DATE_EPOCH '") + epoch + "' is not a number of seconds since 1970\nTry 'terevox --help'.\n");
     EXPECT_FALSE(std::filesystem::exists(out));
   }
   for (const char* epoch : {"0", "1709640000"}) EXPECT_EQ(Spawn({in, out}, dir, {}, {}, epoch).status, 0) << epoch;

@@ -307,8 +307,10 @@ void OnBusError(int sig, siginfo_t* info, void* context) {
   char* const at = static_cast<char*>(info->si_addr);
   if (at >= t_window_begin && at < t_window_end) {
     // Spare memory in place of the page, so that the formatting goes on to
-    // the window's end; the worker sees the mark and fails the run.
-    char* const page = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(at) & ~static_cast<uintptr_t>(g_page_size - 1));
+    // the window's end; the worker sees the mark and fails the run. (mmap
+    // is a bare system call on Linux, safe in a handler.)
+    const uintptr_t page_mask = ~static_cast<uintptr_t>(g_page_size - 1);
+    char* const page = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(at) & page_mask);
     if (mmap(page, static_cast<size_t>(g_page_size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
              -1, 0) != MAP_FAILED) {
       t_window_faulted = 1;
@@ -352,7 +354,8 @@ class BusErrorCatch {
 
 // What the workers share.
 struct Shared {
-  Shared(const Layout& l, int in, int out, int64_t n, bool map) : layout(l), in_fd(in), out_fd(out), length(n), mapped(map) {}
+  Shared(const Layout& l, int in, int out, int64_t n, bool map)
+      : layout(l), in_fd(in), out_fd(out), length(n), mapped(map) {}
   const Layout& layout;
   int in_fd;
   int out_fd;

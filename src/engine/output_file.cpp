@@ -98,15 +98,16 @@ OutputOpenResult OutputFile::Open(const std::string& path, dev_t input_dev, ino_
                                   const Options& options) {
   Discard();
   if (path.empty()) return Failed(ENOENT);
-  const std::string target = FollowLinks(path);
+  // The kernel follows every link, also those of /proc that name no file
+  // (/dev/stdout on a pipe reads "pipe:[N]"), so it says what is there.
   struct stat old {};
-  const bool exists = stat(target.c_str(), &old) == 0;
+  const bool exists = stat(path.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) return Failed(errno);
   if (exists && SameFile(old, input_dev, input_ino)) return SameAsInput();
 
   if (exists && !S_ISREG(old.st_mode)) {
     // Not a file that can be replaced: written directly, as `cat > name`.
-    const int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (options.wait_for_reader ? 0 : O_NONBLOCK));
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (options.wait_for_reader ? 0 : O_NONBLOCK));
     if (fd < 0) return Failed(errno);
     SetBlocking(fd);
     fd_ = fd;
@@ -114,6 +115,9 @@ OutputOpenResult OutputFile::Open(const std::string& path, dev_t input_dev, ino_
     return Opened();
   }
 
+  // A regular file is replaced where it lies: beside the file that the
+  // links name (a dangling link: the name it points to, created).
+  const std::string target = FollowLinks(path);
   // A file that may not be written is not replaced either: its owner made
   // it read-only for a reason. The test open cuts nothing.
   UniqueFd old_file;

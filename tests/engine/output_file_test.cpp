@@ -160,6 +160,29 @@ TEST_F(Output, FilesThatAreNotRegularAreWrittenDirectlyOrRefused) {
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"fifo", "in.bin", "sub"}));
 }
 
+// /dev/stdout on a pipe: the link names no file ("pipe:[N]"), the kernel
+// still opens the pipe, and the listing goes into it.
+TEST_F(Output, ALinkToAnOpenPipeWritesIntoThePipe) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string n = std::to_string(ends[1]);
+  for (const std::string& path : {"/proc/self/fd/" + n, "/dev/fd/" + n}) {
+    SCOPED_TRACE(path);
+    OutputFile f;
+    const OutputOpenResult r = Open(f, path, 1000);
+    ASSERT_TRUE(r.ok()) << r.error_number;
+    EXPECT_FALSE(f.positional());
+    WriteAll(f.fd(), "DB 1");
+    EXPECT_EQ(f.Commit(), 0);
+    char got[8] = {};
+    EXPECT_EQ(read(ends[0], got, sizeof got), 4);
+    EXPECT_STREQ(got, "DB 1");
+  }
+  close(ends[0]);
+  close(ends[1]);
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"in.bin"}));
+}
+
 TEST_F(Output, AClosedDescriptorIsReportedAsSuch) {
   OutputFile f;
   const int fd = open(out.c_str(), O_WRONLY | O_CREAT, 0600);

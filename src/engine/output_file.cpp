@@ -72,6 +72,8 @@ int CreateTemporary(const std::string& dir, std::string& name) {
 uint64_t FreeSpace(const std::string& dir) {
   struct statvfs vfs {};
   if (statvfs(dir.c_str(), &vfs) != 0) return UINT64_MAX;
+  // No sizes at all (procfs, a FUSE file system without statfs): unknown.
+  if (vfs.f_blocks == 0) return UINT64_MAX;
   const uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
   if (unit != 0 && vfs.f_bavail > UINT64_MAX / unit) return UINT64_MAX;
   return static_cast<uint64_t>(vfs.f_bavail) * unit;

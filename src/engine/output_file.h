@@ -71,7 +71,7 @@ class OutputFile {
 };
 
 // Free bytes for an unprivileged writer on the file system of `dir`, or
-// UINT64_MAX when that cannot be asked.
+// UINT64_MAX when that cannot be asked or the file system gives no sizes.
 uint64_t FreeSpace(const std::string& dir);
 
 // "40.1 PiB": a size for a message, in the largest binary unit that keeps it

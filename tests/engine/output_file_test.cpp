@@ -221,6 +221,16 @@ TEST(EndingSignalHold, HoldsTheSignalUntilResentAndPassesIgnoredOnes) {
   }
 }
 
+// A file system that gives no sizes at all (procfs, sysfs, a FUSE file
+// system without statfs: every count 0) has unknown room, not none, so it
+// refuses no listing for want of space.
+TEST(FreeSpace, UnknownWhereTheFileSystemGivesNoSizes) {
+  EXPECT_EQ(FreeSpace("/proc"), UINT64_MAX);
+  EXPECT_EQ(FreeSpace("/no/such/directory"), UINT64_MAX);
+  ScratchDir dir;
+  EXPECT_LT(FreeSpace(dir.path()), UINT64_MAX);
+}
+
 TEST(SizeText, PicksTheLargestUnit) {
   struct Case {
     uint64_t bytes;

@@ -1,10 +1,16 @@
 // Decoding speed against listing speed, per byte of the binary, with the
 // real terevox binary: a random input is listed (terevox IN LISTING) and the
 // listing decoded back (terevox --decode LISTING OUT), in whole-file byte,
-// word and dword mode and in block mode, and in some other syntaxes; the
-// bytes that come back are checked, and the decoder's peak memory is shown.
+// word and dword mode and in block mode, and in some other syntaxes, and
+// once with the listing coming through a pipe; the bytes that come back are
+// checked, and the decoder's peak memory is shown. Both directions use the
+// same number of threads (the online CPUs, at most 8: the listing is told so
+// with --jobs), write a fresh file each run, and alternate round by round;
+// the figures are medians. --decoder=BINARY decodes with another terevox
+// build (an older one, to compare).
 //
-//   bench_decode [--rounds=N] [--mib=N] [DIR]   (scratch in DIR, default /dev/shm or $TMPDIR)
+//   bench_decode [--rounds=N] [--mib=N] [--decoder=BINARY] [DIR]
+//   (scratch in DIR, default /dev/shm or $TMPDIR)
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,13 +42,15 @@ using bench::Timing;
 int main(int argc, char** argv) {
   int rounds = 3;
   long long mib = 64;
-  std::string base;
+  std::string base, decoder = TEREVOX_BINARY;
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
     if (a.rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(a.c_str() + 9));
     else if (a.rfind("--mib=", 0) == 0) mib = std::max(1, std::atoi(a.c_str() + 6));
+    else if (a.rfind("--decoder=", 0) == 0) decoder = a.substr(10);
     else base = a;
   }
+  const long threads = std::clamp<long>(sysconf(_SC_NPROCESSORS_ONLN), 1, 8);
   if (base.empty()) {
     struct stat sb {};
     if (stat("/dev/shm", &sb) == 0 && S_ISDIR(sb.st_mode) && access("/dev/shm", W_OK) == 0) base = "/dev/shm";
@@ -100,6 +108,7 @@ int main(int argc, char** argv) {
     const char* name;
     std::vector<std::string> options;
     bool grid;
+    bool pipe = false;  // the decoder reads the listing from a pipe (cat LISTING |)
   };
   const std::string n = std::to_string(blocks), width = std::to_string(side);
   const Mode modes[] = {
@@ -112,10 +121,13 @@ int main(int argc, char** argv) {
       {"nasm byte", {"--syntax=nasm"}, false},
       {"gas dword", {"--syntax=gas", "--type=dword"}, false},
       {"c byte", {"--syntax=c"}, false},
+      {"byte, pipe", {"--type=byte"}, false, true},
   };
 
-  std::printf("input: %.1f MB random bytes (%lld x %lld), median of %d rounds, scratch %s\n\n", bytes / 1e6, side,
-              side, rounds, base.c_str());
+  std::printf("input: %.1f MB random bytes (%lld x %lld), median of %d rounds, scratch %s, %ld threads each way\n",
+              bytes / 1e6, side, side, rounds, base.c_str(), threads);
+  if (decoder != TEREVOX_BINARY) std::printf("decoder: %s\n", decoder.c_str());
+  std::printf("\n");
   std::printf("%-12s %10s %12s %12s %12s %12s %8s %10s\n", "mode", "listing MB", "list ns/B", "decode ns/B",
               "list MB/s", "decode MB/s", "ratio", "decode MiB");
   bool all_met = true, all_right = true;
@@ -123,14 +135,16 @@ int main(int argc, char** argv) {
     std::vector<double> list_s, decode_s;
     long rss = 0;
     for (int r = 0; r < rounds; ++r) {
-      std::vector<std::string> args = {TEREVOX_BINARY};
+      std::vector<std::string> args = {TEREVOX_BINARY, "--jobs=" + std::to_string(threads)};
       args.insert(args.end(), m.options.begin(), m.options.end());
       args.push_back(input);
       args.push_back(listing);
       unlink(listing.c_str());
       list_s.push_back(bench::RunOrExit(args).seconds);
       unlink(back.c_str());
-      const Timing t = bench::RunOrExit({TEREVOX_BINARY, "--decode", listing, back});
+      const Timing t = m.pipe ? bench::RunOrExit({"/bin/sh", "-c", "cat \"$1\" | exec \"$2\" --decode - \"$3\"", "sh",
+                                                  listing, decoder, back})
+                              : bench::RunOrExit({decoder, "--decode", listing, back});
       decode_s.push_back(t.seconds);
       rss = std::max(rss, t.max_rss_kib);
     }

@@ -1436,6 +1436,7 @@ struct Piece {
   bool last = false;  // ends the listing (text pieces)
   DecoderState start, end;
   uint64_t size = 0;   // listing bytes decoded
+  bool ready = false;  // decoded (positional window)
   uint64_t lines = 0;  // line ends decoded
   DecodeResult result;
   std::string bytes;
@@ -1526,6 +1527,7 @@ class Pool {
   }
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;
+  size_t helpers() const { return threads_.size(); }
 
   // Runs task(0) ... task(count - 1) and returns once all have ended.
   template <typename Task, typename Own>
@@ -1572,15 +1574,17 @@ class Pool {
   std::vector<std::thread> threads_;
 };
 
-// Large listings in parallel, in rounds: each round is cut into pieces at
-// line ends that the threads decode at once, every piece from the state the
-// round began in. A piece's bytes count only when the piece before it ended
+// Large listings in parallel: pieces that end at line ends are decoded by
+// the threads at once, each from the state the pieces before it were last
+// known to end in. A piece's bytes count only when the piece before it ended
 // in that same state; any other piece is decoded again from the right state
 // (which for C says whether it stands between an array's values), and a
 // fault, or a line longer than a chunk, hands the rest to one decoder that
 // reads on from there: the result is always that of one decoder reading the
-// whole listing. While a round is decoded, the one before is written (and,
-// for a listing read front to back, the next one read).
+// whole listing. A positional listing streams through a window of pieces
+// that the threads read themselves; one read front to back goes in rounds of
+// a chunk: while a round is decoded, the one before is written and the next
+// one read.
 class ChunkedDecode {
  public:
   ChunkedDecode(DecodeInput& input, ListingOutput& output, const DecodeOptions& options, const DecodeWork& work)
@@ -1611,25 +1615,94 @@ class ChunkedDecode {
   // decoded, one read): chunks of at most this.
   static constexpr size_t kReadChunk = size_t{4} << 20;
 
+  // A positional listing in a window of pieces: the threads take the
+  // next range as soon as a slot is free, each decoding it from the state
+  // the pieces settled so far end in, while this thread settles the decoded
+  // pieces in order and writes them out (and decodes one itself when none is
+  // ready). The first piece goes alone: it tells the syntax.
+  struct Window {
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint64_t next = 0;       // pieces handed out
+    uint64_t settled = 0;    // pieces settled and written (their slots free)
+    uint64_t next_from = 0;  // where the next piece's range begins
+    bool all_out = false;    // every range handed out
+    bool stop = false;       // a fault or a failed write: no more pieces
+    DecoderState state;      // the state settled so far, for new pieces
+  };
+
+  bool CanTake(const Window& w, size_t slots) const {
+    return !w.all_out && !w.stop && w.next - w.settled < slots && (w.next == 0 || w.settled > 0);
+  }
+
+  // Hands out the next range and decodes it, with the lock held before
+  // and after.
+  void TakePiece(Window& w, std::vector<Piece>& ring, std::unique_lock<std::mutex>& lock) {
+    const uint64_t j = w.next++;
+    Piece& p = ring[j % ring.size()];
+    const uint64_t span = j == 0 ? std::min<uint64_t>(work_.chunk_bytes, kFirstChunk)
+                                 : std::max<uint64_t>(work_.chunk_bytes / ring.size(), 1);
+    p.from = w.next_from;
+    p.to = std::min(size_, p.from + span);
+    p.at_start = j == 0;
+    p.start = w.state;
+    p.ready = false;
+    w.next_from = p.to;
+    w.all_out = w.next_from >= size_;
+    lock.unlock();
+    p.Decode(options_, &input_, size_);
+    lock.lock();
+    p.ready = true;
+    w.changed.notify_all();
+  }
+
   DecodeResult RunPositional() {
-    uint64_t from = 0;
-    Round* current = &rounds_[0];
-    Round* written = nullptr;  // settled, its bytes not yet written out
-    for (bool first = true; first || from < size_; first = false) {
-      const uint64_t span = first ? std::min<uint64_t>(work_.chunk_bytes, kFirstChunk) : work_.chunk_bytes;
-      from = CutRange(*current, from, span);
-      if (const int e = Batch(written, *current, [] {}); e != 0) return Failed({FileFailure::kWriteOutput, e});
-      const size_t settled = Settle(*current);
-      if (settled < current->count) {
-        if (const int e = WriteAll(*current, settled); e != 0) return Failed({FileFailure::kWriteOutput, e});
-        RangeInput rest(input_, size_, consumed_);
-        return Stream(rest);
-      }
-      written = current;
-      current = current == &rounds_[0] ? &rounds_[1] : &rounds_[0];
+    std::vector<Piece> ring(threads_ * kPiecesPerThread);
+    Window w;
+    w.state = state_;
+    bool fallback = false;
+    int write_error = 0;
+    pool_.Run(
+        pool_.helpers(),
+        [&](size_t) {
+          std::unique_lock<std::mutex> lock(w.mutex);
+          for (;;) {
+            w.changed.wait(lock, [&] { return w.stop || w.all_out || CanTake(w, ring.size()); });
+            if (w.stop || w.all_out) return;
+            TakePiece(w, ring, lock);
+          }
+        },
+        [&] {
+          std::unique_lock<std::mutex> lock(w.mutex);
+          for (uint64_t j = 0; !(j == w.next && w.all_out);) {
+            Piece& p = ring[j % ring.size()];
+            if (j < w.next && p.ready) {
+              lock.unlock();
+              const bool settled = SettleOne(p);
+              const int e = settled ? WriteAll(p) : 0;
+              lock.lock();
+              if (!settled || e != 0) {
+                fallback = !settled;
+                write_error = e;
+                w.stop = true;
+                w.changed.notify_all();
+                return;
+              }
+              w.state = state_;
+              w.settled = ++j;
+              w.changed.notify_all();
+            } else if (CanTake(w, ring.size())) {
+              TakePiece(w, ring, lock);
+            } else {
+              w.changed.wait(lock);
+            }
+          }
+        });
+    if (write_error != 0) return Failed({FileFailure::kWriteOutput, write_error});
+    if (fallback) {
+      RangeInput rest(input_, size_, consumed_);
+      return Stream(rest);
     }
-    if (written != nullptr)
-      if (const int e = WriteAll(*written, written->count); e != 0) return Failed({FileFailure::kWriteOutput, e});
     return Finished();
   }
 
@@ -1739,22 +1812,6 @@ class ChunkedDecode {
     }
   }
 
-  // Cuts [from, from + span) of a positional listing into ranges; returns
-  // where the round ends. An empty listing still has one.
-  uint64_t CutRange(Round& r, uint64_t from, uint64_t span) {
-    const uint64_t end = std::min(size_, from + span);
-    const uint64_t target = PieceTarget(end - from);
-    r.count = 0;
-    do {
-      Piece& p = NewPiece(r);
-      p.from = from;
-      p.to = end - from > target ? from + target : end;
-      p.at_start = from == 0;
-      from = p.to;
-    } while (from < end);
-    return end;
-  }
-
   // Decodes the pieces of `round` on the threads while the bytes of
   // `written` (when not null) go out in order as one more task, the first,
   // and `own` runs on this thread. Returns 0 or the error of a failed write.
@@ -1776,10 +1833,12 @@ class ChunkedDecode {
 
   // Writes the first `count` settled pieces of `r` in order; 0 or the error.
   int WriteAll(Round& r, size_t count) {
-    for (size_t k = 0; k < count; ++k) {
-      const Piece& p = r.pieces[k];
-      if (!output_.Write(p.bytes.data(), p.bytes.size())) return errno != 0 ? errno : EIO;
-    }
+    for (size_t k = 0; k < count; ++k)
+      if (const int e = WriteAll(r.pieces[k]); e != 0) return e;
+    return 0;
+  }
+  int WriteAll(const Piece& p) {
+    if (!output_.Write(p.bytes.data(), p.bytes.size())) return errno != 0 ? errno : EIO;
     return 0;
   }
 
@@ -1788,23 +1847,25 @@ class ChunkedDecode {
   // its bytes; returns how many: the rest of the listing is
   // left to one decoder that reads on.
   size_t Settle(Round& r) {
-    DecodeInput* listing = positional_ ? &input_ : nullptr;
-    for (size_t k = 0; k < r.count; ++k) {
-      Piece& p = r.pieces[k];
-      if (!p.start.SameAs(state_)) {
-        p.start = state_;
-        p.Decode(options_, listing, size_);
-      }
-      if (!p.result.ok() || ((p.end.candidates & kC) && p.end.candidates != kC)) return k;
-      result_.bytes += p.bytes.size();
-      const bool narrowed = p.end.candidates != state_.candidates;
-      state_ = p.end;
-      if (narrowed) state_.narrowed_line += line_ - 1;
-      else state_.narrowed_line = p.start.narrowed_line;
-      line_ += p.lines;
-      consumed_ += p.size;
-    }
+    for (size_t k = 0; k < r.count; ++k)
+      if (!SettleOne(r.pieces[k])) return k;
     return r.count;
+  }
+  // Settles the next piece; false when the rest is for one decoder.
+  bool SettleOne(Piece& p) {
+    if (!p.start.SameAs(state_)) {
+      p.start = state_;
+      p.Decode(options_, positional_ ? &input_ : nullptr, size_);
+    }
+    if (!p.result.ok() || ((p.end.candidates & kC) && p.end.candidates != kC)) return false;
+    result_.bytes += p.bytes.size();
+    const bool narrowed = p.end.candidates != state_.candidates;
+    state_ = p.end;
+    if (narrowed) state_.narrowed_line += line_ - 1;
+    else state_.narrowed_line = p.start.narrowed_line;
+    line_ += p.lines;
+    consumed_ += p.size;
+    return true;
   }
 
   // One decoder for the rest of the listing, from a line start.

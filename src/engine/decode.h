@@ -97,11 +97,11 @@ struct DecodeResult {
 DecodeResult DecodeListing(DecodeInput& input, ListingOutput& output, const DecodeOptions& options);
 
 // How DecodeListing shares out its work: large listings are decoded in
-// rounds of `chunk_bytes`, cut into pieces of whole lines, by `threads`
-// threads kept for the whole run (a round's memory, not the listing's). A
+// pieces of whole lines by `threads` threads kept for the whole run, at most
+// `chunk_bytes` of the listing at a time (its memory, not the listing's). A
 // positional input is read by the threads themselves, each its own piece;
-// any other by one reader, a chunk ahead. A round's bytes are written, in
-// order, while the next one is decoded. One thread, or a chunk of 0: a
+// any other by one reader, a chunk ahead. The bytes are written in order
+// while the pieces after them are decoded. One thread, or a chunk of 0: a
 // single pass through a fixed buffer. The result is the same either way;
 // the tests and the fuzzer choose small chunks to show it.
 struct DecodeWork {

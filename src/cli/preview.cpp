@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "cli/batch.h"
@@ -58,6 +59,15 @@ bool WriteAll(int fd, const std::string& bytes) {
   }
   return true;
 }
+
+class StopOnEndingSignal : public RunObserver {
+ public:
+  explicit StopOnEndingSignal(EndingSignalHold* hold) : hold_(hold) {}
+  bool Continue(uint64_t) override { return hold_ == nullptr || hold_->Arrived() == 0; }
+
+ private:
+  EndingSignalHold* hold_;
+};
 
 // As image viewers do: scaled down to the terminal's width, never up; the
 // grid's line first. Drawn a band of lines at a time.
@@ -119,7 +129,16 @@ int WritePreview(const ListingOptions& options, const std::string& input_path, c
       to_stdout ? out.Adopt(STDOUT_FILENO, in.dev, in.ino) : out.Open(target, in.dev, in.ino, 0, {});
   if (opened.status == OutputOpenResult::kSameFile) return ReportFileResult({FileFailure::kSameFile, 0}, in_name, out_name);
   if (!opened.ok()) return ReportFileResult({FileFailure::kCreateOutput, opened.error_number}, in_name, out_name);
-  const preview::PngResult written = preview::WritePng(canvas, out.fd());
+  // As for a listing: an ending signal stops the PNG between lines, and
+  // the temporary file goes before the signal ends the program.
+  std::optional<EndingSignalHold> hold;
+  if (out.positional()) hold.emplace();
+  StopOnEndingSignal watch(hold ? &*hold : nullptr);
+  const preview::PngResult written = preview::WritePng(canvas, out.fd(), &watch);
+  if (hold && hold->Arrived() != 0) {
+    out.Discard();
+    hold->Resend();
+  }
   if (written.failure == preview::PngResult::kInput)
     return ReportFileResult({FileFailure::kReadInput, written.error_number}, in_name, out_name);
   if (!written.ok()) {

@@ -47,7 +47,7 @@ std::optional<std::string> TooLarge(const Canvas& canvas) {
          std::to_string(kMaxCanvasPixels);
 }
 
-PngResult WritePng(Canvas& canvas, int fd) {
+PngResult WritePng(Canvas& canvas, int fd, RunObserver* watch) {
   PngResult result;
   const int64_t width = canvas.Width(), height = canvas.Height();
   if (auto why = TooLarge(canvas)) {
@@ -69,6 +69,10 @@ PngResult WritePng(Canvas& canvas, int fd) {
   std::vector<Rgb> line(static_cast<size_t>(width));
   static_assert(sizeof(Rgb) == 3);
   for (int64_t y = 0; rc == 0 && y < height; ++y) {
+    if (watch != nullptr && !watch->Continue(static_cast<uint64_t>(y))) {
+      result.failure = PngResult::kStopped;
+      return result;
+    }
     if (!canvas.Line(y, 0, 1, width, line.data())) {
       result.failure = PngResult::kInput;
       result.error_number = errno;

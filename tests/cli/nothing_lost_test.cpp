@@ -88,6 +88,27 @@ std::vector<std::string> Plain(std::vector<std::string> operands) {
 const std::vector<std::string> kLongRun = {"--mode=block", "--blocksize-x=300", "--blocksize-y=300",
                                            "--blocknumber-x=100", "--blocknumber-y=100"};
 
+// A preview of about 240 million pixels: a PNG that takes seconds to write.
+const std::vector<std::string> kLongPreview = {"--mode=block", "--maxsize=8000", "--blocksize-y=300",
+                                               "--blocknumber-y=100"};
+
+// Sends `signal` once the run has made its temporary file (at most 20 s on).
+std::function<void(pid_t)> KillOnceTheTemporaryFileIsThere(int signal) {
+  return [signal](pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    auto made = [&] {  // one of its descriptors is open on the temporary file
+      std::error_code e;
+      for (const auto& f : std::filesystem::directory_iterator(fds, e))
+        if (std::filesystem::read_symlink(f.path(), e).filename().string().rfind(".terevox-", 0) == 0) return true;
+      return false;
+    };
+    while (!made() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(pid, signal);
+  };
+}
+
 TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
   const std::string sys_file = "/sys/devices/system/cpu/online";  // its size says 4096
   struct Case {
@@ -99,6 +120,7 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
     int status;
     int signal;
     std::string message;  // part of the one line on stderr
+    bool preview = false;  // OUT is the --preview target, not the listing
   };
   const std::vector<Case> cases = {
       {"full disk (ulimit -f, SIGXFSZ ignored)", {}, "",
@@ -132,6 +154,10 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
        -1, SIGINT, ""},
       {"an input that is shorter than its size", {}, sys_file, {}, {}, 1, 0,
        "shrank by 4091 bytes during the run; padded with zeros"},
+      {"SIGTERM while the preview is written", kLongPreview, "", {}, KillOnceTheTemporaryFileIsThere(SIGTERM), -1,
+       SIGTERM, "", true},
+      {"SIGINT while the preview is written", kLongPreview, "", {}, KillOnceTheTemporaryFileIsThere(SIGINT), -1,
+       SIGINT, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,8 +173,9 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
     const std::string out = dir.Make("out.asm", "the old listing");
     chmod(out.c_str(), 0640);
     std::vector<std::string> args = c.options;
+    if (c.preview) args.push_back("--preview=" + out);
     args.push_back(c.input.empty() ? in : c.input);
-    args.push_back(out);
+    if (!c.preview) args.push_back(out);
     const Ended r = Spawn(args, dir, c.in_child, c.meanwhile);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.signal, c.signal);

@@ -6,10 +6,10 @@
 // checked, and the decoder's peak memory is shown. Both directions use the
 // same number of threads (the online CPUs, at most 8: the listing is told so
 // with --jobs), write a fresh file each run, and alternate round by round;
-// the figures are medians. --decoder=BINARY decodes with another terevox
-// build (an older one, to compare).
+// the figures are medians. --decoder=BINARY decodes, --lister=BINARY lists
+// with another terevox build (an older one, to compare).
 //
-//   bench_decode [--rounds=N] [--mib=N] [--decoder=BINARY] [DIR]
+//   bench_decode [--rounds=N] [--mib=N] [--decoder=BINARY] [--lister=BINARY] [DIR]
 //   (scratch in DIR, default /dev/shm or $TMPDIR)
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -42,12 +42,13 @@ using bench::Timing;
 int main(int argc, char** argv) {
   int rounds = 3;
   long long mib = 64;
-  std::string base, decoder = TEREVOX_BINARY;
+  std::string base, decoder = TEREVOX_BINARY, lister = TEREVOX_BINARY;
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
     if (a.rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(a.c_str() + 9));
     else if (a.rfind("--mib=", 0) == 0) mib = std::max(1, std::atoi(a.c_str() + 6));
     else if (a.rfind("--decoder=", 0) == 0) decoder = a.substr(10);
+    else if (a.rfind("--lister=", 0) == 0) lister = a.substr(9);
     else base = a;
   }
   const long threads = std::clamp<long>(sysconf(_SC_NPROCESSORS_ONLN), 1, 8);
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
   std::printf("input: %.1f MB random bytes (%lld x %lld), median of %d rounds, scratch %s, %ld threads each way\n",
               bytes / 1e6, side, side, rounds, base.c_str(), threads);
   if (decoder != TEREVOX_BINARY) std::printf("decoder: %s\n", decoder.c_str());
+  if (lister != TEREVOX_BINARY) std::printf("lister: %s\n", lister.c_str());
   std::printf("\n");
   std::printf("%-12s %10s %12s %12s %12s %12s %8s %10s\n", "mode", "listing MB", "list ns/B", "decode ns/B",
               "list MB/s", "decode MB/s", "ratio", "decode MiB");
@@ -135,7 +137,7 @@ int main(int argc, char** argv) {
     std::vector<double> list_s, decode_s;
     long rss = 0;
     for (int r = 0; r < rounds; ++r) {
-      std::vector<std::string> args = {TEREVOX_BINARY, "--jobs=" + std::to_string(threads)};
+      std::vector<std::string> args = {lister, "--jobs=" + std::to_string(threads)};
       args.insert(args.end(), m.options.begin(), m.options.end());
       args.push_back(input);
       args.push_back(listing);

@@ -14,6 +14,8 @@ namespace terevox {
 
 namespace {
 
+constexpr int kPipeBytes = 1 << 20;  // the most an unprivileged process may ask for, by default
+
 DecodeResult Failed(FileFailure failure, int error_number) {
   DecodeResult r;
   r.file = {failure, error_number};
@@ -50,6 +52,9 @@ DecodeResult DecodeFile(const std::string& listing_path, const std::string& outp
   FdDecodeInput input = at >= 0 && at <= in_sb.st_size
                             ? FdDecodeInput(in_fd, static_cast<uint64_t>(at), static_cast<uint64_t>(in_sb.st_size - at))
                             : FdDecodeInput(in_fd);
+  // A pipe hands over 64 KiB at a time unless asked for more: a larger
+  // buffer takes fewer switches between the writer and this reader.
+  if (S_ISFIFO(in_sb.st_mode)) fcntl(in_fd, F_SETPIPE_SZ, kPipeBytes);
   FdOutput output(out.fd());
   DecodeResult r = DecodeListing(input, output, options);
   if (!r.ok()) return r;  // out discards the unfinished output

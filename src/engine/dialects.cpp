@@ -224,7 +224,7 @@ std::string DataName(const ListingOptions& options, std::string_view input_name)
 }
 
 std::vector<std::string> FrameComments(const ListingOptions& options, int64_t length, std::string_view input_name,
-                                       const ListingDate& date) {
+                                       const ListingDate& date, int64_t body_length) {
   std::vector<std::string> lines;
   const std::string rule(77, '=');
   char line[160];
@@ -232,12 +232,15 @@ std::vector<std::string> FrameComments(const ListingOptions& options, int64_t le
   lines.push_back(std::string(" converted using Terevox, version ") + kVersionText);
   if (options.R_FileName == 1) lines.push_back(std::string(" ") + kMark + " inputfile.......: " + UpperCased(input_name));
   if (options.R_FileSize == 1) {
-    const ListedRange range = RangeOf(options, length);
-    std::snprintf(line, sizeof line, " %c input-filesize..: %lld byte", kMark, static_cast<long long>(range.count));
+    // The file's size, or the part listed, counted as the body counts.
+    const int64_t listed = body_length >= 0 ? body_length : length;
+    const ListedRange range = RangeOf(options, listed);
+    std::snprintf(line, sizeof line, " %c input-filesize..: %lld byte", kMark,
+                  static_cast<long long>(range.shown ? range.count : length));
     std::string text = line;
     if (range.shown) {
       std::snprintf(line, sizeof line, " (at %lld of %lld)", static_cast<long long>(range.start),
-                    static_cast<long long>(length));
+                    static_cast<long long>(listed));
       text += line;
     }
     lines.push_back(text);
@@ -373,9 +376,10 @@ class Layout {
   int64_t blocks() const { return blocks_; }
 
   // The frame, and the C headers and label line that open the data.
-  std::string Head(int64_t length, std::string_view input_name, const ListingDate& date) const {
+  std::string Head(int64_t length, std::string_view input_name, const ListingDate& date,
+                   int64_t body_length = -1) const {
     std::string head;
-    for (const std::string& text : FrameComments(o_, length, input_name, date)) head += d_.Comment(text);
+    for (const std::string& text : FrameComments(o_, length, input_name, date, body_length)) head += d_.Comment(text);
     head += eol_;
     if (c_ && (label_ || tiles_)) head += "#include <stddef.h>" + eol_ + "#include <stdint.h>" + eol_ + eol_;
     // C: with tile labels each block is its own array.
@@ -520,7 +524,7 @@ FileResult DialectListing(const ListingOptions& options, ListingInput& input, in
                           std::string_view palette) {
   const Layout layout(options, length, input_name);
   const Dialect& d = layout.dialect();
-  out.Put(layout.Head(file_length, input_name, date));
+  out.Put(layout.Head(file_length, input_name, date, length));
   FileResult result;
   if (options.ConvertingMode == MODE_WHOLEFILE) {
     result = WholeFile(d, options, input, RangeOf(options, length), out);

@@ -35,9 +35,11 @@ std::string DataName(const ListingOptions& options, std::string_view input_name)
 
 // The frame's comment lines as texts after the comment character, in code
 // page 437: the two rules, the title and the remark lines the options ask
-// for. `length` is the input's length.
+// for. `length` is the input's length; `body_length` that of what the body
+// lists (a picture's indices; -1: the input), which --offset and --length
+// choose a part of.
 std::vector<std::string> FrameComments(const ListingOptions& options, int64_t length, std::string_view input_name,
-                                       const ListingDate& date);
+                                       const ListingDate& date, int64_t body_length = -1);
 // The text of the end line after its comment character.
 std::string_view EndComment();
 

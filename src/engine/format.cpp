@@ -91,9 +91,10 @@ size_t LabelLength(const ListingOptions& options) {
 
 std::string_view ListingEndLine() { return {kEndLine, kEndLineSize}; }
 
-std::string ListingFrame(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date) {
+std::string ListingFrame(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date,
+                         int64_t body_length) {
   std::string text;
-  for (const std::string& comment : FrameComments(options, length, input_name, date)) {
+  for (const std::string& comment : FrameComments(options, length, input_name, date, body_length)) {
     text += ';';
     text += comment;
     text += "\r\n";
@@ -348,7 +349,8 @@ uint64_t ListingSize(const ListingOptions& options, int64_t length, std::string_
                         ? DialectListingSize(options, body, input_name, date, picture->palette)
                         : ListingSize(options, body, input_name, date) + PaletteLines(options, picture->palette).size();
     if (indices)  // modulo 2^64: the difference may be negative
-      size += ListingFrame(options, length, input_name, date).size() - ListingFrame(options, body, input_name, date).size();
+      size += ListingFrame(options, length, input_name, date, body).size() -
+              ListingFrame(options, body, input_name, date).size();
     return size;
   }
   if (options.ListingSyntax != Syntax::kClassic) return DialectListingSize(options, length, input_name, date);

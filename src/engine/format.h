@@ -16,9 +16,10 @@
 namespace terevox {
 
 // Lines 1 to 10: header, remark lines, closing line, LABEL line. The
-// input-name line shows `input_name` with a-z upper-cased.
+// input-name line shows `input_name` with a-z upper-cased; `body_length`
+// is as for FrameComments.
 std::string ListingFrame(const ListingOptions& options, int64_t length, std::string_view input_name,
-                         const ListingDate& date);
+                         const ListingDate& date, int64_t body_length = -1);
 // The last line.
 std::string_view ListingEndLine();
 

@@ -27,7 +27,7 @@ FileResult WriteListing(const ListingOptions& options, ListingInput& input, int6
     result = DialectListing(options, body, body_length, length, out, input_name, date,
                             picture != nullptr ? picture->palette : std::string_view());
   } else {
-    out.Put(ListingFrame(options, length, input_name, date));
+    out.Put(ListingFrame(options, length, input_name, date, body_length));
     if (options.ConvertingMode == MODE_BLOCK)
       result = BlockBody(options, body, out, input_name);
     else if (options.ConvertingMode == MODE_WHOLEFILE)

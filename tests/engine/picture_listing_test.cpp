@@ -79,5 +79,40 @@ TEST(PictureListing, BodyFromIndicesFrameFromFileSizeExact) {
   }
 }
 
+// --offset/--length with --pixels choose indices, so the size line counts
+// the part in indices, out of the picture's, even where the file is smaller.
+TEST(PictureListing, ARangeOfIndicesIsShownInIndices) {
+  const std::string file(10, '\x55');
+  const std::string pixels = Counting(24);
+  const ListingPicture picture{pixels, ""};
+  struct Case {
+    Syntax syntax;
+    int64_t offset, length;
+    std::string size_line;
+  };
+  const Case cases[] = {
+      {Syntax::kClassic, 20, 3, "3 byte (at 20 of 24)"},
+      {Syntax::kClassic, 4, -1, "20 byte (at 4 of 24)"},
+      {Syntax::kClassic, 24, -1, "0 byte (at 24 of 24)"},
+      {Syntax::kNasm, 20, 3, "3 byte (at 20 of 24)"},
+      {Syntax::kC, 0, 12, "12 byte (at 0 of 24)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size_line);
+    ListingOptions o;
+    o.SetDefaultOptions();
+    o.ListPixels = 1;
+    o.ListingSyntax = c.syntax;
+    o.ListOffset = c.offset;
+    o.ListLength = c.length;
+    const PictureRun run = ListPicture(o, file, picture);
+    ASSERT_TRUE(run.result.ok());
+    EXPECT_NE(run.text.find("input-filesize..: " + c.size_line + (c.syntax == Syntax::kC ? " */" : "")),
+              std::string::npos)
+        << run.text;
+    EXPECT_EQ(run.text.size(), ListingSize(o, static_cast<int64_t>(file.size()), "pic.pcx", {3, 5, 2024}, &picture));
+  }
+}
+
 }  // namespace
 }  // namespace terevox

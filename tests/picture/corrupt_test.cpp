@@ -130,9 +130,11 @@ std::vector<Bad> BadPictures() {
       {"bmp RLE top down", BmpFile(small, {.compression = 1}).replace(22, 4, Le32(static_cast<uint32_t>(-6))),
        "BMP with RLE coding cannot be stored top down"},
       {"bmp palette cut", bmp.substr(0, 14 + 40 + 100), "BMP palette is cut short"},
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION  // a fuzzing build skips checksums
       {"png wrong header CRC", Patch(png, png.find("PLTE") - 8, "\x7f"), "PNG is damaged in its header: "},
       {"png wrong data CRC", Patch(png, png.find("IEND") - 8, "\x7f"), "PNG is damaged after its pixels: "},
       {"png damaged data", Patch(png, IdatData(png) + 12, "\x7f"), "PNG is damaged in row 6 of 6: "},
+#endif
       {"png without end", png.substr(0, png.size() - 12), "PNG data ends after its pixels"},
       {"png truncated", PngFile(tall16, {.idat_bytes = 100}).substr(0, 600), "PNG data ends in row "},
       {"png index beyond the palette", PngFile(ilbm_beyond), "PNG pixel 5 in row 1 uses colour 4, the palette has 4"},

@@ -14,8 +14,10 @@ namespace terevox {
 
 TerminalInput::TerminalInput() {
   if (const char* wait = std::getenv("ESCDELAY")) {
-    const int ms = std::atoi(wait);
-    if (ms > 0 && ms < 2000) escape_wait_ms_ = ms;
+    // strtol, not atoi: a number past int's range would be undefined.
+    char* end = nullptr;
+    const long ms = std::strtol(wait, &end, 10);
+    if (end != wait && ms > 0 && ms < 2000) escape_wait_ms_ = static_cast<int>(ms);
   }
 }
 

@@ -402,9 +402,10 @@ bool FormatMapped(const Shared& s, int64_t r, uint64_t offset, uint64_t size, Li
 }
 
 // Measured with 8 workers on a 369 MB listing: on tmpfs the mapped windows
-// take half the time of pwrite (and posix_fallocate first takes that again),
-// on ext4 three times as long as pwrite (page_mkwrite per page). Other file
-// systems keep the pwrite that every file system does well.
+// take a third of pwrite's time (a posix_fallocate of the whole file first
+// makes them as slow as pwrite again: it allocates under the file's lock);
+// on ext4 as long as pwrite or twice as long. Other file systems keep the
+// pwrite that every file system does well.
 // A listing past the file size limit (ulimit -f) is not mapped either: the
 // ftruncate that sizes the file would raise SIGXFSZ on the calling thread,
 // where the workers' pwrite fails with EFBIG.

@@ -1610,16 +1610,18 @@ class ChunkedDecode {
   // A small first round: it tells the syntax, and a C listing (read by one
   // decoder) has not been read twice for nothing.
   static constexpr size_t kFirstChunk = size_t{64} << 10;
-  static constexpr unsigned kPiecesPerThread = 4;
+  static constexpr unsigned kPiecesPerThread = 8;
   // A listing read front to back is held a chunk at a time, twice (one
   // decoded, one read): chunks of at most this.
   static constexpr size_t kReadChunk = size_t{4} << 20;
 
   // A positional listing in a window of pieces: the threads take the
   // next range as soon as a slot is free, each decoding it from the state
-  // the pieces settled so far end in, while this thread settles the decoded
-  // pieces in order and writes them out (and decodes one itself when none is
-  // ready). The first piece goes alone: it tells the syntax.
+  // the pieces settled so far end in; whichever thread finds the next piece
+  // in order decoded (and no other thread at it) settles it and writes it
+  // out, and the ones after it that are ready. No thread has a part of its
+  // own that the others wait for when it is not running. The first piece
+  // goes alone: it tells the syntax.
   struct Window {
     std::mutex mutex;
     std::condition_variable changed;
@@ -1627,7 +1629,10 @@ class ChunkedDecode {
     uint64_t settled = 0;    // pieces settled and written (their slots free)
     uint64_t next_from = 0;  // where the next piece's range begins
     bool all_out = false;    // every range handed out
+    bool writing = false;    // a thread is settling and writing
     bool stop = false;       // a fault or a failed write: no more pieces
+    bool fallback = false;   // the rest of the listing is for one decoder
+    int write_error = 0;
     DecoderState state;      // the state settled so far, for new pieces
   };
 
@@ -1656,50 +1661,50 @@ class ChunkedDecode {
     w.changed.notify_all();
   }
 
+  bool CanWrite(const Window& w, const std::vector<Piece>& ring) const {
+    return !w.writing && !w.stop && w.settled < w.next && ring[w.settled % ring.size()].ready;
+  }
+
+  // Settles and writes the pieces ready in order, with the lock held before
+  // and after.
+  void WriteReady(Window& w, std::vector<Piece>& ring, std::unique_lock<std::mutex>& lock) {
+    w.writing = true;
+    while (!w.stop && w.settled < w.next && ring[w.settled % ring.size()].ready) {
+      Piece& p = ring[w.settled % ring.size()];
+      lock.unlock();
+      const bool settled = SettleOne(p);
+      const int e = settled ? WriteAll(p) : 0;
+      lock.lock();
+      if (!settled || e != 0) {
+        w.fallback = !settled;
+        w.write_error = e;
+        w.stop = true;
+        break;
+      }
+      w.state = state_;
+      ++w.settled;
+      w.changed.notify_all();
+    }
+    w.writing = false;
+    w.changed.notify_all();
+  }
+
   DecodeResult RunPositional() {
     std::vector<Piece> ring(threads_ * kPiecesPerThread);
     Window w;
     w.state = state_;
-    bool fallback = false;
-    int write_error = 0;
-    pool_.Run(
-        pool_.helpers(),
-        [&](size_t) {
-          std::unique_lock<std::mutex> lock(w.mutex);
-          for (;;) {
-            w.changed.wait(lock, [&] { return w.stop || w.all_out || CanTake(w, ring.size()); });
-            if (w.stop || w.all_out) return;
-            TakePiece(w, ring, lock);
-          }
-        },
-        [&] {
-          std::unique_lock<std::mutex> lock(w.mutex);
-          for (uint64_t j = 0; !(j == w.next && w.all_out);) {
-            Piece& p = ring[j % ring.size()];
-            if (j < w.next && p.ready) {
-              lock.unlock();
-              const bool settled = SettleOne(p);
-              const int e = settled ? WriteAll(p) : 0;
-              lock.lock();
-              if (!settled || e != 0) {
-                fallback = !settled;
-                write_error = e;
-                w.stop = true;
-                w.changed.notify_all();
-                return;
-              }
-              w.state = state_;
-              w.settled = ++j;
-              w.changed.notify_all();
-            } else if (CanTake(w, ring.size())) {
-              TakePiece(w, ring, lock);
-            } else {
-              w.changed.wait(lock);
-            }
-          }
-        });
-    if (write_error != 0) return Failed({FileFailure::kWriteOutput, write_error});
-    if (fallback) {
+    auto work = [&] {
+      std::unique_lock<std::mutex> lock(w.mutex);
+      for (;;) {
+        if (CanWrite(w, ring)) WriteReady(w, ring, lock);
+        else if (CanTake(w, ring.size())) TakePiece(w, ring, lock);
+        else if (w.stop || (w.all_out && w.settled == w.next)) return;
+        else w.changed.wait(lock);
+      }
+    };
+    pool_.Run(pool_.helpers(), [&](size_t) { work(); }, work);
+    if (w.write_error != 0) return Failed({FileFailure::kWriteOutput, w.write_error});
+    if (w.fallback) {
       RangeInput rest(input_, size_, consumed_);
       return Stream(rest);
     }

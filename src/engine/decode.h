@@ -105,7 +105,7 @@ DecodeResult DecodeListing(DecodeInput& input, ListingOutput& output, const Deco
 // single pass through a fixed buffer. The result is the same either way;
 // the tests and the fuzzer choose small chunks to show it.
 struct DecodeWork {
-  size_t chunk_bytes = size_t{16} << 20;
+  size_t chunk_bytes = size_t{32} << 20;
   unsigned threads = 1;
 };
 // The number of threads a decode uses unless told: the online CPUs, at most 8.

@@ -498,6 +498,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
                  " needs a picture; --raw takes the input as raw bytes");
   if (o.ListPixels == 1 && o.ConvertingMode == MODE_BLOCK)
     return Usage("--pixels is for whole-file mode: block mode on a picture lists its pixels anyway");
+  // Only the way back reads a stream: a listing states its input's size
+  // before the first data line (and --info and the preview read it whole
+  // first), so INPUT must be a file.
+  if (!r.decode && !operands.empty() && operands[0] == "-")
+    return Usage("INPUT must be a file: standard input ('-') cannot be listed, since a listing states its size "
+                 "first (a file named - is ./-)");
   if (r.info) {
     if (operands.size() != 1) return Usage("--info takes one operand: FILE");
     r.input = operands[0];

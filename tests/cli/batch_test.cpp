@@ -218,6 +218,12 @@ TEST(CommandLineParser, UsageErrorsNameTheProblem) {
       {{"-m", "block", "--offset=5", "a", "b"}, "--offset and --length list a part of the input in whole-file mode only"},
       {{"--length=5", "--mode=block", "a", "b"}, "in whole-file mode only"},
       {{"--tile-labels", "a", "b"}, "--tile-labels names the blocks of block mode"},
+      // A listing states its input's size first: a stream cannot be listed
+      // (only --decode reads one).
+      {{"-", "b"}, "INPUT must be a file: standard input ('-') cannot be listed"},
+      {{"--", "-", "-"}, "INPUT must be a file"},
+      {{"--info", "-"}, "INPUT must be a file"},
+      {{"--preview=p.png", "-"}, "INPUT must be a file"},
       // A control character in what is quoted back keeps the message on one line.
       {{"--label=abcdefghijklmnopqrstuvwxyz\nq", "a", "b"}, "label 'abcdefghijklmnopqrstuvwxyz?q' is longer"},
       {{"--maxsize=1\n2", "a", "b"}, "invalid value '1?2' for --maxsize"},
@@ -334,6 +340,7 @@ TEST_F(BatchBinary, UsageErrorsExitTwoAndTouchNoFile) {
       {"--mode=pixel", in, out},
       {"--type=qword", in, out},
       {"--label=abcdefghijklmnopqrstuvwxyz", in, out},
+      {"-", out},
   };
   const std::vector<std::string> files = Files();
   for (const auto& args : cases) {

@@ -45,6 +45,7 @@ void CheckAllowed(const ParsedCommandLine& r, const std::vector<std::string_view
   if (static_cast<int>(st.ListingSyntax) >= kSyntaxCount) Fail("syntax", args);
   for (int8_t s : {st.CrLf, st.TileLabels, st.TileTableDD, st.ListPixels})
     if (s != 0 && s != 1) Fail("switch", args);
+  if (st.TileTableDD == 1 && st.TileLabels != 1) Fail("--tile-table without --tile-labels", args);
   if (st.ListOffset < -1 || st.ListLength < -1) Fail("negative offset or length", args);
   if (st.PaletteOut != PALETTE_NONE && st.PaletteOut != PALETTE_VGA && st.PaletteOut != PALETTE_RGB)
     Fail("palette", args);
@@ -99,8 +100,9 @@ std::vector<std::string> Canonical(const ParsedCommandLine& r) {
   // --syntax also chooses what --decode reads: given or not, never implied.
   if (r.decoding.syntax_given) out.push_back(std::string("--syntax=") + SyntaxOf(st.ListingSyntax).name);
   if (st.CrLf == 1) out.push_back("--crlf");
-  if (st.TileLabels == 1) out.push_back("--tile-labels");
-  out.push_back(st.TileTableDD == 1 ? "--tile-table=dd" : "--tile-table=dw");
+  // --tile-table only goes with --tile-labels.
+  if (st.TileLabels == 1)
+    out.insert(out.end(), {"--tile-labels", st.TileTableDD == 1 ? "--tile-table=dd" : "--tile-table=dw"});
   if (st.ListOffset >= 0) out.push_back("--offset=" + std::to_string(st.ListOffset));
   if (st.ListLength >= 0) out.push_back("--length=" + std::to_string(st.ListLength));
   if (st.PaletteOut != PALETTE_NONE) out.push_back(st.PaletteOut == PALETTE_VGA ? "--palette=vga" : "--palette=rgb");

@@ -417,6 +417,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   std::vector<std::string_view> operands;
   bool options_end = false;
   std::string listing_option;  // the first option given that only writing a listing takes
+  bool tile_table_given = false;
 
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string_view arg = args[k];
@@ -451,6 +452,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       }
       if (!def->apply(value, shown, r)) return Usage(r.error);
       if (listing_option.empty() && !ReadsListing(def->name)) listing_option = shown;
+      tile_table_given = tile_table_given || def->apply == SetTileTable;
       if (r.action != ParsedCommandLine::kConvert) return r;
       continue;
     }
@@ -493,6 +495,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
 
   if (r.decode && !listing_option.empty())
     return Usage("option '" + listing_option + "' does not apply to --decode (it takes --syntax and --radix)");
+  if (tile_table_given && o.TileLabels != 1)
+    return Usage("--tile-table sets the address table of --tile-labels, which is not given");
   if (r.raw && (o.PaletteOut != PALETTE_NONE || o.ListPixels == 1))
     return Usage(std::string(o.PaletteOut != PALETTE_NONE ? "--palette" : "--pixels") +
                  " needs a picture; --raw takes the input as raw bytes");

@@ -218,6 +218,9 @@ TEST(CommandLineParser, UsageErrorsNameTheProblem) {
       {{"-m", "block", "--offset=5", "a", "b"}, "--offset and --length list a part of the input in whole-file mode only"},
       {{"--length=5", "--mode=block", "a", "b"}, "in whole-file mode only"},
       {{"--tile-labels", "a", "b"}, "--tile-labels names the blocks of block mode"},
+      // The table's width alone would change nothing.
+      {{"-m", "block", "--tile-table=dd", "a", "b"}, "--tile-table sets the address table of --tile-labels"},
+      {{"--tile-table=dw", "a", "b"}, "--tile-table sets the address table of --tile-labels"},
       // A listing states its input's size first: a stream cannot be listed
       // (only --decode reads one).
       {{"-", "b"}, "INPUT must be a file: standard input ('-') cannot be listed"},

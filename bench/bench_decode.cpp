@@ -33,6 +33,8 @@
 
 namespace {
 
+constexpr long long kMaxSize = 9999;  // the most --maxsize takes
+
 using bench::FileSize;
 using bench::Median;
 using bench::Timing;
@@ -134,6 +136,10 @@ int main(int argc, char** argv) {
               "list MB/s", "decode MB/s", "ratio", "decode MiB");
   bool all_met = true, all_right = true;
   for (const Mode& m : modes) {
+    if (m.grid && side > kMaxSize) {
+      std::printf("%-12s (skipped: a row of %lld bytes is more than --maxsize takes)\n", m.name, side);
+      continue;
+    }
     std::vector<double> list_s, decode_s;
     long rss = 0;
     for (int r = 0; r < rounds; ++r) {

@@ -1422,9 +1422,9 @@ class PieceOutput : public ListingOutput {
   size_t bound_;
 };
 
-// One piece of a round, decoded on its own thread from an assumed state.
-// Its lines are numbered from 1 here; the round's settling knows where they
-// stand in the listing. A piece is either text a reader has read, or a
+// One piece of the listing, decoded on its own thread from an assumed
+// state. Its lines are numbered from 1 here; settling it in order tells
+// where they stand in the listing. A piece is either text a reader has read, or a
 // range [from, to) of a positional listing: then it begins at the first line
 // start at or after `from` and ends at the first one at or after `to`, so
 // that pieces side by side meet exactly, each found by the piece's own
@@ -1529,7 +1529,8 @@ class Pool {
   Pool& operator=(const Pool&) = delete;
   size_t helpers() const { return threads_.size(); }
 
-  // Runs task(0) ... task(count - 1) and returns once all have ended.
+  // Runs own() on this thread, then shares out task(0) ... task(count - 1)
+  // with the threads, and returns once all have ended.
   template <typename Task, typename Own>
   void Run(size_t count, const Task& task, const Own& own) {
     const std::function<void(size_t)> run = task;

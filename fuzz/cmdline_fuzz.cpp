@@ -111,7 +111,6 @@ std::vector<std::string> Canonical(const ParsedCommandLine& r) {
   if (!r.preview.empty()) out.push_back("--preview=" + r.preview);
   if (r.progress) out.push_back("--progress");
   if (r.jobs != 0) out.push_back("--jobs=" + std::to_string(r.jobs));
-  if (r.decoding.radix16) out.push_back("--radix=16");
   if (r.decode) out.push_back("--decode");
   if (r.info) out.push_back("--info");
   // --info takes INPUT alone; a preview alone has no OUTPUT, an empty one.

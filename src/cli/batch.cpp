@@ -418,6 +418,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   bool options_end = false;
   std::string listing_option;  // the first option given that only writing a listing takes
   bool tile_table_given = false;
+  bool radix_given = false;
 
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string_view arg = args[k];
@@ -453,6 +454,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       if (!def->apply(value, shown, r)) return Usage(r.error);
       if (listing_option.empty() && !ReadsListing(def->name)) listing_option = shown;
       tile_table_given = tile_table_given || def->apply == SetTileTable;
+      radix_given = radix_given || def->apply == SetRadix;
       if (r.action != ParsedCommandLine::kConvert) return r;
       continue;
     }
@@ -495,6 +497,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
 
   if (r.decode && !listing_option.empty())
     return Usage("option '" + listing_option + "' does not apply to --decode (it takes --syntax and --radix)");
+  if (radix_given && !r.decode) return Usage("--radix says how --decode reads a listing, and --decode is not given");
   if (tile_table_given && o.TileLabels != 1)
     return Usage("--tile-table sets the address table of --tile-labels, which is not given");
   if (r.raw && (o.PaletteOut != PALETTE_NONE || o.ListPixels == 1))

@@ -221,6 +221,8 @@ TEST(CommandLineParser, UsageErrorsNameTheProblem) {
       // The table's width alone would change nothing.
       {{"-m", "block", "--tile-table=dd", "a", "b"}, "--tile-table sets the address table of --tile-labels"},
       {{"--tile-table=dw", "a", "b"}, "--tile-table sets the address table of --tile-labels"},
+      {{"--radix=16", "a", "b"}, "--radix says how --decode reads a listing, and --decode is not given"},
+      {{"--info", "--radix=10", "a"}, "--radix says how --decode reads a listing"},
       // A listing states its input's size first: a stream cannot be listed
       // (only --decode reads one).
       {{"-", "b"}, "INPUT must be a file: standard input ('-') cannot be listed"},

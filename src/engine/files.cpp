@@ -1,6 +1,7 @@
 #include "engine/files.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -12,6 +13,30 @@ namespace {
 
 FileResult Fail(FileFailure failure, int error_number) { return {failure, error_number}; }
 
+// The directory of `path` and, in `name`, its last component.
+std::string SplitName(const std::string& path, std::string& name) {
+  const size_t slash = path.rfind('/');
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The name that writing to `path` creates when `path` is a symbolic link
+// to a name that does not exist yet (through a chain of such links as the
+// kernel would follow it); `path` itself when it is no link.
+std::string FollowDanglingLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {  // the kernel's own limit (ELOOP)
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) break;
+    target.resize(static_cast<size_t>(n));
+    std::string name;
+    path = target[0] == '/' ? target : SplitName(path, name) + "/" + target;
+  }
+  return path;
+}
 
 }  // namespace
 
@@ -87,15 +112,12 @@ bool SameOutputFile(const std::string& a, const std::string& b) {
   const bool a_exists = stat(a.c_str(), &sa) == 0, b_exists = stat(b.c_str(), &sb) == 0;
   if (a_exists || b_exists)
     return a_exists && b_exists && S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  // Neither exists yet: the same last name in the same directory.
-  auto split = [](const std::string& path, std::string& name) {
-    const size_t slash = path.rfind('/');
-    name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (slash == std::string::npos) return std::string(".");
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-  };
+  // Neither exists yet: the same last name in the same directory, once the
+  // links that point at names not there yet are followed (writing through
+  // such a link creates its target).
   std::string name_a, name_b;
-  const std::string dir_a = split(a, name_a), dir_b = split(b, name_b);
+  const std::string dir_a = SplitName(FollowDanglingLinks(a), name_a),
+                    dir_b = SplitName(FollowDanglingLinks(b), name_b);
   return !name_a.empty() && name_a == name_b && stat(dir_a.c_str(), &sa) == 0 && stat(dir_b.c_str(), &sb) == 0 &&
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

@@ -70,7 +70,8 @@ FileResult AcceptOutput(const std::string& path, const std::string& input_path);
 // Whether two outputs of one run, `a` and `b`, would be written into one
 // regular file, so that the second would replace the first: one existing
 // regular file under both names (through links too), or, while neither
-// exists, one name in one directory. Devices (/dev/null) are never such.
+// exists, one name in one directory (a link to a name not there yet
+// counts as that name). Devices (/dev/null) are never such.
 bool SameOutputFile(const std::string& a, const std::string& b);
 
 // The length in bytes of the file `path` (64-bit, so files past 2 GiB show

@@ -161,6 +161,7 @@ TEST_F(PreviewBinary, FailuresTouchNothing) {
   WriteFile(dir / "bad.pcx", pcx);
   WriteFile(dir / "old.asm", "the listing of an earlier run\n");
   std::filesystem::create_symlink(dir / "old.asm", dir / "link.asm");
+  std::filesystem::create_symlink("fresh.asm", dir / "dangling.png");
   const Tree before = Snapshot(dir.path());
   const struct {
     std::vector<std::string> args;
@@ -174,6 +175,8 @@ TEST_F(PreviewBinary, FailuresTouchNothing) {
        "terevox: '" + dir / "new.asm" + "' and '" + dir / "./new.asm" + "' are the same file\n"},
       {{"--preview=" + dir / "link.asm", in, dir / "old.asm"},
        "terevox: '" + dir / "link.asm" + "' and '" + dir / "old.asm" + "' are the same file\n"},
+      {{"--preview=" + dir / "dangling.png", in, dir / "fresh.asm"},  // a link to the OUTPUT, not there yet
+       "terevox: '" + dir / "dangling.png" + "' and '" + dir / "fresh.asm" + "' are the same file\n"},
       {{"--preview=" + png, dir / "bad.pcx"}, "terevox: '" + dir / "bad.pcx" + "': PCX has no room for its 256-colour palette\n"},
       {{"--preview=" + dir / "no/such/dir.png", in, dir / "x.asm"},
        "terevox: cannot create '" + dir / "no/such/dir.png" + "': No such file or directory\n"},

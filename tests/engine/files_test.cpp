@@ -84,6 +84,9 @@ TEST_F(FileRun, SameFileIsRefusedBeforeAnythingIsCut) {
 TEST_F(FileRun, TwoOutputsOfOneRunInOneFile) {
   std::filesystem::create_symlink(in, dir / "link.bin");
   std::filesystem::create_directory(dir / "sub");
+  std::filesystem::create_symlink("new.asm", dir / "dangling.png");
+  std::filesystem::create_symlink("sub/../sub/hop", dir / "chain.png");
+  std::filesystem::create_symlink(dir / "sub/new.asm", dir / "sub/hop");
   const struct {
     std::string a, b;
     bool same;
@@ -96,6 +99,10 @@ TEST_F(FileRun, TwoOutputsOfOneRunInOneFile) {
       {in, dir / "new.png", false},  // only one exists
       {"/dev/null", "/dev/null", false},  // a device takes both
       {dir / "sub", dir / "sub", false},
+      // Links to names not there yet: writing through one creates its target.
+      {dir / "dangling.png", dir / "new.asm", true},
+      {dir / "chain.png", dir / "sub/new.asm", true},
+      {dir / "dangling.png", dir / "sub/new.asm", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SameOutputFile(c.a, c.b), c.same) << c.a << " " << c.b;

@@ -27,18 +27,23 @@ using preview::Canvas;
 using preview::ColourDepth;
 
 // What the terminal on standard output shows: 24-bit colour when it says
-// so (COLORTERM, or terminfo's RGB or Tc), else 256 colours or 16.
-ColourDepth TerminalDepth() {
+// so (COLORTERM, or terminfo's RGB or Tc), else 256 colours or 16; none
+// when its terminfo entry has fewer than 8 (vt100, dumb). An entry that
+// cannot be found is taken for 16.
+std::optional<ColourDepth> TerminalDepth() {
   const char* colorterm = std::getenv("COLORTERM");
   if (colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
     return ColourDepth::k24Bit;
   int error = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) return ColourDepth::k16;  // OK is 0
-  ColourDepth depth = ColourDepth::k16;
+  std::optional<ColourDepth> depth = ColourDepth::k16;
+  const int colours = tigetnum(const_cast<char*>("colors"));
   if (tigetflag(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0)
     depth = ColourDepth::k24Bit;
-  else if (tigetnum(const_cast<char*>("colors")) >= 256)
+  else if (colours >= 256)
     depth = ColourDepth::k256;
+  else if (colours < 8)
+    depth = std::nullopt;
   del_curterm(cur_term);
   return depth;
 }
@@ -72,7 +77,18 @@ class StopOnEndingSignal : public RunObserver {
 // As image viewers do: scaled down to the terminal's width, never up; the
 // grid's line first. Drawn a band of lines at a time.
 int DrawOnTerminal(Canvas& canvas, const std::string& in_name) {
-  const ColourDepth depth = TerminalDepth();
+  // The view is its colours (the blocks keep them, the rest is dimmed):
+  // without any, half blocks would show nothing.
+  const std::optional<ColourDepth> shown = TerminalDepth();
+  if (!shown) {
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr,
+                 "terevox: cannot draw the preview of %s: the terminal '%s' shows no colours (--preview=FILE.png "
+                 "writes it as a PNG)\n",
+                 in_name.c_str(), OneLine(term != nullptr ? term : "").c_str());
+    return 1;
+  }
+  const ColourDepth depth = *shown;
   const int64_t f = std::max<int64_t>(1, (canvas.Width() + TerminalColumns() - 1) / TerminalColumns());
   const int cols = static_cast<int>((canvas.Width() + f - 1) / f);
   const int64_t rows = ((canvas.Height() + f - 1) / f + 1) / 2;

@@ -119,16 +119,38 @@ def run_on_pty(argv, cwd, env, cols, rows):
     return os.waitstatus_to_exitcode(status), out
 
 
+# Terminals and what --preview=- draws on each: the colour codes (a
+# pattern every line of the view has), or the refusal where there are none.
+COMMAND_LINE_TERMINALS = [
+    ({"TERM": "tmux-256color", "COLORTERM": "truecolor"}, r"\x1b\[38;2;.*\x1b\[48;2;"),
+    ({"TERM": "xterm-256color", "COLORTERM": ""}, r"\x1b\[38;5;.*\x1b\[48;5;"),
+    ({"TERM": "xterm", "COLORTERM": ""}, r"\x1b\[(3|9)[0-7]m.*\x1b\[(4[0-7]|10[0-7])m"),
+    ({"TERM": "vt100", "COLORTERM": ""}, None),
+    ({"TERM": "dumb", "COLORTERM": ""}, None),
+]
+
+
 def scenario_command_line(terevox, workdir):
-    env = dict(ENV, COLORTERM="truecolor")
-    status, out = run_on_pty([terevox, "--blockspace=4", "--preview=-", "pic.raw"], workdir, env, 80, 60)
-    check(status == 0, f"exit status {status}: {out[:200]!r}")
-    lines = out.decode().replace("\r\n", "\n").split("\n")
-    check(lines[0] == "5 x 5 blocks of 32 x 32, gap 4, maxsize 320", f"the grid line first: {lines[0]!r}")
-    # 320 pixels into 80 columns: every fourth pixel, 200 lines in 25 rows of two.
-    rows = [SGR.sub("", line) for line in lines[1:] if line]
-    check(len(rows) == 25 and all(r == HALF_BLOCK * 80 for r in rows), f"25 rows of 80 half blocks: {rows[:2]}")
-    check(all("\x1b[38;2;" in line and "\x1b[48;2;" in line for line in lines[1:26]), "24-bit colours")
+    for terminal, colours in COMMAND_LINE_TERMINALS:
+        env = dict(ENV, **terminal)
+        status, out = run_on_pty([terevox, "--blockspace=4", "--preview=-", "pic.raw"], workdir, env, 80, 60)
+        text = out.decode().replace("\r\n", "\n")
+        name = terminal["TERM"]
+        if colours is None:
+            # Half blocks without colours would show nothing: refused, and
+            # not a colour code written.
+            check(status == 1, f"{name}: exit status {status}: {text[:200]!r}")
+            check(text == f"terevox: cannot draw the preview of 'pic.raw': the terminal '{name}' shows no colours "
+                  "(--preview=FILE.png writes it as a PNG)\n", f"{name}: the refusal: {text!r}")
+            continue
+        check(status == 0, f"{name}: exit status {status}: {text[:200]!r}")
+        lines = text.split("\n")
+        grid = "5 x 5 blocks of 32 x 32, gap 4, maxsize 320"
+        check(lines[0] in (grid, grid + " (colours are approximate)"), f"{name}: the grid line first: {lines[0]!r}")
+        # 320 pixels into 80 columns: every fourth pixel, 200 lines in 25 rows of two.
+        rows = [SGR.sub("", line) for line in lines[1:] if line]
+        check(len(rows) == 25 and all(r == HALF_BLOCK * 80 for r in rows), f"{name}: 25 rows of 80 half blocks: {rows[:2]}")
+        check(all(re.search(colours, line) for line in lines[1:26]), f"{name}: colours as {colours}: {lines[1][:80]!r}")
 
 
 SCENARIOS = {"live": scenario_live, "command_line": scenario_command_line}

@@ -589,7 +589,11 @@ class Decoder {
   // A statement that begins with a word: data, a label, a LABEL line, or C.
   void Statement() {
     const std::string_view w = Word();
-    if (const DataDirective* d = FindDirective(w)) {
+    // NASM, GNU as and ca65 take a directive's name as a label ("dw:"); no
+    // value begins with ':'.
+    const DataDirective* d = FindDirective(w);
+    if (d != nullptr && NextIsColon()) d = nullptr;
+    if (d != nullptr) {
       Narrow(d->syntaxes, Begin(w), End(w));
       RememberStart(w, d);
       Values(*d, w);
@@ -632,6 +636,14 @@ class Decoder {
     if (*p_ == '=') Fail(p_, "'=' is not data");
     if (IsNotData(w)) Fail(Begin(w), Quoted(Begin(w), End(w)) + " is not data");
     Fail(Begin(w), "unknown directive " + Quoted(Begin(w), End(w)));
+  }
+
+  bool NextIsColon() {
+    const uint8_t* after_word = p_;
+    SkipSpaces();
+    const bool colon = *p_ == ':';
+    p_ = after_word;
+    return colon;
   }
 
   // The rest of a NASM name begun at `s`, and its ':'.

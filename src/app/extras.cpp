@@ -1,6 +1,7 @@
 // The extra-options window (Alt+X): options beyond the classic panels, one
 // table line each, chosen and changed on page 1 like the file windows; and
 // the help window (F1), a table of every key of the program.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -97,7 +98,8 @@ void DrawExtraWindow(Screen& scr, const ListingOptions& options, int focus) {
   scr.PutString(kLeft + 2, kBottom - 1, "Enter: take      Esc: leave unchanged", 7, 8, kWindowPage);
 }
 
-// Every key of the program, for F1.
+// Every key of the program, for F1: pages of kHelpPageRows rows, turned
+// with PgDn / PgUp. A row without a key heads the rows after it.
 struct HelpRow {
   const char* key;
   const char* does;
@@ -118,11 +120,47 @@ constexpr HelpRow kHelpRows[] = {
     {"Enter", "take a name, leave a panel"},
     {"Esc", "close a file or extra-options window"},
     {"K, Enter, Esc", "close an error box"},
+    // Page 2.
+    {"", "in a run, a name, a panel or a window:"},
+    {"Esc", "cancel a conversion while it runs"},
+    {"Backspace", "remove the last character typed"},
+    {"+ / -", "block options: with Alt, step by 10"},
+    {"Left / Right", "change an extra option, as Space"},
+    {"", "on the preview (F5):"},
+    {"Tab, Shift+Tab", "choose one of the six block options"},
+    {"+ / -", "step it by 1, with Alt by 10"},
+    {"arrows", "move the block cursor"},
+    {"PgUp / PgDn", "pan up or down by a window"},
+    {"Home / End", "pan left or right by a window"},
+    {"z", "zoom 1:1, 1:2, 1:4, fit"},
+    {"Esc, F5", "back to the main screen"},
 };
 constexpr int kHelpCount = static_cast<int>(std::size(kHelpRows));
+constexpr int kHelpPageRows = 15;
+constexpr int kHelpPages = (kHelpCount + kHelpPageRows - 1) / kHelpPageRows;
 constexpr int kHelpLeft = 12, kHelpRight = 67, kHelpTop = 3;
 constexpr int kHelpRowsTop = kHelpTop + 3;
-constexpr int kHelpBottom = kHelpRowsTop + kHelpCount + 2;
+constexpr int kHelpBottom = kHelpRowsTop + kHelpPageRows + 2;
+
+// One page of the help window, with its number in the title line.
+void DrawHelpPage(Screen& scr, int page) {
+  const std::string mark = "page " + std::to_string(page + 1) + "/" + std::to_string(kHelpPages) + " ";
+  const std::string title = "  >>> keys";
+  DrawFrame(scr, (title + std::string(kHelpRight - kHelpLeft - 1 - title.size() - mark.size(), ' ') + mark).c_str(),
+            kHelpLeft, kHelpTop, kHelpRight, kHelpBottom);
+  for (int i = 0; i < kHelpPageRows && page * kHelpPageRows + i < kHelpCount; ++i) {
+    const HelpRow& row = kHelpRows[page * kHelpPageRows + i];
+    const int top = kHelpRowsTop + i;
+    if (*row.key == '\0') {
+      scr.PutString(kHelpLeft + 2, top, row.does, 7, 1, kWindowPage);
+      continue;
+    }
+    scr.PutString(kHelpLeft + 2, top, row.key, 7, 4, kWindowPage);
+    scr.PutString(kHelpLeft + 17, top, row.does, 7, 0, kWindowPage);
+  }
+  scr.PutString(kHelpLeft + 2, kHelpBottom - 1, "Esc, Enter or F1: close      PgDn / PgUp: page", 7, 8,
+                kWindowPage);
+}
 
 }  // namespace
 
@@ -155,16 +193,20 @@ void Terevox::ExtraOptionsControl() {
 
 void Terevox::HelpWindow() {
   scr.CursorArt(-1, -1, 0);
-  DrawFrame(scr, "  >>> keys", kHelpLeft, kHelpTop, kHelpRight, kHelpBottom);
-  for (int i = 0; i < kHelpCount; ++i) {
-    scr.PutString(kHelpLeft + 2, kHelpRowsTop + i, kHelpRows[i].key, 7, 4, kWindowPage);
-    scr.PutString(kHelpLeft + 17, kHelpRowsTop + i, kHelpRows[i].does, 7, 0, kWindowPage);
-  }
-  scr.PutString(kHelpLeft + 2, kHelpBottom - 1, "Esc, Enter or F1: close", 7, 8, kWindowPage);
+  int page = 0;
+  DrawHelpPage(scr, page);
   scr.SetActivePage(kWindowPage);
-  do {
+  for (;;) {
     scr.ReadKey();
-  } while (scr.KeyWordSize != KEY_ESC && scr.KeyWordSize != KEY_ENTER && scr.KeyWordSize != KEY_F1);
+    const uint16_t key = scr.KeyWordSize;
+    if (key == KEY_ESC || key == KEY_ENTER || key == KEY_F1) break;
+    const bool next = key == pc::KeyWord(pc::kPgDn) || key == pc::KeyWord(pc::kPadPgDn);
+    const bool previous = key == pc::KeyWord(pc::kPgUp) || key == pc::KeyWord(pc::kPadPgUp);
+    const int turned = std::clamp(page + (next ? 1 : 0) - (previous ? 1 : 0), 0, kHelpPages - 1);
+    if (turned == page) continue;
+    page = turned;
+    DrawHelpPage(scr, page);
+  }
   scr.SetActivePage(kMainPage);
 }
 

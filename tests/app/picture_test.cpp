@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/listing.h"
 #include "support/app.h"
@@ -158,6 +160,57 @@ TEST_F(PictureScreen, HelpWindowListsTheKeysAndCloses) {
     App::Run();
     EXPECT_EQ(scr.GetActivePage(), 0) << close;
   }
+}
+
+// The keys that do not fit on the first page are on a second one, turned
+// with PgDn and PgUp (grey or keypad); both pages fit the first 24 rows.
+TEST_F(PictureScreen, HelpWindowTurnsToItsSecondPage) {
+  const uint16_t kPgDn = pc::KeyWord(pc::kPgDn), kPgUp = pc::KeyWord(pc::kPgUp);
+  const std::vector<const char*> kFirst = {"F1", "F10", "Alt+O", "Alt+X", "F5", "K, Enter, Esc"};
+  const std::vector<const char*> kSecond = {"Esc", "Backspace", "Left / Right", "Tab, Shift+Tab", "+ / -",
+                                            "arrows", "PgUp / PgDn", "Home / End", "z", "Esc, F5"};
+  const struct {
+    std::vector<uint16_t> keys;
+    int page;
+  } cases[] = {
+      {{KEY_F1}, 1},
+      {{KEY_F1, kPgDn}, 2},
+      {{KEY_F1, pc::KeyWord(pc::kPadPgDn)}, 2},
+      {{KEY_F1, kPgDn, kPgDn}, 2},  // the last page stays
+      {{KEY_F1, kPgDn, kPgUp}, 1},
+      {{KEY_F1, kPgDn, pc::KeyWord(pc::kPadPgUp)}, 1},
+      {{KEY_F1, kPgUp}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    for (uint16_t k : c.keys) p.Press(k);
+    App::Run();
+    ASSERT_EQ(scr.GetActivePage(), 1);
+    EXPECT_EQ(ShownText(13, 4, 54), "  >>> keys" + std::string(35, ' ') + "page " + std::to_string(c.page) + "/2 ");
+    // The key column of the table.
+    std::set<std::string> keys;
+    for (int row = 6; row < 21; ++row) {
+      std::string key = ShownText(14, row, 15);
+      key.erase(key.find_last_not_of(' ') + 1);
+      keys.insert(key);
+    }
+    for (const char* key : c.page == 1 ? kFirst : kSecond) EXPECT_EQ(keys.count(key), 1u) << key;
+    EXPECT_EQ(keys.count(c.page == 1 ? "Tab, Shift+Tab" : "F10"), 0u);
+    // Nothing of the window below the first 24 rows.
+    for (int row = 24; row < 50; ++row) EXPECT_EQ(Text(1, 0, row, 80), Text(0, 0, row, 80)) << row;
+  }
+  // Closed from the second page: the main screen as it was.
+  auto main_page = [&] {
+    std::string text;
+    for (int row = 0; row < 50; ++row) text += Text(0, 0, row, 80);
+    return text;
+  };
+  App::Run();
+  const std::string before = main_page();
+  p.Press({KEY_F1, kPgDn, KEY_ESC});
+  App::Run();
+  EXPECT_EQ(scr.GetActivePage(), 0);
+  EXPECT_EQ(main_page(), before);
 }
 
 }  // namespace

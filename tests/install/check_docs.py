@@ -135,7 +135,7 @@ def check_keys():
         return  # no help window in this tree
     manual = open(MANUAL, encoding="utf-8").read()
     m = re.search(r"^\.TS\n(.*?)^\.TE", manual, re.S | re.M)
-    table = set(re.findall(r"[\w+]+", m.group(1).replace("\\-", "-"))) if m else set()
+    table = set(re.findall(r"[\w+-]+", m.group(1).replace("\\-", "-"))) if m else set()
     for key in rows:
         for name in re.split(r" / |, ", key):
             if name not in table:

@@ -87,18 +87,26 @@ class Layout {
       // from BlockOffset.)
       block_chars_ = static_cast<int64_t>(blocks_ ? blocks_->MaxHeadChars() : BlockMarker().size()) + rows_ * row_chars_;
       if (across_ > 0 && bands_ > 0) {
-        if (block_chars_ <= kRangeChars) {
+        // Ranges end where bands end: a range's rows then lie together in
+        // the input (one read of just its bytes), where a range across two
+        // bands took a read of each band's whole height, or one per row.
+        const int64_t band_chars = across_ * block_chars_;
+        rows_per_range_ = rows_;
+        if (band_chars <= kRangeChars + kRangeChars / 8) {
           // Small bands share a range: a range per band of 8 x 8 blocks
           // would be a few hundred KB, each a mapping of its own.
-          blocks_per_range_ = std::clamp<int64_t>(kRangeChars / block_chars_, 1, across_ * bands_);
-          rows_per_range_ = rows_;
-          pieces_per_block_ = 1;
+          blocks_per_range_ = across_ * std::clamp<int64_t>(kRangeChars / band_chars, 1, bands_);
+        } else if (block_chars_ <= kRangeChars) {
+          // A wide band: cut into parts of equal width.
+          blocks_per_range_ = CeilDiv(across_, CeilDiv(band_chars, kRangeChars));
+          parts_per_band_ = CeilDiv(across_, blocks_per_range_);
         } else {
           blocks_per_range_ = 1;
           rows_per_range_ = std::max<int64_t>(1, kRangeChars / std::max<int64_t>(row_chars_, 1));
           pieces_per_block_ = CeilDiv(rows_, rows_per_range_);
         }
-        ranges_ = CeilDiv(across_ * bands_, blocks_per_range_) * pieces_per_block_;
+        ranges_ = (parts_per_band_ > 1 ? bands_ * parts_per_band_ : CeilDiv(across_ * bands_, blocks_per_range_)) *
+                  pieces_per_block_;
         body = blocks_ ? blocks_->BlockOffset(bands_, 0)
                        : static_cast<uint64_t>(across_ * bands_) * static_cast<uint64_t>(block_chars_);
       }
@@ -192,8 +200,15 @@ class Layout {
   };
   BlockPiece PieceOf(int64_t r) const {
     BlockPiece p;
-    p.first = r / pieces_per_block_ * blocks_per_range_;
-    p.last = std::min(across_ * bands_, p.first + blocks_per_range_);
+    const int64_t q = r / pieces_per_block_;
+    if (parts_per_band_ > 1) {
+      const int64_t band_first = q / parts_per_band_ * across_;
+      p.first = band_first + q % parts_per_band_ * blocks_per_range_;
+      p.last = std::min(band_first + across_, p.first + blocks_per_range_);
+    } else {
+      p.first = q * blocks_per_range_;
+      p.last = std::min(across_ * bands_, p.first + blocks_per_range_);
+    }
     p.row_begin = r % pieces_per_block_ * rows_per_range_;
     p.row_end = std::min(rows_, p.row_begin + rows_per_range_);
     return p;
@@ -272,7 +287,10 @@ class Layout {
   // Block mode.
   int64_t x_ = 0, rows_ = 0, across_ = 0, bands_ = 0, max_size_ = 0, step_x_ = 0, band_step_ = 0;
   int64_t row_chars_ = 0, block_chars_ = 0;
-  int64_t blocks_per_range_ = 1, rows_per_range_ = 0, pieces_per_block_ = 1;
+  // A range: blocks_per_range_ blocks (whole bands, or one of the
+  // parts_per_band_ parts of a band), or rows_per_range_ rows of one of
+  // the pieces_per_block_ pieces of a block.
+  int64_t blocks_per_range_ = 1, parts_per_band_ = 1, rows_per_range_ = 0, pieces_per_block_ = 1;
 };
 
 bool PwriteAll(int fd, const char* data, size_t count, uint64_t offset, int& error) {

@@ -297,6 +297,21 @@ TEST(BlockBody, RowsOf320AndWiderAreListedWhole) {
   }
 }
 
+TEST(BlockBody, RowsListEveryValueAtEveryWidth) {
+  // Widths about the 16 values that are formatted together.
+  std::string in(20000, '\0');
+  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<char>((i * 181 + i / 256) & 255);
+  for (int16_t width : {1, 2, 7, 8, 9, 15, 16, 17, 24, 25, 31, 32, 33, 63, 64, 65, 255, 256, 257}) {
+    SCOPED_TRACE(width);
+    Options o;
+    o.mode = MODE_BLOCK;
+    o.bx = width, o.by = 9, o.space = 0, o.nx = 1, o.ny = 1, o.max = static_cast<int16_t>(width + 1);
+    const std::vector<std::string> rows = RowLines(Body(Listing(o.Record(), in)));
+    ASSERT_EQ(rows.size(), 9u);
+    for (int y = 0; y < 9; ++y) EXPECT_EQ(rows[static_cast<size_t>(y)], Row(in, y * (width + 1), width)) << y;
+  }
+}
+
 // An input whose reads are counted and which can change between reads.
 class ScriptedInput : public ListingInput {
  public:

@@ -96,6 +96,7 @@ TEST(ParallelListing, EqualsTheSingleWriterForEveryShape) {
       {"default block grid beyond the input", Block(32, 32, 1, 5, 5, 320), 5000},
       {"64 x 64 blocks covering the input", Block(64, 64, 0, 32, 16, 2048), 2 << 20},
       {"8 x 8 blocks, many per range", Block(8, 8, 0, 256, 40, 2048), 1 << 20},
+      {"bands wider than a range, cut in parts", Block(64, 64, 1, 161, 3, 10500), 2 << 20},
       {"blocks larger than a range, split by rows", Block(9999, 120, 3, 2, 2, 9999), 3 << 20},
       {"rows of no bytes", Block(0, 7, 1, 3, 4, 10), 100},
       {"blocks of no rows", Block(5, 0, 1, 3, 4, 10), 100},
@@ -154,10 +155,11 @@ TEST(ParallelListing, OtherSyntaxesEqualTheSingleWriter) {
       }
     }
     // Block grids: heads whose numbers grow a digit within a band and from
-    // band to band, blocks split by rows, rows of no values, no blocks.
+    // band to band, blocks split by rows, rows of no values, no blocks,
+    // bands cut in parts.
     for (const Options& grid : {Block(8, 8, 0, 128, 100, 1024), Block(3, 2, 1, 11, 12, 40), Block(9999, 120, 3, 2, 2, 9999),
                                 Block(0, 7, 1, 3, 4, 10), Block(5, 0, 1, 13, 4, 10), Block(5, 5, 1, 0, 4, 10),
-                                Block(16, 16, 1, 99, 2, 2048)}) {
+                                Block(16, 16, 1, 99, 2, 2048), Block(64, 64, 1, 161, 3, 10500)}) {
       ListingOptions options = grid.Record();
       options.ListingSyntax = syntax;
       const OptionsSettingsRecord& g = options.OptionsSettings;

@@ -116,7 +116,9 @@ DecodeResult DecodeListing(DecodeInput& input, ListingOutput& output, const Deco
 // Decodes the file `listing_path` into `output_path` ("-" for standard input
 // or output). A regular output is written to a temporary file beside it and
 // renamed over it only when everything succeeded, so a failed decode leaves
-// no output and an old output untouched.
+// no output and an old output untouched. Meanwhile the ending signals are
+// held: one that comes stops the decode, the temporary file is removed and
+// the signal sent again.
 DecodeResult DecodeFile(const std::string& listing_path, const std::string& output_path,
                         const DecodeOptions& options);
 

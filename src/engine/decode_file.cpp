@@ -1,7 +1,11 @@
 // Decoding between named files: the listing is read front to back (a pipe
 // will do); the bytes replace the output only once all of them are written.
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +19,45 @@ namespace terevox {
 namespace {
 
 constexpr int kPipeBytes = 1 << 20;  // the most an unprivileged process may ask for, by default
+
+// The listing, read with an eye on the ending signals: once one has come,
+// every read fails, which ends the decode at its next buffer, whichever
+// thread reads. A read that could wait (a pipe, a terminal) waits in short
+// steps, so that a signal also ends a decode of a listing that never comes.
+class WatchedInput : public DecodeInput {
+ public:
+  WatchedInput(FdDecodeInput& input, int fd, EndingSignalHold& hold) : input_(input), fd_(fd), hold_(hold) {}
+  ssize_t Read(uint8_t* out, size_t count) override {
+    for (;;) {
+      if (Stopped()) return Cancelled();
+      pollfd ready{fd_, POLLIN, 0};
+      if (poll(&ready, 1, kStepMs) != 0) break;  // readable, at its end, or an error that read reports
+    }
+    return input_.Read(out, count);
+  }
+  bool Positional(uint64_t& size) const override { return input_.Positional(size); }
+  ssize_t ReadAt(uint64_t pos, uint8_t* out, size_t count) override {
+    return Stopped() ? Cancelled() : input_.ReadAt(pos, out, count);
+  }
+ private:
+  static constexpr int kStepMs = 50;
+  static ssize_t Cancelled() {
+    errno = ECANCELED;
+    return -1;
+  }
+  bool Stopped() {
+    if (stopped_) return true;
+    std::lock_guard<std::mutex> lock(mutex_);  // the hold is asked by one thread at a time
+    if (hold_.Arrived() != 0) stopped_ = true;
+    return stopped_;
+  }
+
+  FdDecodeInput& input_;
+  int fd_;
+  EndingSignalHold& hold_;
+  std::mutex mutex_;
+  std::atomic<bool> stopped_ = false;
+};
 
 DecodeResult Failed(FileFailure failure, int error_number) {
   DecodeResult r;
@@ -56,7 +99,18 @@ DecodeResult DecodeFile(const std::string& listing_path, const std::string& outp
   // buffer takes fewer switches between the writer and this reader.
   if (S_ISFIFO(in_sb.st_mode)) fcntl(in_fd, F_SETPIPE_SZ, kPipeBytes);
   FdOutput output(out.fd());
-  DecodeResult r = DecodeListing(input, output, options);
+  // Held from here, as for a listing, so that a signal cannot leave the
+  // temporary file behind; resent (ending the program) after the clean-up.
+  std::optional<EndingSignalHold> hold;
+  if (out.positional()) hold.emplace();
+  std::optional<WatchedInput> watched;
+  if (hold) watched.emplace(input, in_fd, *hold);
+  DecodeResult r = DecodeListing(watched ? static_cast<DecodeInput&>(*watched) : input, output, options);
+  if (hold && hold->Arrived() != 0) {
+    out.Discard();
+    hold->Resend();
+    return Failed(FileFailure::kCancelled, ECANCELED);
+  }
   if (!r.ok()) return r;  // out discards the unfinished output
   if (const int e = out.Commit(); e != 0) r.file = {FileFailure::kWriteOutput, e};
   return r;

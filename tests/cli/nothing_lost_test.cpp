@@ -121,6 +121,7 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
     int signal;
     std::string message;  // part of the one line on stderr
     bool preview = false;  // OUT is the --preview target, not the listing
+    bool decode = false;   // --decode into OUT; the scratch input a listing
   };
   const std::vector<Case> cases = {
       {"full disk (ulimit -f, SIGXFSZ ignored)", {}, "",
@@ -158,6 +159,15 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
        SIGTERM, "", true},
       {"SIGINT while the preview is written", kLongPreview, "", {}, KillOnceTheTemporaryFileIsThere(SIGINT), -1,
        SIGINT, "", true},
+      {"SIGTERM while --decode reads a long listing", {"--decode"}, "", {}, KillOnceTheTemporaryFileIsThere(SIGTERM),
+       -1, SIGTERM, "", false, true},
+      {"SIGINT while --decode waits for more of its listing on a pipe", {"--decode"}, "-",
+       [] {  // the child holds the pipe's other end itself: the listing never ends
+         int ends[2];
+         if (pipe(ends) != 0 || write(ends[1], "db 1\n", 5) != 5) _exit(126);
+         dup2(ends[0], STDIN_FILENO);
+       },
+       KillOnceTheTemporaryFileIsThere(SIGINT), -1, SIGINT, "", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -172,6 +182,12 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
     const std::string in = dir.Make("in.bin", Counting(64 << 10));
     const std::string out = dir.Make("out.asm", "the old listing");
     chmod(out.c_str(), 0640);
+    if (c.decode) {
+      // One comment line of 64 GiB, nearly all of it a hole: seconds of
+      // reading that take no room.
+      dir.Make("in.bin", "; ");
+      ASSERT_EQ(truncate(in.c_str(), off_t{64} << 30), 0);
+    }
     std::vector<std::string> args = c.options;
     if (c.preview) args.push_back("--preview=" + out);
     args.push_back(c.input.empty() ? in : c.input);

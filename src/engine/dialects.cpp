@@ -9,6 +9,7 @@
 #include "base/cp437.h"
 #include "engine/blocks.h"
 #include "engine/format.h"
+#include "engine/four_char_values.h"
 
 namespace terevox {
 
@@ -49,6 +50,7 @@ class Dialect {
     lead_w_ = prefix.size() + 2;
     tail_w_ = 2 + suffix.size() + 1;
     item_w_ = prefix.size() + 2 + suffix.size() + 1;
+    four_char_ = prefix.size() == 1 && suffix.empty() && !s_.keep_last_comma;
     for (int b = 0; b < 256; ++b) {
       const std::string hex = {digits[b >> 4], digits[b & 15]};
       const std::string item = prefix + hex + suffix + ",", lead = prefix + hex, tail = hex + suffix + ",";
@@ -108,6 +110,15 @@ class Dialect {
     return p;
   }
 
+  // A line of `count` (>= 1) byte values after its prefix, with its end.
+  char* ByteValuesLine(const uint8_t* in, size_t count, char* p) const {
+    if (!four_char_) return EndLine(Values(in, count, 1, p));
+    p = PutFourCharValues(in, count, s_.value_prefix[0], s_.upper_digits, hex_.data(), p);
+    p[0] = eol_[0];  // (stored by hand: a copy of one or two bytes was a library call)
+    if (eol_.size() > 1) p[1] = eol_[1];
+    return p + eol_.size();
+  }
+
   // Ends a data line after its values: the last "," goes (C keeps it), the
   // line end follows.
   char* EndLine(char* p) const {
@@ -139,6 +150,7 @@ class Dialect {
   const SyntaxInfo& s_;
   std::string eol_;
   size_t affix_w_ = 0, lead_w_ = 0, tail_w_ = 0, item_w_ = 0;
+  bool four_char_ = false;  // byte values of one character, two digits, ","
   std::array<uint64_t, 256> item_{};
   std::array<uint32_t, 256> lead_{};
   std::array<uint32_t, 256> tail_{};
@@ -643,6 +655,11 @@ struct DialectBlocks::Parts {
     step_x = int64_t{g.BlockSize_X} + g.BlockSpace;
     row_chars = layout.row_bytes() > 0 ? layout.LineSize(d.syntax().block_prefix, layout.row_bytes(), 1) : 0;
     rows_chars = static_cast<uint64_t>(layout.rows()) * row_chars;
+    // The row prefix as one 16-byte store where the row is long enough for
+    // it to pass the row's end by no more than Row may.
+    row_prefix = d.syntax().block_prefix;
+    wide_prefix = row_prefix.size() <= sizeof padded_prefix && row_chars + 8 >= sizeof padded_prefix;
+    if (wide_prefix) std::memcpy(padded_prefix, row_prefix.data(), row_prefix.size());
     // A head's width: fixed text and the digits of the block number (twice
     // with a tile label), of x and of y. The sums of the x digits within a
     // band and the start of every band, once.
@@ -673,6 +690,9 @@ struct DialectBlocks::Parts {
   const std::string head, tail;
   int64_t across = 0, bands = 0, step_x = 0;
   uint64_t row_chars = 0, rows_chars = 0;
+  std::string_view row_prefix;
+  char padded_prefix[16] = {};
+  bool wide_prefix = false;
   std::vector<uint64_t> x_digits, band_start;
 };
 
@@ -696,9 +716,11 @@ char* DialectBlocks::BlockHead(int64_t v, int64_t z, char* p) const {
 }
 char* DialectBlocks::Row(const uint8_t* row, char* p) const {
   const Parts& t = *parts_;
-  const std::string_view prefix = t.d.syntax().block_prefix;
-  std::memcpy(p, prefix.data(), prefix.size());
-  return t.d.EndLine(t.d.Values(row, static_cast<size_t>(t.layout.row_bytes()), 1, p + prefix.size()));
+  if (t.wide_prefix)
+    std::memcpy(p, t.padded_prefix, sizeof t.padded_prefix);
+  else
+    std::memcpy(p, t.row_prefix.data(), t.row_prefix.size());
+  return t.d.ByteValuesLine(row, static_cast<size_t>(t.layout.row_bytes()), p + t.row_prefix.size());
 }
 
 }  // namespace terevox

@@ -6,12 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/blocks.h"
 #include "engine/dialects.h"
+#include "engine/four_char_values.h"
 
 namespace terevox {
 
@@ -255,75 +252,11 @@ std::string_view BlockMarker() { return {"\r\n;\xCD\xCD\xCD\xCD\xCD\xCD\x10", 10
 
 uint64_t BlockRowChars(int64_t count) { return 6 + (count > 0 ? 4 * static_cast<uint64_t>(count) - 1 : 0); }
 
-namespace {
-
-#if defined(__SSE2__)
-// Block values "0xx," with the digits computed in vector registers, stored
-// sixteen bytes at a time: a block row is four characters a value, and a
-// table look-up and a four-byte store per value made its rows cost more per
-// character than the whole-file lines. `bytes` holds the values in its low
-// lanes; out[i] gets values 4i .. 4i+3.
-inline void BlockValueVectors(__m128i bytes, __m128i out[4]) {
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  const auto ascii = [](__m128i d) {  // 0..15 -> '0'..'9', 'a'..'f'
-    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(d, _mm_set1_epi8(9)), _mm_set1_epi8('a' - '0' - 10));
-    return _mm_add_epi8(_mm_add_epi8(d, _mm_set1_epi8('0')), letter);
-  };
-  const __m128i hi = ascii(_mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
-  const __m128i lo = ascii(_mm_and_si128(bytes, nibble));
-  // Digit pairs, each widened to "0", the pair, ",".
-  const __m128i pairs[2] = {_mm_unpacklo_epi8(hi, lo), _mm_unpackhi_epi8(hi, lo)};
-  const __m128i zero = _mm_setzero_si128(), frame = _mm_set1_epi32(0x2C000030);
-  for (int half = 0; half < 2; ++half) {
-    out[2 * half] = _mm_or_si128(_mm_slli_epi32(_mm_unpacklo_epi16(pairs[half], zero), 8), frame);
-    out[2 * half + 1] = _mm_or_si128(_mm_slli_epi32(_mm_unpackhi_epi16(pairs[half], zero), 8), frame);
-  }
-}
-inline void Store16(char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-
-// The values of a row but its last seven at most; returns how many.
-inline size_t VectorBlockValues(const uint8_t* row, size_t count, char*& p) {
-  size_t k = 0;
-  __m128i v[4];
-  for (; count - k > 16; k += 16, p += 64) {
-    BlockValueVectors(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k)), v);
-    for (int i = 0; i < 4; ++i) Store16(p + 16 * i, v[i]);
-  }
-  if (count - k > 8) {
-    BlockValueVectors(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + k)), v);
-    Store16(p, v[0]);
-    Store16(p + 16, v[1]);
-    k += 8;
-    p += 32;
-  }
-  if (count - k == 8) {
-    // The row's last 8: 31 characters, the second store overlapping the
-    // first by one so that nothing lands past the row.
-    BlockValueVectors(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + k)), v);
-    Store16(p, v[0]);
-    Store16(p + 15, _mm_or_si128(_mm_srli_si128(v[0], 15), _mm_slli_si128(v[1], 1)));
-    p += 31;
-    return count;
-  }
-  return k;
-}
-#endif
-
-}  // namespace
-
 char* FormatBlockRow(const uint8_t* row, size_t count, char* p) {
-  const Tables& tables = ValueTables();
   std::memcpy(p, "\r\n DB ", 6);
   p += 6;
   if (count == 0) return p;
-  size_t k = 0;
-#if defined(__SSE2__)
-  k = VectorBlockValues(row, count, p);
-  if (k == count) return p;
-#endif
-  for (; k + 1 < count; ++k, p += 4) Put4(p, tables.block_value[row[k]]);
-  std::memcpy(p, &tables.block_value[row[count - 1]], 3);  // no "," after the last value
-  return p + 3;
+  return PutFourCharValues(row, count, '0', false, ValueTables().hex.data(), p);
 }
 
 FileResult BlockBody(const ListingOptions& options, ListingInput& input, BufferedWriter& out,

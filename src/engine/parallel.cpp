@@ -43,6 +43,18 @@ constexpr int64_t kRowSlack = 16;
 
 int64_t CeilDiv(int64_t a, int64_t b) { return b > 0 ? (a + b - 1) / b : 0; }
 
+// Where `count` bytes of the input read from `pos` go in `buf`: half a page
+// off their offset in the input's pages. A copy whose destination had the
+// source's offset in the page (a buffer of its own mapping begins 16 bytes
+// into a page, and a band's rows often begin at a page) ran at a third of
+// the speed, its loads waiting on stores to the same page offset.
+uint8_t* Staggered(std::vector<uint8_t>& buf, int64_t pos, size_t count) {
+  constexpr uintptr_t kPage = 4096;
+  buf.resize(count + kPage);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(buf.data());
+  return buf.data() + ((static_cast<uintptr_t>(pos) + kPage / 2 - at) & (kPage - 1));
+}
+
 // Where every part of the listing goes.
 class Layout {
  public:
@@ -230,9 +242,11 @@ class Layout {
     const int64_t rows_bytes = (last - first) * (p.row_end - p.row_begin) * x_;
     const bool one_read = x_ > 0 && p.row_end > p.row_begin && span <= kRangeInputBytes &&
                           (span <= (int64_t{256} << 10) || rows_bytes * 8 >= span);
+    const uint8_t* rows = nullptr;
     if (one_read) {
-      in_buf.resize(static_cast<size_t>(span));
-      if (!ReadZeroFilled(input, low, in_buf.data(), in_buf.size(), error)) return {FileFailure::kReadInput, error};
+      uint8_t* const at = Staggered(in_buf, low, static_cast<size_t>(span));
+      if (!ReadZeroFilled(input, low, at, static_cast<size_t>(span), error)) return {FileFailure::kReadInput, error};
+      rows = at;
     } else {
       in_buf.resize(static_cast<size_t>(x_));
     }
@@ -247,7 +261,7 @@ class Layout {
       for (int64_t y = p.row_begin; y < p.row_end; ++y) {
         const uint8_t* row = in_buf.data();
         if (one_read) {
-          row += row_at(z, y) - low;
+          row = rows + (row_at(z, y) - low);
         } else if (!ReadZeroFilled(input, row_at(z, y), in_buf.data(), static_cast<size_t>(x_), error)) {
           return {FileFailure::kReadInput, error};
         }

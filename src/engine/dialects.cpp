@@ -714,13 +714,18 @@ uint64_t DialectBlocks::MaxHeadChars() const { return parts_->layout.BlockHeadRo
 char* DialectBlocks::BlockHead(int64_t v, int64_t z, char* p) const {
   return parts_->layout.BlockHead(v * parts_->across + z, v, z, p);
 }
-char* DialectBlocks::Row(const uint8_t* row, char* p) const {
+char* DialectBlocks::Row(const uint8_t* row, char* p) const { return Rows(row, 0, 1, p); }
+char* DialectBlocks::Rows(const uint8_t* first, int64_t stride, int64_t rows, char* p) const {
   const Parts& t = *parts_;
-  if (t.wide_prefix)
-    std::memcpy(p, t.padded_prefix, sizeof t.padded_prefix);
-  else
-    std::memcpy(p, t.row_prefix.data(), t.row_prefix.size());
-  return t.d.ByteValuesLine(row, static_cast<size_t>(t.layout.row_bytes()), p + t.row_prefix.size());
+  const size_t count = static_cast<size_t>(t.layout.row_bytes());
+  for (int64_t y = 0; y < rows; ++y) {
+    if (t.wide_prefix)
+      std::memcpy(p, t.padded_prefix, sizeof t.padded_prefix);
+    else
+      std::memcpy(p, t.row_prefix.data(), t.row_prefix.size());
+    p = t.d.ByteValuesLine(first + y * stride, count, p + t.row_prefix.size());
+  }
+  return p;
 }
 
 }  // namespace terevox

@@ -113,6 +113,9 @@ class DialectBlocks {
   char* BlockHead(int64_t v, int64_t z, char* p) const;
   // One row's line; the values' wide stores may pass its end by up to 8 bytes.
   char* Row(const uint8_t* row, char* p) const;
+  // `rows` rows, row y at first + y * stride; may pass the last one's end
+  // as Row does.
+  char* Rows(const uint8_t* first, int64_t stride, int64_t rows, char* p) const;
 
  private:
   struct Parts;

@@ -252,11 +252,25 @@ std::string_view BlockMarker() { return {"\r\n;\xCD\xCD\xCD\xCD\xCD\xCD\x10", 10
 
 uint64_t BlockRowChars(int64_t count) { return 6 + (count > 0 ? 4 * static_cast<uint64_t>(count) - 1 : 0); }
 
-char* FormatBlockRow(const uint8_t* row, size_t count, char* p) {
+namespace {
+
+inline char* BlockRow(const uint8_t* row, size_t count, const uint16_t* hex, char* p) {
   std::memcpy(p, "\r\n DB ", 6);
   p += 6;
   if (count == 0) return p;
-  return PutFourCharValues(row, count, '0', false, ValueTables().hex.data(), p);
+  return PutFourCharValues(row, count, '0', false, hex, p);
+}
+
+}  // namespace
+
+char* FormatBlockRow(const uint8_t* row, size_t count, char* p) {
+  return BlockRow(row, count, ValueTables().hex.data(), p);
+}
+
+char* FormatBlockRows(const uint8_t* first, int64_t stride, int64_t rows, size_t count, char* p) {
+  const uint16_t* hex = ValueTables().hex.data();
+  for (int64_t y = 0; y < rows; ++y) p = BlockRow(first + y * stride, count, hex, p);
+  return p;
 }
 
 FileResult BlockBody(const ListingOptions& options, ListingInput& input, BufferedWriter& out,

@@ -48,6 +48,8 @@ char* FormatWholeFileShortLine(int8_t type, const uint8_t* in, int count, char* 
 std::string_view BlockMarker();
 uint64_t BlockRowChars(int64_t count);
 char* FormatBlockRow(const uint8_t* row, size_t count, char* p);
+// `rows` rows of `count` values, row y at first + y * stride.
+char* FormatBlockRows(const uint8_t* first, int64_t stride, int64_t rows, size_t count, char* p);
 
 // A picture input as the listing takes it; the front ends decode it, the
 // engine knows no picture format. Block mode (and whole-file mode with

@@ -259,7 +259,17 @@ class Layout {
         std::memcpy(out, marker.data(), marker.size());
         out += marker.size();
       }
-      for (int64_t y = p.row_begin; y < p.row_end; ++y) {
+      int64_t y = p.row_begin;
+      if (one_read) {
+        // A block's rows with one call; the other syntaxes' last ones of a
+        // range below.
+        const uint8_t* const top = rows + (row_at(z, y) - low);
+        int64_t n = p.row_end - y;
+        if (blocks_) n = std::clamp<int64_t>((out_end - out - kRowSlack) / std::max<int64_t>(row_chars_, 1), 0, n);
+        out = blocks_ ? blocks_->Rows(top, max_size_, n, out) : FormatBlockRows(top, max_size_, n, static_cast<size_t>(x_), out);
+        y += n;
+      }
+      for (; y < p.row_end; ++y) {
         const uint8_t* row = in_buf.data();
         if (one_read) {
           row = rows + (row_at(z, y) - low);

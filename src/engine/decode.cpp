@@ -589,8 +589,8 @@ class Decoder {
   // A statement that begins with a word: data, a label, a LABEL line, or C.
   void Statement() {
     const std::string_view w = Word();
-    // NASM, GNU as and ca65 take a directive's name as a label ("dw:"); no
-    // value begins with ':'.
+    // NASM, GNU as and ca65 take a directive's or a C type's name as a label
+    // ("dw:", "int:"); no value or C name begins with ':'.
     const DataDirective* d = FindDirective(w);
     if (d != nullptr && NextIsColon()) d = nullptr;
     if (d != nullptr) {
@@ -599,7 +599,7 @@ class Decoder {
       Values(*d, w);
       return;
     }
-    if ((candidates_ & kC) && FindCTypeWord(w) != nullptr) {
+    if ((candidates_ & kC) && FindCTypeWord(w) != nullptr && !NextIsColon()) {
       Narrow(kC, Begin(w), End(w));
       CDeclaration(w);
       return;

@@ -149,6 +149,7 @@ const GoodCase kGood[] = {
     {"nasm label and data on one line", "logo: db 1 ; c", "01", "classic masm nasm"},
     {"labels named like directives", "dw:\n  db 1\ndb : dw 2", "01 02 00", "classic masm nasm"},
     {"gas label named like a directive", "dd:\n  .byte 1", "01", "gas", "gas"},
+    {"gas label named like a C type", "const:\n  .byte 1\nint :", "01", "gas ca65"},
     // gas
     {"gas", "# x\nlogo:\n  .byte 0x00, 0xff, 010\n  .2byte 0x1234\n  .4byte 0x12345678\n  .word 1\n  .long 2",
      "00 ff 08 34 12 78 56 34 12 01 00 02 00 00 00", "gas"},

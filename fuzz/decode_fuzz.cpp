@@ -7,8 +7,9 @@
 //
 // Any text (first byte odd): decoding must end with bytes or a fault, never
 // crash or hang; reading the text a byte at a time, and decoding it in
-// chunks of a few lines on several threads, must give the same; and bytes it
-// decoded to must survive a listing and decoding again.
+// chunks of a few lines on several threads (into mapped output, too), must
+// give the same; and bytes it decoded to must survive a listing and decoding
+// again.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -17,6 +18,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "support/listed_bytes.h"
 #include "engine/decode.h"
@@ -65,10 +68,44 @@ struct Decoded {
   std::string bytes;
 };
 
+// Into a file in memory, through mapped windows where `work` says chunks
+// of a positional listing; what one decoder reads on is written behind
+// them, as far as the cap.
+class MappedOutput : public ListingOutput {
+ public:
+  MappedOutput() : fd_(memfd_create("decoded", MFD_CLOEXEC)) {
+    if (fd_ < 0) abort();
+  }
+  ~MappedOutput() override { close(fd_); }
+  int fd() const { return fd_; }
+  bool Write(const char* data, size_t count) override {
+    if (lseek(fd_, 0, SEEK_CUR) + static_cast<off_t>(count) > static_cast<off_t>(kMaxOutput)) {
+      errno = ENOSPC;
+      return false;
+    }
+    return write(fd_, data, count) == static_cast<ssize_t>(count);
+  }
+  std::string Bytes() const {
+    std::string bytes(static_cast<size_t>(lseek(fd_, 0, SEEK_END)), '\0');
+    if (pread(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) abort();
+    return bytes;
+  }
+
+ private:
+  int fd_;
+};
+
 // One pass through the buffer, unless `work` says chunks on threads.
-Decoded Decode(std::string_view listing, const DecodeOptions& options, bool bytewise, DecodeWork work = {0, 1}) {
+Decoded Decode(std::string_view listing, const DecodeOptions& options, bool bytewise, DecodeWork work = {0, 1},
+               bool mapped = false) {
   Decoded d;
-  CappedOutput out;
+  CappedOutput capped;
+  MappedOutput file;
+  if (mapped) {
+    work.mapped_fd = file.fd();
+    work.map_sparse = true;
+  }
+  ListingOutput& out = mapped ? static_cast<ListingOutput&>(file) : capped;
   if (bytewise) {
     PieceInput in(listing);
     d.result = DecodeListing(in, out, options, work);
@@ -76,7 +113,7 @@ Decoded Decode(std::string_view listing, const DecodeOptions& options, bool byte
     MemoryDecodeInput in(listing);
     d.result = DecodeListing(in, out, options, work);
   }
-  d.bytes = std::move(out.text);
+  d.bytes = mapped ? file.Bytes() : std::move(capped.text);
   return d;
 }
 
@@ -133,7 +170,7 @@ void RoundTrip(const uint8_t* data, size_t size) {
   // In chunks of a few lines on threads, but not so many chunks that
   // starting their threads takes the time.
   const size_t chunk = std::max<size_t>(64 + (flags >> 4) * 32, listing.size() / 16);
-  const Decoded d = Decode(listing, DecodeOptions{}, false, {chunk, 2});
+  const Decoded d = Decode(listing, DecodeOptions{}, false, {chunk, 2}, (listing.size() & 1) != 0);
   if (!d.result.ok()) Fail("the listing did not decode", listing, d);
   if (d.bytes != testing_support::ListedBytes(st, input)) Fail("the listing decoded to other bytes", listing, d);
   if (!(d.result.syntaxes & SyntaxBit(st.ListingSyntax))) Fail("not recognised as its syntax", listing, d);
@@ -155,7 +192,7 @@ void AnyText(const uint8_t* data, size_t size) {
   const Decoded bytewise = Decode(text, options, true);
   if (!same(bytewise)) Fail("reading a byte at a time decoded otherwise", std::string(text), bytewise);
   const size_t chunk = std::max<size_t>(8 + (flags >> 6) * 24, text.size() / 32);
-  const Decoded chunked = Decode(text, options, (flags & 0x20) != 0, {chunk, 2});
+  const Decoded chunked = Decode(text, options, (flags & 0x20) != 0, {chunk, 2}, (flags & 0x40) != 0);
   if (!same(chunked)) Fail("decoding in chunks decoded otherwise", std::string(text), chunked);
   if (whole.result.fault && (whole.result.line == 0 || whole.result.column == 0 || whole.result.message.empty()))
     Fail("a fault without its place", std::string(text), whole);

@@ -9,9 +9,12 @@
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <optional>
 #include <thread>
 #include <vector>
 #include <unistd.h>
+
+#include "engine/mapped_window.h"
 
 namespace terevox {
 
@@ -1449,6 +1452,10 @@ struct Piece {
   DecoderState start, end;
   uint64_t size = 0;   // listing bytes decoded
   bool ready = false;  // decoded (positional window)
+  // Mapped output: settled and at `offset` of the output; being put there;
+  // put there.
+  bool placed = false, copying = false, copied = false;
+  uint64_t offset = 0;
   uint64_t lines = 0;  // line ends decoded
   DecodeResult result;
   std::string bytes;
@@ -1605,6 +1612,8 @@ class ChunkedDecode {
         pool_(threads_ - 1) {
     state_.candidates = options.syntax_given ? SyntaxBit(options.syntax) : kAll;
     positional_ = input.Positional(size_);
+    if (positional_ && work.mapped_fd >= 0) bus_.emplace();
+    mapped_ = bus_ && bus_->installed();
   }
 
   DecodeResult Run() { return positional_ ? RunPositional() : RunSequential(); }
@@ -1624,9 +1633,20 @@ class ChunkedDecode {
   // decoder) has not been read twice for nothing.
   static constexpr size_t kFirstChunk = size_t{64} << 10;
   static constexpr unsigned kPiecesPerThread = 8;
+  // Mapped output: fewer, larger pieces, each one mapping and its page
+  // faults (measured, 8 threads, 64 MiB of dwords on tmpfs: 3 per thread
+  // took 15% less time than 8).
+  static constexpr unsigned kMappedPiecesPerThread = 3;
+  // Mapped output pays off where the output is dense: at least one byte
+  // for this many of the listing (dwords, words, 64 x 64 blocks). Below, the
+  // page faults cost more than the one writer does (bytes, 0.18 per byte of
+  // the listing: 10-20% slower mapped).
+  static constexpr uint64_t kDenseOutput = 5;
   // A listing read front to back is held a chunk at a time, twice (one
   // decoded, one read): chunks of at most this.
   static constexpr size_t kReadChunk = size_t{4} << 20;
+  // The mapped output grows in steps of this, ahead of the pieces.
+  static constexpr uint64_t kGrowBytes = uint64_t{64} << 20;
 
   // A positional listing in a window of pieces: the threads take the
   // next range as soon as a slot is free, each decoding it from the state
@@ -1639,18 +1659,21 @@ class ChunkedDecode {
     std::mutex mutex;
     std::condition_variable changed;
     uint64_t next = 0;       // pieces handed out
-    uint64_t settled = 0;    // pieces settled and written (their slots free)
+    uint64_t settled = 0;    // pieces settled (and written, unless mapped)
+    uint64_t freed = 0;      // pieces written: their slots are free
+    uint64_t file_size = 0;  // of the mapped output, grown ahead of the pieces
     uint64_t next_from = 0;  // where the next piece's range begins
     bool all_out = false;    // every range handed out
     bool writing = false;    // a thread is settling and writing
     bool stop = false;       // a fault or a failed write: no more pieces
     bool fallback = false;   // the rest of the listing is for one decoder
     int write_error = 0;
+    bool mapped = false;     // the pieces go into the mapped output
     DecoderState state;      // the state settled so far, for new pieces
   };
 
   bool CanTake(const Window& w, size_t slots) const {
-    return !w.all_out && !w.stop && w.next - w.settled < slots && (w.next == 0 || w.settled > 0);
+    return !w.all_out && !w.stop && w.next - w.freed < slots && (w.next == 0 || w.settled > 0);
   }
 
   // Hands out the next range and decodes it, with the lock held before
@@ -1664,7 +1687,7 @@ class ChunkedDecode {
     p.to = std::min(size_, p.from + span);
     p.at_start = j == 0;
     p.start = w.state;
-    p.ready = false;
+    p.ready = p.placed = p.copying = p.copied = false;
     w.next_from = p.to;
     w.all_out = w.next_from >= size_;
     lock.unlock();
@@ -1682,12 +1705,16 @@ class ChunkedDecode {
   // and after.
   void WriteReady(Window& w, std::vector<Piece>& ring, std::unique_lock<std::mutex>& lock) {
     w.writing = true;
+    bool map = w.mapped;  // changed by the writer only
     while (!w.stop && w.settled < w.next && ring[w.settled % ring.size()].ready) {
       Piece& p = ring[w.settled % ring.size()];
       lock.unlock();
       const bool settled = SettleOne(p);
-      const int e = settled ? WriteAll(p) : 0;
+      // The first piece tells how dense the output is.
+      if (settled && w.settled == 0) map = mapped_ && (work_.map_sparse || p.bytes.size() * kDenseOutput >= p.size);
+      const int e = !settled ? 0 : map ? Place(w, p) : WriteAll(p);
       lock.lock();
+      w.mapped = map;
       if (!settled || e != 0) {
         w.fallback = !settled;
         w.write_error = e;
@@ -1696,27 +1723,106 @@ class ChunkedDecode {
       }
       w.state = state_;
       ++w.settled;
+      if (map) p.placed = true;
+      else w.freed = w.settled;
       w.changed.notify_all();
     }
     w.writing = false;
     w.changed.notify_all();
   }
 
+  // Mapped output: the settled piece's place, with the file grown to take
+  // it (sizing takes no room; the pages come when they are written).
+  // Settling, one thread at a time.
+  int Place(Window& w, Piece& p) {
+    p.offset = result_.bytes - p.bytes.size();
+    const uint64_t end = p.offset + p.bytes.size();
+    if (end > w.file_size) {
+      const uint64_t grown = (end + kGrowBytes - 1) / kGrowBytes * kGrowBytes;
+      if (ftruncate(work_.mapped_fd, static_cast<off_t>(grown)) != 0) return errno;
+      w.file_size = grown;
+    }
+    return 0;
+  }
+
+  // The placed piece that this thread should put next: the one it decoded
+  // (its bytes are still in this core's cache), else the first.
+  Piece* ToCopy(Window& w, std::vector<Piece>& ring, Piece* mine) {
+    if (mine != nullptr && mine->placed && !mine->copying) return mine;
+    for (uint64_t j = w.freed; j < w.settled; ++j) {
+      Piece& p = ring[j % ring.size()];
+      if (p.placed && !p.copying) return &p;
+    }
+    return nullptr;
+  }
+
+  // Puts a placed piece's bytes into the output, with the lock held before
+  // and after; frees the slots of the pieces put so far in order.
+  void Copy(Window& w, std::vector<Piece>& ring, Piece& p, std::unique_lock<std::mutex>& lock) {
+    p.copying = true;
+    lock.unlock();
+    int e = 0;
+    if (!p.bytes.empty()) {
+      bool lost = false;
+      if (!FillMappedWindow(
+              work_.mapped_fd, p.offset, p.bytes.size(),
+              [&](char* at) { std::memcpy(at, p.bytes.data(), p.bytes.size()); }, lost))
+        e = PwriteAll(p);
+      else if (lost)
+        e = ENOSPC;
+    }
+    lock.lock();
+    p.copied = true;
+    if (e != 0 && w.write_error == 0) {
+      w.write_error = e;
+      w.stop = true;
+    }
+    while (w.freed < w.settled && ring[w.freed % ring.size()].copied) ++w.freed;
+    w.changed.notify_all();
+  }
+  int PwriteAll(const Piece& p) {
+    for (size_t done = 0; done < p.bytes.size();) {
+      const ssize_t put =
+          pwrite(work_.mapped_fd, p.bytes.data() + done, p.bytes.size() - done, static_cast<off_t>(p.offset + done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return put < 0 ? errno : ENOSPC;
+      done += static_cast<size_t>(put);
+    }
+    return 0;
+  }
+
   DecodeResult RunPositional() {
-    std::vector<Piece> ring(threads_ * kPiecesPerThread);
+    std::vector<Piece> ring(threads_ * (mapped_ ? kMappedPiecesPerThread : kPiecesPerThread));
     Window w;
     w.state = state_;
     auto work = [&] {
       std::unique_lock<std::mutex> lock(w.mutex);
+      Piece* mine = nullptr;
       for (;;) {
-        if (CanWrite(w, ring)) WriteReady(w, ring, lock);
-        else if (CanTake(w, ring.size())) TakePiece(w, ring, lock);
-        else if (w.stop || (w.all_out && w.settled == w.next)) return;
-        else w.changed.wait(lock);
+        // Settled pieces are put in place even after a stop: the decoder
+        // that reads on writes behind them.
+        if (CanWrite(w, ring)) {
+          WriteReady(w, ring, lock);
+        } else if (Piece* p = w.mapped ? ToCopy(w, ring, mine) : nullptr) {
+          Copy(w, ring, *p, lock);
+          if (p == mine) mine = nullptr;
+        } else if (CanTake(w, ring.size())) {
+          mine = &ring[w.next % ring.size()];
+          TakePiece(w, ring, lock);
+        } else if (w.freed == w.settled && (w.stop || (w.all_out && w.settled == w.next))) {
+          return;
+        } else {
+          w.changed.wait(lock);
+        }
       }
     };
     pool_.Run(pool_.helpers(), [&](size_t) { work(); }, work);
     if (w.write_error != 0) return Failed({FileFailure::kWriteOutput, w.write_error});
+    // The mapped output at the size of what was put, for the rest to go
+    // behind.
+    if (w.mapped && (ftruncate(work_.mapped_fd, static_cast<off_t>(result_.bytes)) != 0 ||
+                    lseek(work_.mapped_fd, static_cast<off_t>(result_.bytes), SEEK_SET) < 0))
+      return Failed({FileFailure::kWriteOutput, errno});
     if (w.fallback) {
       RangeInput rest(input_, size_, consumed_);
       return Stream(rest);
@@ -1906,6 +2012,8 @@ class ChunkedDecode {
   uint64_t consumed_ = 0;  // of the listing, decoded and settled
   DecodeResult result_;
   Round rounds_[2];
+  std::optional<BusErrorCatch> bus_;
+  bool mapped_ = false;  // pieces go into work_.mapped_fd through mapped windows
   Pool pool_;
 };
 

@@ -107,6 +107,16 @@ DecodeResult DecodeListing(DecodeInput& input, ListingOutput& output, const Deco
 struct DecodeWork {
   size_t chunk_bytes = size_t{32} << 20;
   unsigned threads = 1;
+  // A fresh regular file, empty, that `output` writes: a positional
+  // listing's pieces then go into it through mapped windows, each put in
+  // its place by a thread of its own as soon as the pieces before it are
+  // known, instead of by one writer in turn. What one decoder reads on is
+  // written through `output` behind them. -1: through `output` only.
+  int mapped_fd = -1;
+  // The mapped output is used only where it pays: where the first piece
+  // gives at least one byte for every few of the listing. True: always
+  // (the tests, to take that way with any listing).
+  bool map_sparse = false;
 };
 // The number of threads a decode uses unless told: the online CPUs, at most 8.
 unsigned DefaultDecodeThreads();

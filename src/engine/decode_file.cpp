@@ -3,11 +3,14 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <mutex>
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "engine/decode.h"
@@ -59,6 +62,17 @@ class WatchedInput : public DecodeInput {
   std::atomic<bool> stopped_ = false;
 };
 
+// As for a listing: on tmpfs, threads that fault the output's pages in
+// through mapped windows at once beat one writer (that takes them one at a
+// time under the file's lock); on other file systems they do not. Not under
+// a file size limit either: sizing the file past it would raise SIGXFSZ.
+bool MapsBest(int fd) {
+  rlimit limit {};
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return false;
+  struct statfs fs {};
+  return fstatfs(fd, &fs) == 0 && fs.f_type == TMPFS_MAGIC;
+}
+
 DecodeResult Failed(FileFailure failure, int error_number) {
   DecodeResult r;
   r.file = {failure, error_number};
@@ -105,7 +119,10 @@ DecodeResult DecodeFile(const std::string& listing_path, const std::string& outp
   if (out.positional()) hold.emplace();
   std::optional<WatchedInput> watched;
   if (hold) watched.emplace(input, in_fd, *hold);
-  DecodeResult r = DecodeListing(watched ? static_cast<DecodeInput&>(*watched) : input, output, options);
+  DecodeWork work;
+  work.threads = DefaultDecodeThreads();
+  if (out.positional() && MapsBest(out.fd())) work.mapped_fd = out.fd();
+  DecodeResult r = DecodeListing(watched ? static_cast<DecodeInput&>(*watched) : input, output, options, work);
   if (hold && hold->Arrived() != 0) {
     out.Discard();
     hold->Resend();

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +20,7 @@
 #include <string>
 
 #include "engine/decode.h"
+#include "engine/files.h"
 #include "engine/listing.h"
 #include "support/listed_bytes.h"
 
@@ -63,8 +68,22 @@ struct Decoded {
   }
 };
 
+// The whole of the file `fd`.
+std::string FileBytes(int fd) {
+  std::string bytes;
+  char buf[65536];
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(fd, buf, sizeof buf, at);
+    if (got <= 0) return bytes;
+    bytes.append(buf, static_cast<size_t>(got));
+    at += got;
+  }
+}
+
+// `mapped`: into a fresh file in memory through its mapped windows (the
+// threads put the pieces of a positional listing in place themselves).
 Decoded Decode(const std::string& listing, const char* syntax = "", bool radix16 = false, size_t piece = 0,
-               DecodeWork work = {}) {
+               DecodeWork work = {}, bool mapped = false) {
   DecodeOptions o;
   if (*syntax != '\0') {
     const SyntaxInfo* info = FindSyntax(syntax);
@@ -74,7 +93,15 @@ Decoded Decode(const std::string& listing, const char* syntax = "", bool radix16
   }
   o.radix16 = radix16;
   Decoded d;
-  StringOutput out(d.bytes);
+  const UniqueFd file(mapped ? memfd_create("decoded", MFD_CLOEXEC) : -1);
+  if (mapped) {
+    EXPECT_GE(file.get(), 0);
+    work.mapped_fd = file.get();
+    work.map_sparse = true;
+  }
+  StringOutput to_string(d.bytes);
+  FdOutput to_file(file.get());
+  ListingOutput& out = mapped ? static_cast<ListingOutput&>(to_file) : to_string;
   if (piece == 0) {
     MemoryDecodeInput in(listing);
     d.result = DecodeListing(in, out, o, work);
@@ -82,6 +109,7 @@ Decoded Decode(const std::string& listing, const char* syntax = "", bool radix16
     PieceInput in(listing, piece);
     d.result = DecodeListing(in, out, o, work);
   }
+  if (mapped) d.bytes = FileBytes(file.get());
   return d;
 }
 
@@ -189,9 +217,11 @@ TEST(Decode, GoodListingsGiveTheirBytes) {
     // 1) and by the threads at their own positions (piece 0).
     for (size_t piece : {size_t{1}, size_t{0}}) {
       for (const DecodeWork work : {DecodeWork{0, 1}, DecodeWork{8, 3}, DecodeWork{40, 2}}) {
-        const Decoded p = Decode(g.listing, g.syntax, g.radix16, piece, work);
-        EXPECT_EQ(p.bytes, d.bytes);
-        EXPECT_EQ(p.result.syntaxes, d.result.syntaxes);
+        for (bool mapped : {false, true}) {
+          const Decoded p = Decode(g.listing, g.syntax, g.radix16, piece, work, mapped);
+          EXPECT_EQ(p.bytes, d.bytes);
+          EXPECT_EQ(p.result.syntaxes, d.result.syntaxes);
+        }
       }
     }
   }
@@ -285,6 +315,7 @@ TEST(Decode, BadListingsSayWhereAndWhy) {
     EXPECT_EQ(Decode(b.listing, b.syntax, false, 1, {8, 3}).Error(), b.error);
     EXPECT_EQ(Decode(b.listing, b.syntax, false, 0, {8, 3}).Error(), b.error);
     EXPECT_EQ(Decode(b.listing, b.syntax, false, 0, {5, 2}).Error(), b.error);
+    EXPECT_EQ(Decode(b.listing, b.syntax, false, 0, {5, 2}, true).Error(), b.error);
   }
 }
 
@@ -306,11 +337,13 @@ TEST(Decode, ReadsAcrossBufferBoundaries) {
   expected += long_string;
   for (size_t piece : {size_t{0}, size_t{1000}, size_t{4093}}) {
     for (const DecodeWork work : {DecodeWork{0, 1}, DecodeWork{70000, 4}, DecodeWork{size_t{1} << 20, 8}}) {
-      const Decoded d = Decode(listing + "DB 1,2,3", "", false, piece, work);
-      EXPECT_TRUE(d.result.ok()) << d.Error();
-      EXPECT_TRUE(d.bytes == expected + Hex("01 02 03")) << d.bytes.size();
-      EXPECT_EQ(Decode(listing + "DB 1,2,999", "", false, piece, work).Error(),
-                "60003:8: value 999 does not fit in DB");
+      for (bool mapped : {false, true}) {
+        const Decoded d = Decode(listing + "DB 1,2,3", "", false, piece, work, mapped);
+        EXPECT_TRUE(d.result.ok()) << d.Error();
+        EXPECT_TRUE(d.bytes == expected + Hex("01 02 03")) << d.bytes.size();
+        EXPECT_EQ(Decode(listing + "DB 1,2,999", "", false, piece, work, mapped).Error(),
+                  "60003:8: value 999 does not fit in DB");
+      }
     }
   }
 }
@@ -450,6 +483,35 @@ TEST(DecodeFile, StandardInputFromWhereItStands) {
   std::ifstream f(out, std::ios::binary);
   EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(f), {}) == expected);
   std::filesystem::remove_all(dir);
+}
+
+// The mapped output on a file system that fills up: the page it cannot
+// give is a write failure, not a SIGBUS that ends the program (a small
+// tmpfs of its own, in a mount namespace of a child, where that is allowed).
+TEST(Decode, AFullTmpfsUnderTheMappedOutputIsNoSpace) {
+  std::string listing;
+  for (int k = 0; k < 100000; ++k) listing += "  DD 012345678h,0deadbeefh,000000001h,0fedcba98h\n";
+  const std::string dir = std::filesystem::temp_directory_path() / ("decode-full-" + std::to_string(getpid()));
+  ASSERT_TRUE(std::filesystem::create_directories(dir));
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=1m") != 0)
+      _exit(77);
+    const UniqueFd fd(open((dir + "/out.bin").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
+    FdOutput out(fd.get());
+    MemoryDecodeInput in(listing);
+    DecodeWork work{size_t{1} << 20, 4};
+    work.mapped_fd = fd.get();
+    const DecodeResult r = DecodeListing(in, out, DecodeOptions{}, work);
+    _exit(r.file.failure == FileFailure::kWriteOutput && r.file.error_number == ENOSPC ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  std::filesystem::remove_all(dir);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs of its own can be mounted here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // will do); the bytes replace the output only once all of them are written.
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -73,6 +75,31 @@ bool MapsBest(int fd) {
   return fstatfs(fd, &fs) == 0 && fs.f_type == TMPFS_MAGIC;
 }
 
+// A file size limit (ulimit -f) reached is an EFBIG from the write, reported
+// as for a listing, not a SIGXFSZ that ends the program with the temporary
+// file left: held on this thread and on the decoder's threads (which take
+// the mask), where it stays with the thread that wrote; this thread's is
+// taken back before the mask is restored.
+class FileSizeSignalHold {
+ public:
+  FileSizeSignalHold() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &set_, &old_);
+  }
+  ~FileSizeSignalHold() {
+    const timespec now{};
+    while (sigtimedwait(&set_, nullptr, &now) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  FileSizeSignalHold(const FileSizeSignalHold&) = delete;
+  FileSizeSignalHold& operator=(const FileSizeSignalHold&) = delete;
+
+ private:
+  sigset_t set_{}, old_{};
+};
+
 DecodeResult Failed(FileFailure failure, int error_number) {
   DecodeResult r;
   r.file = {failure, error_number};
@@ -122,7 +149,12 @@ DecodeResult DecodeFile(const std::string& listing_path, const std::string& outp
   DecodeWork work;
   work.threads = DefaultDecodeThreads();
   if (out.positional() && MapsBest(out.fd())) work.mapped_fd = out.fd();
-  DecodeResult r = DecodeListing(watched ? static_cast<DecodeInput&>(*watched) : input, output, options, work);
+  DecodeResult r;
+  {
+    std::optional<FileSizeSignalHold> file_size;
+    if (out.positional()) file_size.emplace();
+    r = DecodeListing(watched ? static_cast<DecodeInput&>(*watched) : input, output, options, work);
+  }
   if (hold && hold->Arrived() != 0) {
     out.Discard();
     hold->Resend();

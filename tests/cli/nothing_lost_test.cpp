@@ -121,8 +121,11 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
     int signal;
     std::string message;  // part of the one line on stderr
     bool preview = false;  // OUT is the --preview target, not the listing
-    bool decode = false;   // --decode into OUT; the scratch input a listing
+    bool decode = false;   // --decode into OUT; the scratch input a listing:
+    std::string listing = "";  // this one, or "" for one comment line of 64 GiB
   };
+  std::string bytes_listing;  // 160 KB of bytes
+  for (int k = 0; k < 20000; ++k) bytes_listing += "  DB 1,2,3,4,5,6,7,8\n";
   const std::vector<Case> cases = {
       {"full disk (ulimit -f, SIGXFSZ ignored)", {}, "",
        [] {
@@ -168,6 +171,12 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
          dup2(ends[0], STDIN_FILENO);
        },
        KillOnceTheTemporaryFileIsThere(SIGINT), -1, SIGINT, "", false, true},
+      {"--decode past the file size limit, SIGXFSZ at its default", {"--decode"}, "",
+       [] {
+         const rlimit limit{100 << 10, 100 << 10};
+         setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       {}, 1, 0, "error writing 'OUT': File too large", false, true, bytes_listing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -182,7 +191,8 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
     const std::string in = dir.Make("in.bin", Counting(64 << 10));
     const std::string out = dir.Make("out.asm", "the old listing");
     chmod(out.c_str(), 0640);
-    if (c.decode) {
+    if (c.decode && !c.listing.empty()) dir.Make("in.bin", c.listing);
+    if (c.decode && c.listing.empty()) {
       // One comment line of 64 GiB, nearly all of it a hole: seconds of
       // reading that take no room.
       dir.Make("in.bin", "; ");

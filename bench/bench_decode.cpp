@@ -111,7 +111,10 @@ int main(int argc, char** argv) {
     const char* name;
     std::vector<std::string> options;
     bool grid;
-    bool pipe = false;  // the decoder reads the listing from a pipe (cat LISTING |)
+    // The listing goes through a pipe both ways: written to one (| cat >
+    // LISTING) and read back from one (cat LISTING |), so that both
+    // directions pay the pipe.
+    bool pipe = false;
   };
   const std::string n = std::to_string(blocks), width = std::to_string(side);
   const Mode modes[] = {
@@ -146,8 +149,14 @@ int main(int argc, char** argv) {
       std::vector<std::string> args = {lister, "--jobs=" + std::to_string(threads)};
       args.insert(args.end(), m.options.begin(), m.options.end());
       args.push_back(input);
-      args.push_back(listing);
       unlink(listing.c_str());
+      if (m.pipe) {
+        std::string command = "exec";
+        for (size_t i = 0; i < args.size(); ++i) command += " \"$" + std::to_string(i + 2) + "\"";
+        args.insert(args.begin(), {"/bin/sh", "-c", command + " - | cat > \"$1\"", "sh", listing});
+      } else {
+        args.push_back(listing);
+      }
       list_s.push_back(bench::RunOrExit(args).seconds);
       unlink(back.c_str());
       const Timing t = m.pipe ? bench::RunOrExit({"/bin/sh", "-c", "cat \"$1\" | exec \"$2\" --decode - \"$3\"", "sh",

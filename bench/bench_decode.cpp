@@ -39,31 +39,11 @@ using bench::FileSize;
 using bench::Median;
 using bench::Timing;
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  int rounds = 3;
-  long long mib = 64;
-  std::string base, decoder = TEREVOX_BINARY, lister = TEREVOX_BINARY;
-  for (int k = 1; k < argc; ++k) {
-    const std::string a = argv[k];
-    if (a.rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(a.c_str() + 9));
-    else if (a.rfind("--mib=", 0) == 0) mib = std::max(1, std::atoi(a.c_str() + 6));
-    else if (a.rfind("--decoder=", 0) == 0) decoder = a.substr(10);
-    else if (a.rfind("--lister=", 0) == 0) lister = a.substr(9);
-    else base = a;
-  }
+// One run of every mode, in a scratch directory of its own under `base`.
+int Run(const std::string& base, int rounds, long long mib, const std::string& decoder, const std::string& lister) {
   const long threads = std::clamp<long>(sysconf(_SC_NPROCESSORS_ONLN), 1, 8);
-  if (base.empty()) {
-    struct stat sb {};
-    if (stat("/dev/shm", &sb) == 0 && S_ISDIR(sb.st_mode) && access("/dev/shm", W_OK) == 0) base = "/dev/shm";
-    else base = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-  }
-  std::string dir = base + "/terevox-bench-decode-XXXXXX";
-  if (mkdtemp(dir.data()) == nullptr) {
-    std::perror("bench: mkdtemp");
-    return 1;
-  }
+  const bench::ScratchDir scratch(base, "terevox-bench-decode");
+  const std::string& dir = scratch.path();
   const std::string input = dir + "/input.bin", listing = dir + "/listing.asm", back = dir + "/back.bin";
   // A square picture whose side is a multiple of 64, so that 64 x 64 blocks
   // cover it exactly.
@@ -157,11 +137,11 @@ int main(int argc, char** argv) {
       } else {
         args.push_back(listing);
       }
-      list_s.push_back(bench::RunOrExit(args).seconds);
+      list_s.push_back(bench::RunOrThrow(args).seconds);
       unlink(back.c_str());
-      const Timing t = m.pipe ? bench::RunOrExit({"/bin/sh", "-c", "cat \"$1\" | exec \"$2\" --decode - \"$3\"", "sh",
+      const Timing t = m.pipe ? bench::RunOrThrow({"/bin/sh", "-c", "cat \"$1\" | exec \"$2\" --decode - \"$3\"", "sh",
                                                   listing, decoder, back})
-                              : bench::RunOrExit({decoder, "--decode", listing, back});
+                              : bench::RunOrThrow({decoder, "--decode", listing, back});
       decode_s.push_back(t.seconds);
       rss = std::max(rss, t.max_rss_kib);
     }
@@ -177,7 +157,29 @@ int main(int argc, char** argv) {
   std::printf("\nratio = listing time / decoding time (above 1: decoding is faster per byte)\n");
   std::printf("decoding at least as fast per byte as listing: %s\n", all_met ? "met" : "MISSED");
   std::printf("decoded bytes equal the listed bytes: %s\n", all_right ? "yes" : "NO");
-  for (const std::string& f : {input, listing, back}) unlink(f.c_str());
-  rmdir(dir.c_str());
   return all_right ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  constexpr const char* kUsage = "bench_decode [--rounds=N] [--mib=N] [--decoder=BINARY] [--lister=BINARY] [DIR]";
+  int rounds = 3;
+  long long mib = 64;
+  std::string base, decoder = TEREVOX_BINARY, lister = TEREVOX_BINARY;
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    if (a.rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(a.c_str() + 9));
+    else if (a.rfind("--mib=", 0) == 0) mib = std::max(1, std::atoi(a.c_str() + 6));
+    else if (a.rfind("--decoder=", 0) == 0) decoder = a.substr(10);
+    else if (a.rfind("--lister=", 0) == 0) lister = a.substr(9);
+    else bench::TakeOperand(a, kUsage, base);
+  }
+  if (base.empty()) base = bench::DefaultScratchBase();
+  try {
+    return Run(base, rounds, mib, decoder, lister);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench: %s\n", e.what());
+    return 1;
+  }
 }

@@ -183,10 +183,7 @@ bool BenchSize(const std::string& dir, long long input_bytes, int rounds, int al
   auto run = [&](Case& c) {
     const std::string to_stdout = c.tool == Tool::kTerevox ? "" : c.output;
     const Timing t = RunChild(args_of(c), to_stdout);
-    if (t.status != 0) {
-      std::fprintf(stderr, "bench: %s failed with status %d\n", c.name.c_str(), t.status);
-      std::exit(1);
-    }
+    if (t.status != 0) throw bench::ChildFailed(c.name + " failed with status " + std::to_string(t.status));
     return t;
   };
 
@@ -256,6 +253,7 @@ bool BenchSize(const std::string& dir, long long input_bytes, int rounds, int al
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage = "bench_listing [--large] [--rounds=N] [DIR]";
   bool large = std::getenv("TEREVOX_BENCH_LARGE") != nullptr && std::string(std::getenv("TEREVOX_BENCH_LARGE")) == "1";
   int rounds = 5;
   std::string base;
@@ -263,28 +261,24 @@ int main(int argc, char** argv) {
     const std::string a = argv[k];
     if (a == "--large") large = true;
     else if (a.rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(a.c_str() + 9));
-    else base = a;
+    else bench::TakeOperand(a, kUsage, base);
   }
-  if (base.empty()) {
-    struct stat sb {};
-    if (stat("/dev/shm", &sb) == 0 && S_ISDIR(sb.st_mode) && access("/dev/shm", W_OK) == 0) base = "/dev/shm";
-    else base = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-  }
-  std::string dir = base + "/terevox-bench-XXXXXX";
-  if (mkdtemp(dir.data()) == nullptr) {
-    std::perror("bench: mkdtemp");
+  if (base.empty()) base = bench::DefaultScratchBase();
+  try {
+    const bench::ScratchDir scratch(base, "terevox-bench");
+    const std::string& dir = scratch.path();
+    const bool have_jobs = Capture({TEREVOX_BINARY, "--help"}, dir + "/help.txt").find("--jobs") != std::string::npos;
+    const int all_jobs = static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
+    std::printf("scratch: %s (%s); %s\n", base.c_str(), FileSystemName(base),
+                have_jobs ? ("workers: N=1 and N=" + std::to_string(all_jobs)).c_str() : "no --jobs in this build");
+
+    bool ok = BenchSize(dir, 64ll << 20, rounds, all_jobs, have_jobs, true);
+    // 1 GiB: the listings take several GB of the RAM-backed scratch, so only
+    // fresh files there (an over-write holds the old and the new listing).
+    if (ok && large) ok = BenchSize(dir, 1ll << 30, std::max(3, rounds / 2), all_jobs, have_jobs, false);
+    return ok ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench: %s\n", e.what());
     return 1;
   }
-
-  const bool have_jobs = Capture({TEREVOX_BINARY, "--help"}, dir + "/help.txt").find("--jobs") != std::string::npos;
-  const int all_jobs = static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
-  std::printf("scratch: %s (%s); %s\n", base.c_str(), FileSystemName(base),
-              have_jobs ? ("workers: N=1 and N=" + std::to_string(all_jobs)).c_str() : "no --jobs in this build");
-
-  bool ok = BenchSize(dir, 64ll << 20, rounds, all_jobs, have_jobs, true);
-  // 1 GiB: the listings take several GB of the RAM-backed scratch, so only
-  // fresh files there (an over-write holds the old and the new listing).
-  if (ok && large) ok = BenchSize(dir, 1ll << 30, std::max(3, rounds / 2), all_jobs, have_jobs, false);
-  rmdir(dir.c_str());
-  return ok ? 0 : 1;
 }

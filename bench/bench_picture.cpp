@@ -37,17 +37,8 @@ double ReadSize(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  uint32_t width = 4096, height = 4096;
-  int rounds = 3;
-  std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
-  for (int i = 1; i < argc; ++i) {
-    if (std::sscanf(argv[i], "--size=%ux%u", &width, &height) == 2) continue;
-    if (std::sscanf(argv[i], "--rounds=%d", &rounds) == 1) continue;
-    dir = argv[i];
-  }
+// Every format once, with its files in `dir`.
+void Run(const std::string& dir, uint32_t width, uint32_t height, int rounds) {
   // Each file is made in a child of its own, so that this process stays
   // small: a spawned child counts the memory it shares before its exec.
   using Maker = std::string (*)(const Sprite& s);
@@ -68,7 +59,7 @@ int main(int argc, char** argv) {
   };
   const std::string tiny = dir + "/bench_picture_tiny.bin";
   WriteFile(tiny, "raw");
-  const long base = bench::RunOrExit({TEREVOX_BINARY, "--info", tiny}).max_rss_kib;
+  const long base = bench::RunOrThrow({TEREVOX_BINARY, "--info", tiny}).max_rss_kib;
   const double pixels_mib = static_cast<double>(width) * height / (1 << 20);
   std::printf("%u x %u pixels (%.1f MiB decoded), median of %d rounds; --info on a tiny raw file: %.1f MiB\n",
               width, height, pixels_mib, rounds, base / 1024.0);
@@ -81,7 +72,7 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     long rss = 0;
     for (int r = 0; r < rounds; ++r) {
-      const Timing t = bench::RunOrExit(argv);
+      const Timing t = bench::RunOrThrow(argv);
       times.push_back(t.seconds);
       rss = std::max(rss, t.max_rss_kib);
     }
@@ -108,4 +99,27 @@ int main(int argc, char** argv) {
     std::remove(png.c_str());
   }
   std::remove(tiny.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  constexpr const char* kUsage = "bench_picture [--size=WxH] [--rounds=N] [DIR]";
+  uint32_t width = 4096, height = 4096;
+  int rounds = 3;
+  std::string base;
+  for (int i = 1; i < argc; ++i) {
+    if (std::sscanf(argv[i], "--size=%ux%u", &width, &height) == 2) continue;
+    if (std::sscanf(argv[i], "--rounds=%d", &rounds) == 1) continue;
+    bench::TakeOperand(argv[i], kUsage, base);
+  }
+  if (base.empty()) base = bench::DefaultScratchBase();
+  try {
+    const bench::ScratchDir scratch(base, "terevox-bench-picture");
+    Run(scratch.path(), width, height, std::max(1, rounds));
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench: %s\n", e.what());
+    return 1;
+  }
 }

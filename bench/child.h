@@ -10,9 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,17 +57,67 @@ inline Timing RunChild(const std::vector<std::string>& args, const std::string& 
   return t;
 }
 
-// RunChild for a run whose failure makes the figures meaningless: ends the
-// benchmark with a message naming the command.
-inline Timing RunOrExit(const std::vector<std::string>& args, const std::string& stdout_path = "") {
+// A run whose failure makes the figures meaningless. Thrown, not exit():
+// the scratch directory's destructor must still run.
+struct ChildFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// RunChild for a run that must succeed: throws ChildFailed naming the
+// command.
+inline Timing RunOrThrow(const std::vector<std::string>& args, const std::string& stdout_path = "") {
   const Timing t = RunChild(args, stdout_path);
   if (t.status != 0) {
     std::string command;
     for (const std::string& a : args) command += (command.empty() ? "" : " ") + a;
-    std::fprintf(stderr, "bench: %s failed with status %d\n", command.c_str(), t.status);
-    std::exit(1);
+    throw ChildFailed(command + " failed with status " + std::to_string(t.status));
   }
   return t;
+}
+
+// A directory of its own under `base` for one benchmark run, removed with
+// whatever is left in it when the run ends, however it ends.
+class ScratchDir {
+ public:
+  ScratchDir(const std::string& base, const std::string& name) : path_(base + "/" + name + "-XXXXXX") {
+    if (mkdtemp(path_.data()) == nullptr) throw std::runtime_error("cannot make a directory in " + base + ": " +
+                                                                    std::strerror(errno));
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The default scratch: /dev/shm where it is a writable directory (RAM, so
+// that no disk sets the pace), else $TMPDIR or /tmp.
+inline std::string DefaultScratchBase() {
+  struct stat sb {};
+  if (stat("/dev/shm", &sb) == 0 && S_ISDIR(sb.st_mode) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
+// The command line's one operand (DIR) or an option it does not know:
+// --help prints the usage and ends the program with 0, any other option
+// is a usage error (2), so that a typo is never taken as the scratch
+// directory.
+inline void TakeOperand(const std::string& arg, const char* usage, std::string& dir) {
+  if (arg == "--help" || arg == "-h") {
+    std::printf("usage: %s\n", usage);
+    std::exit(0);
+  }
+  if (!arg.empty() && arg[0] == '-') {
+    std::fprintf(stderr, "bench: unknown option '%s'\nusage: %s\n", arg.c_str(), usage);
+    std::exit(2);
+  }
+  dir = arg;
 }
 
 inline double Median(std::vector<double> v) {

@@ -656,7 +656,7 @@ int RunBatch(int argc, char** argv) {
   ListingDate date;
   if (SourceDateEpoch(date) == EpochSetting::kInvalid) {
     std::fprintf(stderr,
-                 "terevox: SOURCE_DATE_EPOCH '%s' is not a number of seconds since 1970\n"
+                 "terevox: SOURCE_DATE_EPOCH '%s' is not a number of seconds from 1970 to the end of 9999\n"
                  "Try 'terevox --help'.\n",
                  OneLine(std::getenv("SOURCE_DATE_EPOCH")).c_str());
     return 2;

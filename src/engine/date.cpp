@@ -1,7 +1,6 @@
 #include "engine/date.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
@@ -15,9 +14,11 @@ EpochSetting SourceDateEpoch(ListingDate& date) {
   errno = 0;
   char* end = nullptr;
   const unsigned long long seconds = std::strtoull(epoch, &end, 10);
+  // The date line has four digits for the year.
+  constexpr unsigned long long kEndOf9999 = 253402300799;  // 9999-12-31 23:59:59 UTC
   const time_t when = static_cast<time_t>(seconds);
   std::tm tm{};
-  if (errno != 0 || *end != '\0' || seconds > static_cast<unsigned long long>(INT64_MAX) ||
+  if (errno != 0 || *end != '\0' || seconds > kEndOf9999 ||
       static_cast<unsigned long long>(when) != seconds || gmtime_r(&when, &tm) == nullptr)
     return EpochSetting::kInvalid;
   date = {tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900};

@@ -12,7 +12,8 @@ struct ListingDate {
 };
 
 // SOURCE_DATE_EPOCH (reproducible builds): not set (or empty), a valid
-// number of seconds (then `date` gets its UTC date), or set to anything else.
+// number of seconds up to the end of 9999 (then `date` gets its UTC date), or
+// set to anything else.
 enum class EpochSetting : uint8_t { kUnset, kValid, kInvalid };
 EpochSetting SourceDateEpoch(ListingDate& date);
 

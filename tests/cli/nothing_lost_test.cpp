@@ -394,14 +394,14 @@ TEST(NothingLost, ABadSourceDateEpochIsAUsageError) {
   ScratchDir dir;
   const std::string in = dir.Make("in.bin", "abc");
   const std::string out = dir / "out.asm";
-  for (const char* epoch : {"yesterday", "-1", "1.5", " 1", "99999999999999999999999"}) {
+  for (const char* epoch : {"yesterday", "-1", "1.5", " 1", "99999999999999999999999", "253402300800"}) {
     SCOPED_TRACE(epoch);
     const Ended r = Spawn({in, out}, dir, {}, {}, epoch);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, std::string("terevox: SOURCE_DATE_EPOCH '") + epoch + "' is not a number of seconds since 1970\nTry 'terevox --help'.\n");
+    EXPECT_EQ(r.err, std::string("terevox: SOURCE_DATE_EPOCH '") + epoch + "' is not a number of seconds from 1970 to the end of 9999\nTry 'terevox --help'.\n");
     EXPECT_FALSE(std::filesystem::exists(out));
   }
-  for (const char* epoch : {"0", "1709640000"}) EXPECT_EQ(Spawn({in, out}, dir, {}, {}, epoch).status, 0) << epoch;
+  for (const char* epoch : {"0", "1709640000", "253402300799"}) EXPECT_EQ(Spawn({in, out}, dir, {}, {}, epoch).status, 0) << epoch;
 }
 
 // C1 controls in a message could drive the terminal as C0 ones do: each

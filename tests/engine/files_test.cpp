@@ -236,6 +236,8 @@ TEST(ListingDateTest, SourceDateEpochOrToday) {
       {"-5", today},
       {"12x", today},
       {"99999999999999999999999", today},
+      {"253402300799", {12, 31, 9999}},  // the last second the date line can show
+      {"253402300800", today},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");

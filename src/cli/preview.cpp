@@ -140,15 +140,15 @@ int WritePreview(const ListingOptions& options, const std::string& input_path, c
   }
   if (to_stdout && isatty(STDOUT_FILENO)) return DrawOnTerminal(canvas, in_name);
 
+  // As for a listing: held from just before the temporary file is created;
+  // an ending signal stops the PNG between lines, and the temporary file
+  // goes before the signal ends the program.
+  std::optional<EndingSignalHold> hold;
   OutputFile out;
   const OutputOpenResult opened =
-      to_stdout ? out.Adopt(STDOUT_FILENO, in.dev, in.ino) : out.Open(target, in.dev, in.ino, 0, {});
+      to_stdout ? out.Adopt(STDOUT_FILENO, in.dev, in.ino) : out.Open(target, in.dev, in.ino, 0, {.hold = &hold});
   if (opened.status == OutputOpenResult::kSameFile) return ReportFileResult({FileFailure::kSameFile, 0}, in_name, out_name);
   if (!opened.ok()) return ReportFileResult({FileFailure::kCreateOutput, opened.error_number}, in_name, out_name);
-  // As for a listing: an ending signal stops the PNG between lines, and
-  // the temporary file goes before the signal ends the program.
-  std::optional<EndingSignalHold> hold;
-  if (out.positional()) hold.emplace();
   StopOnEndingSignal watch(hold ? &*hold : nullptr);
   const preview::PngResult written = preview::WritePng(canvas, out.fd(), &watch);
   if (hold && hold->Arrived() != 0) {

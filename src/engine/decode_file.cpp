@@ -124,9 +124,14 @@ DecodeResult DecodeFile(const std::string& listing_path, const std::string& outp
   const dev_t dev = S_ISREG(in_sb.st_mode) ? in_sb.st_dev : 0;
   const ino_t ino = S_ISREG(in_sb.st_mode) ? in_sb.st_ino : 0;
 
+  // Held from just before the temporary file is created, as for a listing,
+  // so that a signal cannot leave it behind; resent (ending the program)
+  // after the clean-up. Declared before `out`, which goes first.
+  std::optional<EndingSignalHold> hold;
   OutputFile out;
-  const OutputOpenResult opened = output_path == "-" ? out.Adopt(STDOUT_FILENO, dev, ino)
-                                                     : out.Open(output_path, dev, ino, 0, {.wait_for_reader = true});
+  const OutputOpenResult opened =
+      output_path == "-" ? out.Adopt(STDOUT_FILENO, dev, ino)
+                         : out.Open(output_path, dev, ino, 0, {.wait_for_reader = true, .hold = &hold});
   if (opened.status == OutputOpenResult::kSameFile) return Failed(FileFailure::kSameFile, EBUSY);
   if (!opened.ok()) return Failed(FileFailure::kCreateOutput, opened.error_number);
 
@@ -140,10 +145,6 @@ DecodeResult DecodeFile(const std::string& listing_path, const std::string& outp
   // buffer takes fewer switches between the writer and this reader.
   if (S_ISFIFO(in_sb.st_mode)) fcntl(in_fd, F_SETPIPE_SZ, kPipeBytes);
   FdOutput output(out.fd());
-  // Held from here, as for a listing, so that a signal cannot leave the
-  // temporary file behind; resent (ending the program) after the clean-up.
-  std::optional<EndingSignalHold> hold;
-  if (out.positional()) hold.emplace();
   std::optional<WatchedInput> watched;
   if (hold) watched.emplace(input, in_fd, *hold);
   DecodeWork work;

@@ -94,16 +94,16 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
   if (!RangeOf(options, indices ? static_cast<int64_t>(picture->pixels.size()) : in.length).fits)
     return {FileFailure::kPastEnd, 0};
   const uint64_t size = ListingSize(options, in.length, input_name, date, picture);
+  // Held from just before the temporary file is created, so that a signal
+  // cannot leave it behind; resent (ending the program) when the hold goes,
+  // after the clean-up. Declared before `out`, which removes an unfinished
+  // temporary file first when both go.
+  std::optional<EndingSignalHold> hold;
   OutputFile out;
   result = FromOpen(files.to_standard_output
                         ? out.Adopt(STDOUT_FILENO, in.dev, in.ino)
-                        : out.Open(files.output_path, in.dev, in.ino, size, {files.wait_for_reader}));
+                        : out.Open(files.output_path, in.dev, in.ino, size, {files.wait_for_reader, &hold}));
   if (!result.ok()) return result;
-
-  // Held from here, so that a signal cannot leave the temporary file behind;
-  // resent (ending the program) when the hold goes, after the clean-up.
-  std::optional<EndingSignalHold> hold;
-  if (out.positional()) hold.emplace();
   if (progress != nullptr) progress->Start(size);
   RunWatch watch(hold ? &*hold : nullptr, progress);
   // A fresh file whose layout is known is written by several workers at

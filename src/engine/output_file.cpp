@@ -134,10 +134,13 @@ OutputOpenResult OutputFile::Open(const std::string& path, dev_t input_dev, ino_
   const uint64_t available = FreeSpace(dir);
   if (size > available) return {OutputOpenResult::kNoSpace, ENOSPC, size, available};
 
+  if (options.hold != nullptr) options.hold->emplace();
   std::string temp;
   const int fd = CreateTemporary(dir, temp);
   if (fd < 0) {
     const int e = errno;
+    // Nothing to clean up: a signal that came meanwhile ends the program now.
+    if (options.hold != nullptr) options.hold->reset();
     // A writable file in a directory one may not write into can only be
     // written in place, as before.
     if (exists && (e == EACCES || e == EPERM)) {

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -28,12 +29,42 @@ struct OutputOpenResult {
   bool ok() const { return status == kOpened; }
 };
 
+// Holds back the ending signals (SIGTERM, SIGINT, SIGHUP, SIGQUIT) while a
+// run writes a temporary file, so that the run can stop between buffers and
+// remove it. Threads started meanwhile inherit the mask. After the run has
+// cleaned up, Resend() ends the program with the signal that came, through
+// whatever handler was installed (the terminal's, which gives the terminal
+// back, or the default).
+class EndingSignalHold {
+ public:
+  EndingSignalHold();
+  ~EndingSignalHold();
+  EndingSignalHold(const EndingSignalHold&) = delete;
+  EndingSignalHold& operator=(const EndingSignalHold&) = delete;
+
+  // The ending signal that has arrived, or 0. Never waits.
+  int Arrived();
+  // Restores the signal mask and, when a signal was taken, sends it again.
+  void Resend();
+
+ private:
+  sigset_t old_{};
+  int fd_ = -1;
+  int taken_ = 0;
+  bool active_ = false;
+};
+
 class OutputFile {
  public:
   struct Options {
     // A FIFO without a reader: wait for one (as `cat > fifo` does) instead of
     // failing with ENXIO.
     bool wait_for_reader = false;
+    // Emplaced just before a temporary file is created, so that no ending
+    // signal can come between its creation and the run's hold; left empty
+    // for an output written directly (a FIFO open that waits stays
+    // interruptible).
+    std::optional<EndingSignalHold>* hold = nullptr;
   };
 
   OutputFile() = default;
@@ -77,30 +108,5 @@ uint64_t FreeSpace(const std::string& dir);
 // "40.1 PiB": a size for a message, in the largest binary unit that keeps it
 // at 1 or more.
 std::string SizeText(uint64_t bytes);
-
-// Holds back the ending signals (SIGTERM, SIGINT, SIGHUP, SIGQUIT) while a
-// run writes a temporary file, so that the run can stop between buffers and
-// remove it. Threads started meanwhile inherit the mask. After the run has
-// cleaned up, Resend() ends the program with the signal that came, through
-// whatever handler was installed (the terminal's, which gives the terminal
-// back, or the default).
-class EndingSignalHold {
- public:
-  EndingSignalHold();
-  ~EndingSignalHold();
-  EndingSignalHold(const EndingSignalHold&) = delete;
-  EndingSignalHold& operator=(const EndingSignalHold&) = delete;
-
-  // The ending signal that has arrived, or 0. Never waits.
-  int Arrived();
-  // Restores the signal mask and, when a signal was taken, sends it again.
-  void Resend();
-
- private:
-  sigset_t old_{};
-  int fd_ = -1;
-  int taken_ = 0;
-  bool active_ = false;
-};
 
 }  // namespace terevox

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <csignal>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -218,6 +220,40 @@ TEST(EndingSignalHold, HoldsTheSignalUntilResentAndPassesIgnoredOnes) {
     } else {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
     }
+  }
+}
+
+// The hold begins before the temporary file exists, so a signal can never
+// find it unheld; an output written directly (a FIFO whose open may wait)
+// and a temporary file that cannot be made get none.
+TEST_F(Output, TheSignalsAreHeldBeforeTheTemporaryFileIsCreated) {
+  auto term_blocked = [] {
+    sigset_t now;
+    pthread_sigmask(SIG_SETMASK, nullptr, &now);
+    return sigismember(&now, SIGTERM) == 1;
+  };
+  ASSERT_FALSE(term_blocked());
+  struct Case {
+    std::string path;
+    bool held;
+  };
+  const Case cases[] = {
+      {out, true},
+      {"/dev/null", false},
+      {std::string(dir / "no-such-dir") + "/out.asm", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::optional<EndingSignalHold> hold;
+    {
+      OutputFile f;
+      f.Open(c.path, input.st_dev, input.st_ino, 10, {.hold = &hold});
+      EXPECT_EQ(hold.has_value(), c.held);
+      EXPECT_EQ(f.positional(), c.held);
+      EXPECT_EQ(term_blocked(), c.held);
+    }
+    hold.reset();
+    EXPECT_FALSE(term_blocked());
   }
 }
 

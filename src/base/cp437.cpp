@@ -80,6 +80,29 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// The length of the well-formed UTF-8 sequence at text[i] and its code
+// point in c; 0 when there is none. The shortest form only: an overlong
+// sequence (C0 8A for a line feed) would slip a character past the checks
+// made on the text. No surrogates, nothing past U+10FFFF.
+size_t DecodeUtf8(std::string_view text, size_t i, char32_t& c) {
+  const unsigned char lead = static_cast<unsigned char>(text[i]);
+  size_t len;
+  if (lead < 0x80) { c = lead; len = 1; }
+  else if ((lead & 0xE0) == 0xC0) { c = lead & 0x1F; len = 2; }
+  else if ((lead & 0xF0) == 0xE0) { c = lead & 0x0F; len = 3; }
+  else if ((lead & 0xF8) == 0xF0) { c = lead & 0x07; len = 4; }
+  else return 0;
+  if (len > text.size() - i) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    const unsigned char cont = static_cast<unsigned char>(text[i + k]);
+    if ((cont & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (cont & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[len] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
+  return len;
+}
+
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t byte) { return kCodePoints[byte]; }
@@ -111,24 +134,9 @@ bool Utf8ToCp437(std::string_view text, std::string& out) {
   std::string result;
   size_t i = 0;
   while (i < text.size()) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
     char32_t c;
-    size_t len;
-    if (lead < 0x80) { c = lead; len = 1; }
-    else if ((lead & 0xE0) == 0xC0) { c = lead & 0x1F; len = 2; }
-    else if ((lead & 0xF0) == 0xE0) { c = lead & 0x0F; len = 3; }
-    else if ((lead & 0xF8) == 0xF0) { c = lead & 0x07; len = 4; }
-    else return false;
-    if (i + len > text.size()) return false;
-    for (size_t k = 1; k < len; ++k) {
-      const unsigned char cont = static_cast<unsigned char>(text[i + k]);
-      if ((cont & 0xC0) != 0x80) return false;
-      c = (c << 6) | (cont & 0x3F);
-    }
-    // The shortest form only: an overlong sequence (C0 8A for a line feed)
-    // would slip a character past the checks made on the text.
-    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kLeast[len]) return false;
+    const size_t len = DecodeUtf8(text, i, c);
+    if (len == 0) return false;
     const int byte = UnicodeToCp437(c);
     if (byte < 0) return false;
     result += static_cast<char>(byte);
@@ -136,6 +144,24 @@ bool Utf8ToCp437(std::string_view text, std::string& out) {
   }
   out = std::move(result);
   return true;
+}
+
+std::string SanitizedUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    char32_t c;
+    const size_t len = DecodeUtf8(bytes, i, c);
+    if (len == 0) {
+      out += '?';
+      ++i;
+    } else {
+      out.append(bytes.substr(i, len));
+      i += len;
+    }
+  }
+  return out;
 }
 
 }  // namespace terevox

@@ -18,5 +18,8 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // False (and out untouched) when text is not valid UTF-8 or holds a
 // character without a code page 437 byte.
 bool Utf8ToCp437(std::string_view text, std::string& out);
+// The bytes as valid UTF-8: each byte that is not part of a well-formed
+// sequence (a name's bytes in another encoding) becomes "?".
+std::string SanitizedUtf8(std::string_view bytes);
 
 }  // namespace terevox

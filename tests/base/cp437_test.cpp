@@ -42,24 +42,29 @@ TEST(Cp437, Utf8ThatHasNoCodePage437Form) {
   struct Case {
     const char* what;
     std::string text;
+    std::string sanitized;  // as valid UTF-8: each byte outside a sequence as "?"
   };
   const Case cases[] = {
-      {"a character without a byte", "\xE2\x82\xAC"},
-      {"a lone continuation byte", "\x80"},
-      {"a cut sequence", "a\xC3"},
-      {"a lead byte followed by ASCII", "\xC3" "A"},
-      {"an invalid lead byte", "\xFF"},
-      {"an overlong line feed", "\xC0\x8A"},
-      {"an overlong A", "\xC1\x81"},
-      {"an overlong A in three bytes", "\xE0\x81\x81"},
-      {"a surrogate", "\xED\xA0\x80"},
-      {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+      {"a character without a byte", "\xE2\x82\xAC", "\xE2\x82\xAC"},
+      {"a character beyond the BMP", "x\xF0\x9F\x98\x80", "x\xF0\x9F\x98\x80"},
+      {"a lone continuation byte", "\x80", "?"},
+      {"a cut sequence", "a\xC3", "a?"},
+      {"a lead byte followed by ASCII", "\xC3" "A", "?A"},
+      {"a cut sequence before a whole one", "\xE6\x97\xE6\x97\xA5", "??\xE6\x97\xA5"},
+      {"an invalid lead byte", "\xFF", "?"},
+      {"Latin-1, not UTF-8", "caf\xE9.bin", "caf?.bin"},
+      {"an overlong line feed", "\xC0\x8A", "??"},
+      {"an overlong A", "\xC1\x81", "??"},
+      {"an overlong A in three bytes", "\xE0\x81\x81", "???"},
+      {"a surrogate", "\xED\xA0\x80", "???"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", "????"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string out = "untouched";
     EXPECT_FALSE(Utf8ToCp437(c.text, out));
     EXPECT_EQ(out, "untouched");
+    EXPECT_EQ(SanitizedUtf8(c.text), c.sanitized);
   }
   std::string out;
   ASSERT_TRUE(Utf8ToCp437("gr\xC3\xB6\xC3\x9F" "e \xE2\x96\xA0", out));

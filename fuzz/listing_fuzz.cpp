@@ -108,7 +108,7 @@ class FullOutput : public ListingOutput {
 // Any syntax but classic: written whole, of the size ListingSize says, a
 // full disk reported, and (without the tile table, whose values are names)
 // read back by the decoder as exactly the listed bytes.
-int OtherSyntax(const ListingOptions& st, const std::string& bytes, int64_t length, const std::string& name,
+int OtherSyntax(const ListingOptions& st, const std::string& bytes, int64_t length, InputName name,
                 const ListingDate& date, size_t piece) {
   std::string got;
   StringOutput out(got);
@@ -170,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t label_length = in.Byte() % sizeof st.ASM_LabelName;
   const std::string label = in.Bytes(label_length);
   std::strncpy(st.ASM_LabelName, label.c_str(), sizeof st.ASM_LabelName - 1);
-  std::string name = in.Bytes(in.Byte() % 100);
+  const uint8_t name_length = in.Byte();
+  std::string name = in.Bytes(name_length % 100);
   // As both front ends hand it over: no control character ends a comment.
   if (st.ListingSyntax != Syntax::kClassic)
     for (char& c : name)
@@ -178,7 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes = in.Rest();
   const int64_t length = static_cast<int64_t>(bytes.size()) + shrunk_by;
 
-  if (st.ListingSyntax != Syntax::kClassic) return OtherSyntax(st, bytes, length, name, date, piece);
+  // The high bit of the name's length: a name without a code page 437 form,
+  // any bytes (the command line's).
+  if (st.ListingSyntax != Syntax::kClassic)
+    return OtherSyntax(st, bytes, length, InputName(name, name_length < 0x80), date, piece);
   st.TileLabels = 0;  // the reference knows the classic listing of today
   const std::string want = reference::Listing(st, bytes, length, name, date);
 

@@ -84,18 +84,19 @@ const char kBatchHelp[] =
 
 namespace {
 
-// The input's name for the input-name line: the code page 437 bytes the
-// screen program would have stored for it (raw bytes when it has no such
-// form). A control character there (a line feed or carriage return in a
+// The input's name for the input-name line, its bytes held in `name`: the
+// code page 437 bytes the screen program would have stored for it, or, when
+// it has no such form, its bytes as given (`cp437` false, so that a UTF-8
+// listing shows them as they are). A control character there (a line feed or carriage return in a
 // file name, Ctrl+Z) would end the comment and put the rest of the name into
 // the listing as source text; the screen's field never takes one. Each shows
 // as "?".
-std::string NameForListing(std::string_view path) {
-  std::string name;
-  if (!Utf8ToCp437(path, name)) name = std::string(path);
+InputName NameForListing(std::string_view path, std::string& name) {
+  const bool cp437 = Utf8ToCp437(path, name);
+  if (!cp437) name = std::string(path);
   for (char& c : name)
     if (static_cast<unsigned char>(c) < 32) c = '?';
-  return name;
+  return InputName(name, cp437);
 }
 
 // Each option's effect on the parsed command line, given its value as typed
@@ -690,7 +691,8 @@ int RunBatch(int argc, char** argv) {
   files.jobs = cmd.jobs;
   std::optional<ProgressLine> progress;
   if (cmd.progress && isatty(STDERR_FILENO)) progress.emplace();
-  const FileResult r = ConvertFile(options, files, NameForListing(cmd.input), TodayForListing(),
+  std::string name;
+  const FileResult r = ConvertFile(options, files, NameForListing(cmd.input, name), TodayForListing(),
                                    progress ? &*progress : nullptr, picture.used ? &picture.listing : nullptr);
   progress.reset();
   return ReportFileResult(r, in_name, out_name);

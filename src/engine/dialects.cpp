@@ -31,6 +31,16 @@ std::string UpperCased(std::string_view name) {
   return copy;
 }
 
+// The name on the input-name line, in the listing's encoding. A name
+// without a code page 437 form stays as the file system holds it, bytes
+// that are not UTF-8 as "?" so that a UTF-8 listing stays UTF-8; a listing
+// in code page 437 shows its bytes as they are.
+std::string ShownName(InputName name, bool utf8) {
+  const std::string upper = UpperCased(name.bytes);
+  if (!utf8) return upper;
+  return name.cp437 ? Cp437ToUtf8(upper) : SanitizedUtf8(upper);
+}
+
 int ItemBytes(int8_t type) { return type == TYPE_WORD ? 2 : type == TYPE_DWORD ? 4 : 1; }
 int ItemsPerLine(int8_t type) { return type == TYPE_WORD ? 10 : type == TYPE_DWORD ? 6 : 14; }
 int TypeIndex(int8_t type) { return type == TYPE_WORD ? 1 : type == TYPE_DWORD ? 2 : 0; }
@@ -74,7 +84,10 @@ class Dialect {
   size_t ValueWidth(int bytes) const { return affix_w_ + 2 * static_cast<size_t>(bytes) + 1; }
 
   // A comment line (with its line end) of a code page 437 text.
-  std::string Comment(std::string_view text) const {
+  std::string Comment(std::string_view text) const { return s_.cp437 ? Encoded(text) : Encoded(Cp437ToUtf8(text)); }
+
+  // The same of a text already in the listing's encoding.
+  std::string Encoded(std::string_view text) const {
     std::string body(text);
     std::string close = s_.comment_close;
     if (s_.syntax == Syntax::kC) {
@@ -82,9 +95,7 @@ class Dialect {
       for (size_t at = body.find("*/"); at != std::string::npos; at = body.find("*/", at)) body.replace(at, 2, "* /");
       if (!body.empty() && body.back() == ' ' && !close.empty() && close[0] == ' ') close.erase(0, 1);
     }
-    std::string line = s_.comment_open + body + close;
-    if (!s_.cp437) line = Cp437ToUtf8(line);
-    return line + eol_;
+    return s_.comment_open + body + close + eol_;
   }
 
   // Writes `count` items of `bytes` bytes each from `in` at p, each with its
@@ -229,20 +240,24 @@ ListedRange RangeOf(const ListingOptions& options, int64_t length) {
   return r;
 }
 
-std::string DataName(const ListingOptions& options, std::string_view input_name) {
+std::string DataName(const ListingOptions& options, InputName input_name) {
   const size_t n = strnlen(options.ASM_LabelName, sizeof options.ASM_LabelName);
   if (n > 0) return std::string(options.ASM_LabelName, n);
-  return DeriveName(options.ListingSyntax, Cp437ToUtf8(input_name));
+  // The classic listing keeps the name it always made.
+  const bool read_as_cp437 = input_name.cp437 || options.ListingSyntax == Syntax::kClassic;
+  return DeriveName(options.ListingSyntax,
+                    read_as_cp437 ? Cp437ToUtf8(input_name.bytes) : std::string(input_name.bytes));
 }
 
-std::vector<std::string> FrameComments(const ListingOptions& options, int64_t length, std::string_view input_name,
+std::vector<std::string> FrameComments(const ListingOptions& options, int64_t length, InputName input_name,
                                        const ListingDate& date, int64_t body_length) {
   std::vector<std::string> lines;
   const std::string rule(77, '=');
   char line[160];
   lines.push_back(rule);
   lines.push_back(std::string(" converted using Terevox, version ") + kVersionText);
-  if (options.R_FileName == 1) lines.push_back(std::string(" ") + kMark + " inputfile.......: " + UpperCased(input_name));
+  const size_t name_line = lines.size();
+  if (options.R_FileName == 1) lines.push_back(std::string(" ") + kMark + " inputfile.......: ");
   if (options.R_FileSize == 1) {
     // The file's size, or the part listed, counted as the body counts.
     const int64_t listed = body_length >= 0 ? body_length : length;
@@ -271,6 +286,10 @@ std::vector<std::string> FrameComments(const ListingOptions& options, int64_t le
     lines.push_back(line);
   }
   lines.push_back(rule + " ");
+  const bool utf8 = !SyntaxOf(options.ListingSyntax).cp437;
+  if (utf8)
+    for (std::string& text : lines) text = Cp437ToUtf8(text);
+  if (options.R_FileName == 1) lines[name_line] += ShownName(input_name, utf8);
   return lines;
 }
 
@@ -343,7 +362,7 @@ namespace {
 // The texts around the data lines, shared by the writer and the size.
 class Layout {
  public:
-  Layout(const ListingOptions& options, int64_t length, std::string_view input_name)
+  Layout(const ListingOptions& options, int64_t length, InputName input_name)
       : o_(options),
         d_(options),
         s_(d_.syntax()),
@@ -388,10 +407,10 @@ class Layout {
   int64_t blocks() const { return blocks_; }
 
   // The frame, and the C headers and label line that open the data.
-  std::string Head(int64_t length, std::string_view input_name, const ListingDate& date,
+  std::string Head(int64_t length, InputName input_name, const ListingDate& date,
                    int64_t body_length = -1) const {
     std::string head;
-    for (const std::string& text : FrameComments(o_, length, input_name, date, body_length)) head += d_.Comment(text);
+    for (const std::string& text : FrameComments(o_, length, input_name, date, body_length)) head += d_.Encoded(text);
     head += eol_;
     if (c_ && (label_ || tiles_)) head += "#include <stddef.h>" + eol_ + "#include <stdint.h>" + eol_ + eol_;
     // C: with tile labels each block is its own array.
@@ -469,7 +488,7 @@ class Layout {
 
   // A picture's palette after the data, as PaletteOut asks: a remark line,
   // then one line of R, G, B per colour (C: an array of its own).
-  std::string Palette(std::string_view palette, std::string_view input_name) const {
+  std::string Palette(std::string_view palette, InputName input_name) const {
     if (o_.PaletteOut != PALETTE_VGA && o_.PaletteOut != PALETTE_RGB) return {};
     const bool vga = o_.PaletteOut == PALETTE_VGA;
     const size_t colours = palette.size() / 3;
@@ -532,7 +551,7 @@ class Layout {
 }  // namespace
 
 FileResult DialectListing(const ListingOptions& options, ListingInput& input, int64_t length, int64_t file_length,
-                          BufferedWriter& out, std::string_view input_name, const ListingDate& date,
+                          BufferedWriter& out, InputName input_name, const ListingDate& date,
                           std::string_view palette) {
   const Layout layout(options, length, input_name);
   const Dialect& d = layout.dialect();
@@ -563,7 +582,7 @@ FileResult DialectListing(const ListingOptions& options, ListingInput& input, in
   return {};
 }
 
-uint64_t DialectListingSize(const ListingOptions& options, int64_t length, std::string_view input_name,
+uint64_t DialectListingSize(const ListingOptions& options, int64_t length, InputName input_name,
                             const ListingDate& date, std::string_view palette) {
   const Layout layout(options, length, input_name);
   const SyntaxInfo& s = layout.dialect().syntax();
@@ -585,7 +604,7 @@ uint64_t DialectListingSize(const ListingOptions& options, int64_t length, std::
 }
 
 struct DialectWholeFile::Parts {
-  Parts(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date)
+  Parts(const ListingOptions& options, int64_t length, InputName input_name, const ListingDate& date)
       : layout(options, length, input_name),
         d(layout.dialect()),
         prefix(d.syntax().line_prefix[TypeIndex(options.ConvertingType)]),
@@ -621,7 +640,7 @@ struct DialectWholeFile::Parts {
   WholeFileShape shape;
 };
 
-DialectWholeFile::DialectWholeFile(const ListingOptions& options, int64_t length, std::string_view input_name,
+DialectWholeFile::DialectWholeFile(const ListingOptions& options, int64_t length, InputName input_name,
                                    const ListingDate& date)
     : parts_(std::make_unique<Parts>(options, length, input_name, date)) {}
 DialectWholeFile::~DialectWholeFile() = default;
@@ -644,7 +663,7 @@ char* DialectWholeFile::ShortLine(const uint8_t* in, int64_t count, char* p) con
 }
 
 struct DialectBlocks::Parts {
-  Parts(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date)
+  Parts(const ListingOptions& options, int64_t length, InputName input_name, const ListingDate& date)
       : layout(options, length, input_name),
         d(layout.dialect()),
         head(layout.Head(length, input_name, date)),
@@ -696,7 +715,7 @@ struct DialectBlocks::Parts {
   std::vector<uint64_t> x_digits, band_start;
 };
 
-DialectBlocks::DialectBlocks(const ListingOptions& options, int64_t length, std::string_view input_name,
+DialectBlocks::DialectBlocks(const ListingOptions& options, int64_t length, InputName input_name,
                              const ListingDate& date)
     : parts_(std::make_unique<Parts>(options, length, input_name, date)) {}
 DialectBlocks::~DialectBlocks() = default;

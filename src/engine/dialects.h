@@ -30,15 +30,18 @@ struct ListedRange {
 ListedRange RangeOf(const ListingOptions& options, int64_t length);
 
 // The name the data goes by: the label, or, when that is empty, one made
-// from the input's name (code page 437) as `xxd -i` makes it.
-std::string DataName(const ListingOptions& options, std::string_view input_name);
+// from the input's name as `xxd -i` makes it from the file's name: from
+// its UTF-8 form, or from the bytes of a name without a code page 437 form
+// (the classic listing, as it always did, from their code page 437 reading).
+std::string DataName(const ListingOptions& options, InputName input_name);
 
-// The frame's comment lines as texts after the comment character, in code
-// page 437: the two rules, the title and the remark lines the options ask
+// The frame's comment lines as texts after the comment character, in the
+// listing's encoding (code page 437, or UTF-8 where the syntax writes it):
+// the two rules, the title and the remark lines the options ask
 // for. `length` is the input's length; `body_length` that of what the body
 // lists (a picture's indices; -1: the input), which --offset and --length
 // choose a part of.
-std::vector<std::string> FrameComments(const ListingOptions& options, int64_t length, std::string_view input_name,
+std::vector<std::string> FrameComments(const ListingOptions& options, int64_t length, InputName input_name,
                                        const ListingDate& date, int64_t body_length = -1);
 // The text of the end line after its comment character.
 std::string_view EndComment();
@@ -61,14 +64,14 @@ uint64_t DigitsBelow(int64_t n);
 // pixels, not the file's bytes). A picture's `palette` (R, G, B bytes)
 // follows the data when PaletteOut asks for it.
 FileResult DialectListing(const ListingOptions& options, ListingInput& input, int64_t length, int64_t file_length,
-                          BufferedWriter& out, std::string_view input_name, const ListingDate& date,
+                          BufferedWriter& out, InputName input_name, const ListingDate& date,
                           std::string_view palette = {});
 // The other syntaxes' whole-file listing in the parts that a writer placing
 // its lines itself takes, every full line of one width: the head (frame, C
 // headers, label line), the lines, the tail (C's array end, the end line).
 class DialectWholeFile {
  public:
-  DialectWholeFile(const ListingOptions& options, int64_t length, std::string_view input_name,
+  DialectWholeFile(const ListingOptions& options, int64_t length, InputName input_name,
                    const ListingDate& date);
   ~DialectWholeFile();
   DialectWholeFile(const DialectWholeFile&) = delete;
@@ -93,7 +96,7 @@ class DialectWholeFile {
 // rows.
 class DialectBlocks {
  public:
-  DialectBlocks(const ListingOptions& options, int64_t length, std::string_view input_name,
+  DialectBlocks(const ListingOptions& options, int64_t length, InputName input_name,
                 const ListingDate& date);
   ~DialectBlocks();
   DialectBlocks(const DialectBlocks&) = delete;
@@ -123,7 +126,7 @@ class DialectBlocks {
 };
 
 // Its exact size, computed without writing it.
-uint64_t DialectListingSize(const ListingOptions& options, int64_t length, std::string_view input_name,
+uint64_t DialectListingSize(const ListingOptions& options, int64_t length, InputName input_name,
                             const ListingDate& date, std::string_view palette = {});
 
 }  // namespace terevox

@@ -92,7 +92,7 @@ size_t LabelLength(const ListingOptions& options) {
 
 std::string_view ListingEndLine() { return {kEndLine, kEndLineSize}; }
 
-std::string ListingFrame(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date,
+std::string ListingFrame(const ListingOptions& options, int64_t length, InputName input_name, const ListingDate& date,
                          int64_t body_length) {
   std::string text;
   for (const std::string& comment : FrameComments(options, length, input_name, date, body_length)) {
@@ -274,7 +274,7 @@ char* FormatBlockRows(const uint8_t* first, int64_t stride, int64_t rows, size_t
 }
 
 FileResult BlockBody(const ListingOptions& options, ListingInput& input, BufferedWriter& out,
-                     std::string_view input_name) {
+                     InputName input_name) {
   const OptionsSettingsRecord& settings = options.OptionsSettings;
   const size_t row_bytes = settings.BlockSize_X > 0 ? static_cast<size_t>(settings.BlockSize_X) : 0;
   const bool tiles = options.TileLabels == 1;
@@ -350,7 +350,7 @@ std::string PaletteLines(const ListingOptions& options, std::string_view palette
   return text;
 }
 
-uint64_t ListingSize(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date,
+uint64_t ListingSize(const ListingOptions& options, int64_t length, InputName input_name, const ListingDate& date,
                      const ListingPicture* picture) {
   if (picture != nullptr) {
     // The frame shows the file's size; a whole-file body of indices lists

@@ -15,10 +15,25 @@
 
 namespace terevox {
 
+// The input's name as the listing shows it. Code page 437 text as typed in
+// the screen program; or, from the command line, a name that has no code
+// page 437 form (`cp437` false): its bytes as the file system holds them,
+// UTF-8 or not, which a listing in UTF-8 shows as they are and which the
+// name made from them counts byte for byte.
+struct InputName {
+  constexpr InputName() = default;
+  constexpr InputName(std::string_view bytes, bool cp437 = true) : bytes(bytes), cp437(cp437) {}
+  constexpr InputName(const std::string& bytes) : bytes(bytes) {}
+  constexpr InputName(const char* bytes) : bytes(bytes) {}
+
+  std::string_view bytes;
+  bool cp437 = true;
+};
+
 // Lines 1 to 10: header, remark lines, closing line, LABEL line. The
 // input-name line shows `input_name` with a-z upper-cased; `body_length`
 // is as for FrameComments.
-std::string ListingFrame(const ListingOptions& options, int64_t length, std::string_view input_name,
+std::string ListingFrame(const ListingOptions& options, int64_t length, InputName input_name,
                          const ListingDate& date, int64_t body_length = -1);
 // The last line.
 std::string_view ListingEndLine();
@@ -28,7 +43,7 @@ std::string_view ListingEndLine();
 FileResult WholeFileBody(const ListingOptions& options, ListingInput& input, int64_t length, BufferedWriter& out);
 // `input_name` names the tile labels when the label is empty.
 FileResult BlockBody(const ListingOptions& options, ListingInput& input, BufferedWriter& out,
-                     std::string_view input_name);
+                     InputName input_name);
 
 // The classic lines one by one, for a writer that places them itself: each
 // function writes exactly the line's characters at p (nothing past them)
@@ -75,7 +90,7 @@ WholeFileCounts CountWholeFileLines(int8_t ConvertingType, int64_t length);
 
 // The exact size in bytes of the listing for an input of `length` bytes,
 // computed without writing it.
-uint64_t ListingSize(const ListingOptions& options, int64_t length, std::string_view input_name,
+uint64_t ListingSize(const ListingOptions& options, int64_t length, InputName input_name,
                      const ListingDate& date, const ListingPicture* picture = nullptr);
 
 }  // namespace terevox

@@ -11,7 +11,7 @@
 namespace terevox {
 
 FileResult WriteListing(const ListingOptions& options, ListingInput& input, int64_t length, ListingOutput& output,
-                        std::string_view input_name, const ListingDate& date, RunObserver* observer,
+                        InputName input_name, const ListingDate& date, RunObserver* observer,
                         const ListingPicture* picture) {
   // A picture's body lists its indices, not the file's bytes.
   const bool indices = picture != nullptr && (options.ConvertingMode == MODE_BLOCK || options.ListPixels == 1);
@@ -84,7 +84,7 @@ FileResult FromOpen(const OutputOpenResult& r) {
 
 }  // namespace
 
-FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files, std::string_view input_name,
+FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files, InputName input_name,
                        const ListingDate& date, RunProgress* progress, const ListingPicture* picture) {
   OpenedInput in;
   FileResult result = OpenInput(files.input_path, files.input_rule, in);

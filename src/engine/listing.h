@@ -18,8 +18,8 @@
 namespace terevox {
 
 // Writes the whole listing of an input of `length` bytes. `input_name` is the
-// name for the input-name line, as typed (code page 437); the line shows it
-// with a-z upper-cased, the caller's copy is left alone. Bytes that lie past
+// name for the input-name line (see InputName); the line shows it with a-z
+// upper-cased, the caller's copy is left alone. Bytes that lie past
 // the end of the input (block grids reaching past it) are listed as 0; so
 // are those of an input that ended before `length` (it shrank during the
 // run), which is reported as kInputShrank once the listing is written. A
@@ -27,7 +27,7 @@ namespace terevox {
 // written stays. `observer` (may be null) can stop the run between buffers.
 // `picture` (may be null) is the input decoded: see ListingPicture.
 FileResult WriteListing(const ListingOptions& options, ListingInput& input, int64_t length, ListingOutput& output,
-                        std::string_view input_name, const ListingDate& date, RunObserver* observer = nullptr,
+                        InputName input_name, const ListingDate& date, RunObserver* observer = nullptr,
                         const ListingPicture* picture = nullptr);
 
 // The files of one run.
@@ -59,7 +59,7 @@ class RunProgress {
 // written and closed; outputs that are not regular files are written
 // directly. An ending signal during the run removes the temporary file and
 // then ends the program with that signal.
-FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files, std::string_view input_name,
+FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files, InputName input_name,
                        const ListingDate& date, RunProgress* progress = nullptr,
                        const ListingPicture* picture = nullptr);
 

@@ -60,7 +60,7 @@ uint8_t* Staggered(std::vector<uint8_t>& buf, int64_t pos, size_t count) {
 class Layout {
  public:
 
-  Layout(const ListingOptions& options, int64_t length, std::string_view input_name, const ListingDate& date)
+  Layout(const ListingOptions& options, int64_t length, InputName input_name, const ListingDate& date)
       : options_(options) {
     uint64_t body = 0;
     block_ = options.ConvertingMode == MODE_BLOCK;
@@ -440,7 +440,7 @@ bool ParallelListingFits(const ListingOptions& options, const ListingPicture* pi
 }
 
 FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t length, int out_fd,
-                           std::string_view input_name, const ListingDate& date, int jobs, RunObserver* observer,
+                           InputName input_name, const ListingDate& date, int jobs, RunObserver* observer,
                            bool& started, ParallelOutput how) {
   started = false;
   const Layout layout(options, length, input_name, date);

@@ -39,7 +39,7 @@ enum class ParallelOutput : uint8_t { kFastest, kMapped, kWritten };
 // that fills up under the mapped windows is a write failure (ENOSPC), not
 // a SIGBUS.
 FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t length, int out_fd,
-                           std::string_view input_name, const ListingDate& date, int jobs, RunObserver* observer,
+                           InputName input_name, const ListingDate& date, int jobs, RunObserver* observer,
                            bool& started, ParallelOutput how = ParallelOutput::kFastest);
 
 }  // namespace terevox

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <sstream>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -292,31 +294,87 @@ TEST_F(BatchBinary, WritesTheSameListingAsTheScreenProgram) {
   EXPECT_EQ(r.out, expected);
 }
 
+// True when `name` stands in `text` as a whole name, not as part of one.
+bool HasName(const std::string& text, const std::string& name) {
+  const auto in_name = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+    if ((at == 0 || !in_name(text[at - 1])) && (at + name.size() == text.size() || !in_name(text[at + name.size()])))
+      return true;
+  return false;
+}
+
 TEST_F(BatchBinary, AwkwardNamesAndAnEmptyInput) {
+  // Each name below the scratch directory. The classic listing (code page
+  // 437) shows a name without a code page 437 form as its bytes; a UTF-8
+  // listing shows it as it is, bytes that are not UTF-8 as "?", and makes
+  // the data's name from its bytes as `xxd -i` does.
   struct Case {
-    std::string name;   // as given on the command line (UTF-8)
-    std::string shown;  // line 3 before upper-casing (code page 437)
+    std::string name;     // as given on the command line
+    std::string shown;    // classic line 3 before upper-casing (code page 437)
+    std::string utf8;     // line 3 of a UTF-8 listing
+    std::string derived;  // the data's name there
     std::string content;
   };
-  const std::string long_name = std::string(70, 'n') + ".raw";
+  const std::string n70 = std::string(70, 'n');
   std::filesystem::create_directories(dir / "deep/er/still/deeper");
   const Case cases[] = {
-      {dir / "it's \"quoted\" & $HOME.bin", dir / "it's \"quoted\" & $HOME.bin", Counting(30)},
-      {dir / long_name, dir / long_name, Counting(3)},
-      {dir / "deep/er/still/deeper/empty.bin", dir / "deep/er/still/deeper/empty.bin", ""},
-      {dir / "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC.bin", dir / "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC.bin", Counting(1)},  // no CP437 euro: raw
-      {dir / "\xC3\xA9t\xC3\xA9.bin", dir / "\x82t\x82.bin", Counting(1)},
+      {"it's \"quoted\" & $HOME.bin", "it's \"quoted\" & $HOME.bin", "IT'S \"QUOTED\" & $HOME.BIN",
+       "it_s__quoted_____HOME_bin", Counting(30)},
+      {n70 + ".raw", n70 + ".raw", std::string(70, 'N') + ".RAW", n70 + "_raw", Counting(3)},
+      {"deep/er/still/deeper/empty.bin", "deep/er/still/deeper/empty.bin", "DEEP/ER/STILL/DEEPER/EMPTY.BIN",
+       "deep_er_still_deeper_empty_bin", ""},
+      // No code page 437 euro: the bytes as given.
+      {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC.bin", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC.bin", "\xC3\xA9T\xC3\xA9 \xE2\x82\xAC.BIN",
+       "__t_______bin", Counting(1)},
+      {"\xC3\xA9t\xC3\xA9.bin", "\x82t\x82.bin", "\xC3\xA9T\xC3\xA9.BIN", "__t___bin", Counting(1)},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.bin", "\xE6\x97\xA5\xE6\x9C\xAC.bin", "\xE6\x97\xA5\xE6\x9C\xAC.BIN", "_______bin",
+       Counting(2)},
+      // A Latin-1 byte beside UTF-8: no name in either encoding.
+      {"caf\xE9 \xE6\x97\xA5.bin", "caf\xE9 \xE6\x97\xA5.bin", "CAF? \xE6\x97\xA5.BIN", "caf______bin", Counting(2)},
+      // A control character ends no comment, with or without a code page 437 form.
+      {"\xE6\x97\xA5\n\xE6\x9C\xAC.bin", "\xE6\x97\xA5?\xE6\x9C\xAC.bin", "\xE6\x97\xA5?\xE6\x9C\xAC.BIN",
+       "________bin", Counting(2)},
+      {"\xC3\xA9\x1A.bin", "\x82?.bin", "\xC3\xA9?.BIN", "____bin", Counting(2)},
+  };
+  std::string dir_upper = dir.path().string() + "/";
+  std::string dir_derived = dir_upper;
+  for (char& ch : dir_upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (char& ch : dir_derived)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  struct Form {
+    const char* syntax;
+    const char* open;
+    const char* close;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFile(c.name, c.content);
-    const Outcome r = Run({"--type=word", c.name, out});
+    const std::string name = dir / c.name;
+    WriteFile(name, c.content);
+    const Outcome r = Run({"--type=word", name, out});
     EXPECT_EQ(r.status, 0) << r.err;
     Options o;
     o.type = TYPE_WORD;
     o.remarks = true;
     o.label = true;
-    EXPECT_EQ(ReadFile(out), Listing(o.Record(), c.content, c.shown, {3, 5, 2024}));
+    EXPECT_EQ(ReadFile(out), Listing(o.Record(), c.content, dir / c.shown, {3, 5, 2024}));
+    for (const Form& f : {Form{"nasm", ";", ""}, Form{"c", "/*", " */"}}) {
+      SCOPED_TRACE(f.syntax);
+      // Several writers into the file, the single one to standard output.
+      const std::vector<std::string> args = {std::string("--syntax=") + f.syntax, "--type=word", "--jobs=4", name};
+      std::vector<std::string> to_file = args, to_stdout = args;
+      to_file.push_back(out);
+      to_stdout.push_back("-");
+      ASSERT_EQ(Run(to_file).status, 0);
+      const Outcome piped = Run(to_stdout);
+      ASSERT_EQ(piped.status, 0);
+      const std::string text = ReadFile(out);
+      EXPECT_EQ(piped.out, text);
+      std::istringstream lines(text);
+      std::string line;
+      for (int k = 0; k < 3; ++k) std::getline(lines, line);
+      EXPECT_EQ(line, std::string(f.open) + " \xE2\x96\xA0 inputfile.......: " + dir_upper + c.utf8 + f.close);
+      EXPECT_TRUE(HasName(text, dir_derived + c.derived)) << text.substr(0, 2000);
+    }
   }
 }
 

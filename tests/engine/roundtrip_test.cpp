@@ -22,6 +22,9 @@ using namespace testing_support;
 // a C comment, a trailing "\" continues a line, ";" and "#" are comment
 // characters, and code page 437 bytes become UTF-8.
 constexpr char kOddName[] = "d:\\sp r*/it;#\x82\\";
+// The same with a name that has no code page 437 form, written as its bytes
+// are: UTF-8, and one byte that is not.
+constexpr InputName kRawOddName("d:\\sp r*/it;#\xE6\x97\xA5\xFF\\", false);
 
 struct Case {
   const char* what;
@@ -164,14 +167,17 @@ TEST_P(RoundTrip, TheToolGivesBackTheListedBytes) {
   const Toolchain tools(syntax, dir.path().string());
   if (!tools.available()) GTEST_SKIP() << tools.what() << " not installed";
   std::mt19937 rng(1997);
+  size_t k = 0;
   for (const Case& c : Cases()) {
-    SCOPED_TRACE(testing::Message() << c.what << ", type " << int{c.type} << ", " << c.length << " bytes");
+    const InputName input_name = k++ % 2 == 0 ? InputName(kOddName) : kRawOddName;
+    SCOPED_TRACE(testing::Message() << c.what << ", type " << int{c.type} << ", " << c.length << " bytes"
+                                    << (input_name.cp437 ? "" : ", a name without a code page 437 form"));
     std::string in(c.length, '\0');
     for (char& ch : in) ch = static_cast<char>(rng());
     const ListingOptions options = OptionsOf(c, syntax);
-    const std::string listing = Listing(options, in, kOddName);
-    ASSERT_EQ(ListingSize(options, static_cast<int64_t>(in.size()), kOddName, {3, 5, 2024}), listing.size());
-    const std::string name = DataName(options, kOddName);
+    const std::string listing = Listing(options, in, input_name);
+    ASSERT_EQ(ListingSize(options, static_cast<int64_t>(in.size()), input_name, {3, 5, 2024}), listing.size());
+    const std::string name = DataName(options, input_name);
     std::string log;
     const auto bytes = tools.Build(listing, log, syntax == Syntax::kC ? CMain(c, name) : "");
     ASSERT_TRUE(bytes.has_value()) << log << "\n" << listing.substr(0, 3000);

@@ -52,7 +52,7 @@ struct Options {
   }
 };
 
-inline std::string Listing(const ListingOptions& st, const std::string& in, const std::string& name = "in.bin",
+inline std::string Listing(const ListingOptions& st, const std::string& in, InputName name = "in.bin",
                            ListingDate date = {3, 5, 2024}) {
   std::string text;
   MemoryInput input(in);

@@ -243,10 +243,10 @@ ListedRange RangeOf(const ListingOptions& options, int64_t length) {
 std::string DataName(const ListingOptions& options, InputName input_name) {
   const size_t n = strnlen(options.ASM_LabelName, sizeof options.ASM_LabelName);
   if (n > 0) return std::string(options.ASM_LabelName, n);
-  // The classic listing keeps the name it always made.
-  const bool read_as_cp437 = input_name.cp437 || options.ListingSyntax == Syntax::kClassic;
+  // From the name as typed, as `xxd -i` does: code page 437 bytes are
+  // read back into UTF-8, a name without that form is its own bytes.
   return DeriveName(options.ListingSyntax,
-                    read_as_cp437 ? Cp437ToUtf8(input_name.bytes) : std::string(input_name.bytes));
+                    input_name.cp437 ? Cp437ToUtf8(input_name.bytes) : std::string(input_name.bytes));
 }
 
 std::vector<std::string> FrameComments(const ListingOptions& options, int64_t length, InputName input_name,

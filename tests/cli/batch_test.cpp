@@ -357,6 +357,10 @@ TEST_F(BatchBinary, AwkwardNamesAndAnEmptyInput) {
     o.remarks = true;
     o.label = true;
     EXPECT_EQ(ReadFile(out), Listing(o.Record(), c.content, dir / c.shown, {3, 5, 2024}));
+    // The classic listing's tile labels take the derived name too.
+    const Outcome tiles = Run({"-m", "block", "--blocksize-x=1", "--blocksize-y=1", "--tile-labels", name, "-"});
+    ASSERT_EQ(tiles.status, 0) << tiles.err;
+    EXPECT_TRUE(HasName(tiles.out, dir_derived + c.derived + "_0")) << tiles.out.substr(0, 2000);
     for (const Form& f : {Form{"nasm", ";", ""}, Form{"c", "/*", " */"}}) {
       SCOPED_TRACE(f.syntax);
       // Several writers into the file, the single one to standard output.

@@ -1717,7 +1717,8 @@ class ChunkedDecode {
       w.mapped = map;
       if (!settled || e != 0) {
         w.fallback = !settled;
-        w.write_error = e;
+        // A write error another thread's copy set meanwhile stays.
+        if (e != 0) w.write_error = e;
         w.stop = true;
         break;
       }

@@ -150,7 +150,12 @@ int WritePreview(const ListingOptions& options, const std::string& input_path, c
   if (opened.status == OutputOpenResult::kSameFile) return ReportFileResult({FileFailure::kSameFile, 0}, in_name, out_name);
   if (!opened.ok()) return ReportFileResult({FileFailure::kCreateOutput, opened.error_number}, in_name, out_name);
   StopOnEndingSignal watch(hold ? &*hold : nullptr);
-  const preview::PngResult written = preview::WritePng(canvas, out.fd(), &watch);
+  preview::PngResult written;
+  {
+    std::optional<FileSizeSignalHold> file_size;
+    if (out.positional()) file_size.emplace();
+    written = preview::WritePng(canvas, out.fd(), &watch);
+  }
   if (hold && hold->Arrived() != 0) {
     out.Discard();
     hold->Resend();

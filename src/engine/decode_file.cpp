@@ -75,31 +75,6 @@ bool MapsBest(int fd) {
   return fstatfs(fd, &fs) == 0 && fs.f_type == TMPFS_MAGIC;
 }
 
-// A file size limit (ulimit -f) reached is an EFBIG from the write, reported
-// as for a listing, not a SIGXFSZ that ends the program with the temporary
-// file left: held on this thread and on the decoder's threads (which take
-// the mask), where it stays with the thread that wrote; this thread's is
-// taken back before the mask is restored.
-class FileSizeSignalHold {
- public:
-  FileSizeSignalHold() {
-    sigemptyset(&set_);
-    sigaddset(&set_, SIGXFSZ);
-    pthread_sigmask(SIG_BLOCK, &set_, &old_);
-  }
-  ~FileSizeSignalHold() {
-    const timespec now{};
-    while (sigtimedwait(&set_, nullptr, &now) > 0) {
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  FileSizeSignalHold(const FileSizeSignalHold&) = delete;
-  FileSizeSignalHold& operator=(const FileSizeSignalHold&) = delete;
-
- private:
-  sigset_t set_{}, old_{};
-};
-
 DecodeResult Failed(FileFailure failure, int error_number) {
   DecodeResult r;
   r.file = {failure, error_number};

@@ -110,12 +110,17 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
   // once; anything else, or when no worker can start, by the ordered writer.
   const int jobs = files.jobs > 0 ? files.jobs : DefaultJobs();
   bool parallel = false;
-  if (out.positional() && jobs > 1 && ParallelListingFits(options, picture))
-    result = ParallelListing(options, in.fd.get(), in.length, out.fd(), input_name, date, jobs, &watch, parallel);
-  if (!parallel) {
-    FdInput input(in.fd.get());
-    FdOutput output(out.fd());
-    result = WriteListing(options, input, in.length, output, input_name, date, &watch, picture);
+  {
+    // Both paths write on this thread too (the frame, the last buffer).
+    std::optional<FileSizeSignalHold> file_size;
+    if (out.positional()) file_size.emplace();
+    if (out.positional() && jobs > 1 && ParallelListingFits(options, picture))
+      result = ParallelListing(options, in.fd.get(), in.length, out.fd(), input_name, date, jobs, &watch, parallel);
+    if (!parallel) {
+      FdInput input(in.fd.get());
+      FdOutput output(out.fd());
+      result = WriteListing(options, input, in.length, output, input_name, date, &watch, picture);
+    }
   }
   if (hold && hold->Arrived() != 0) {
     out.Discard();

@@ -239,4 +239,17 @@ void EndingSignalHold::Resend() {
   if (taken_ != 0) raise(taken_);
 }
 
+FileSizeSignalHold::FileSizeSignalHold() {
+  sigemptyset(&set_);
+  sigaddset(&set_, SIGXFSZ);
+  pthread_sigmask(SIG_BLOCK, &set_, &old_);
+}
+
+FileSizeSignalHold::~FileSizeSignalHold() {
+  const timespec now{};
+  while (sigtimedwait(&set_, nullptr, &now) > 0) {
+  }
+  pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+}
+
 }  // namespace terevox

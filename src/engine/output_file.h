@@ -54,6 +54,22 @@ class EndingSignalHold {
   bool active_ = false;
 };
 
+// A file size limit (ulimit -f) reached is an EFBIG from the write, reported
+// as any write failure, not a SIGXFSZ that ends the program with the
+// temporary file left. Held on this thread and on the threads started
+// meanwhile (which take the mask), where it stays with the thread that
+// wrote; this thread's is taken back before the mask is restored.
+class FileSizeSignalHold {
+ public:
+  FileSizeSignalHold();
+  ~FileSizeSignalHold();
+  FileSizeSignalHold(const FileSizeSignalHold&) = delete;
+  FileSizeSignalHold& operator=(const FileSizeSignalHold&) = delete;
+
+ private:
+  sigset_t set_{}, old_{};
+};
+
 class OutputFile {
  public:
   struct Options {

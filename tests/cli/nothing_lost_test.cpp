@@ -123,6 +123,9 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
     bool preview = false;  // OUT is the --preview target, not the listing
     bool decode = false;   // --decode into OUT; the scratch input a listing:
     std::string listing = "";  // this one, or "" for one comment line of 64 GiB
+    // Nonzero: the file size limit (ulimit -f) this many bytes short of
+    // the whole output, in the part that the calling thread writes.
+    uint64_t limit_short_by = 0;
   };
   std::string bytes_listing;  // 160 KB of bytes
   for (int k = 0; k < 20000; ++k) bytes_listing += "  DB 1,2,3,4,5,6,7,8\n";
@@ -177,6 +180,12 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
          setrlimit(RLIMIT_FSIZE, &limit);
        },
        {}, 1, 0, "error writing 'OUT': File too large", false, true, bytes_listing},
+      {"the file size limit in the listing's last line, several workers", {"--jobs=4"}, "", {}, {}, 1, 0,
+       "error writing 'OUT': File too large", false, false, "", 10},
+      {"the file size limit in the last line of a listing of one buffer", {"--jobs=1", "--length=1000"}, "", {}, {},
+       1, 0, "error writing 'OUT': File too large", false, false, "", 10},
+      {"the file size limit in the preview's last bytes", {"--mode=block"}, "", {}, {}, 1, 0,
+       "error writing 'OUT': File too large", true, false, "", 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -202,7 +211,23 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
     if (c.preview) args.push_back("--preview=" + out);
     args.push_back(c.input.empty() ? in : c.input);
     if (!c.preview) args.push_back(out);
-    const Ended r = Spawn(args, dir, c.in_child, c.meanwhile);
+    std::function<void()> in_child = c.in_child;
+    if (c.limit_short_by != 0) {
+      // The whole output's size, from a run without the limit.
+      std::vector<std::string> once = args;
+      const std::string whole = dir / "whole.out";
+      for (std::string& a : once)
+        if (a == out) a = whole;
+        else if (a == "--preview=" + out) a = "--preview=" + whole;
+      ASSERT_EQ(Spawn(once, dir).status, 0);
+      const rlim_t limit = std::filesystem::file_size(whole) - c.limit_short_by;
+      std::filesystem::remove(whole);
+      in_child = [limit] {
+        const rlimit l{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &l);
+      };
+    }
+    const Ended r = Spawn(args, dir, in_child, c.meanwhile);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.signal, c.signal);
     std::string message = c.message;

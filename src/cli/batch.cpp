@@ -87,10 +87,10 @@ namespace {
 // The input's name for the input-name line, its bytes held in `name`: the
 // code page 437 bytes the screen program would have stored for it, or, when
 // it has no such form, its bytes as given (`cp437` false, so that a UTF-8
-// listing shows them as they are). A control character there (a line feed or carriage return in a
-// file name, Ctrl+Z) would end the comment and put the rest of the name into
-// the listing as source text; the screen's field never takes one. Each shows
-// as "?".
+// listing shows them as they are). A control character there (a line feed
+// or carriage return in a file name, Ctrl+Z) would end the comment and put
+// the rest of the name into the listing as source text; the screen's field
+// never takes one. Each shows as "?".
 InputName NameForListing(std::string_view path, std::string& name) {
   const bool cp437 = Utf8ToCp437(path, name);
   if (!cp437) name = std::string(path);

@@ -31,8 +31,7 @@ ListedRange RangeOf(const ListingOptions& options, int64_t length);
 
 // The name the data goes by: the label, or, when that is empty, one made
 // from the input's name as `xxd -i` makes it from the file's name: from
-// its UTF-8 form, or from the bytes of a name without a code page 437 form
-// (the classic listing, as it always did, from their code page 437 reading).
+// its UTF-8 form, or from the bytes of a name without a code page 437 form.
 std::string DataName(const ListingOptions& options, InputName input_name);
 
 // The frame's comment lines as texts after the comment character, in the

@@ -42,8 +42,8 @@ using bench::Timing;
 // One run of every mode, in a scratch directory of its own under `base`.
 int Run(const std::string& base, int rounds, long long mib, const std::string& decoder, const std::string& lister) {
   const long threads = std::clamp<long>(sysconf(_SC_NPROCESSORS_ONLN), 1, 8);
-  const bench::ScratchDir scratch(base, "terevox-bench-decode");
-  const std::string& dir = scratch.path();
+  const terevox::testing_support::ScratchDir scratch(base, "terevox-bench-decode");
+  const std::string dir = scratch.path().string();
   const std::string input = dir + "/input.bin", listing = dir + "/listing.asm", back = dir + "/back.bin";
   // A square picture whose side is a multiple of 64, so that 64 x 64 blocks
   // cover it exactly.

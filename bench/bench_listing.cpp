@@ -265,8 +265,8 @@ int main(int argc, char** argv) {
   }
   if (base.empty()) base = bench::DefaultScratchBase();
   try {
-    const bench::ScratchDir scratch(base, "terevox-bench");
-    const std::string& dir = scratch.path();
+    const terevox::testing_support::ScratchDir scratch(base, "terevox-bench");
+    const std::string dir = scratch.path().string();
     const bool have_jobs = Capture({TEREVOX_BINARY, "--help"}, dir + "/help.txt").find("--jobs") != std::string::npos;
     const int all_jobs = static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
     std::printf("scratch: %s (%s); %s\n", base.c_str(), FileSystemName(base),

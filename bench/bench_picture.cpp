@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
   }
   if (base.empty()) base = bench::DefaultScratchBase();
   try {
-    const bench::ScratchDir scratch(base, "terevox-bench-picture");
-    Run(scratch.path(), width, height, std::max(1, rounds));
+    const ScratchDir scratch(base, "terevox-bench-picture");
+    Run(scratch.path().string(), width, height, std::max(1, rounds));
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench: %s\n", e.what());

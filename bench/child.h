@@ -10,15 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "support/scratch.h"
 
 extern char** environ;
 
@@ -74,26 +73,6 @@ inline Timing RunOrThrow(const std::vector<std::string>& args, const std::string
   }
   return t;
 }
-
-// A directory of its own under `base` for one benchmark run, removed with
-// whatever is left in it when the run ends, however it ends.
-class ScratchDir {
- public:
-  ScratchDir(const std::string& base, const std::string& name) : path_(base + "/" + name + "-XXXXXX") {
-    if (mkdtemp(path_.data()) == nullptr) throw std::runtime_error("cannot make a directory in " + base + ": " +
-                                                                    std::strerror(errno));
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // The default scratch: /dev/shm where it is a writable directory (RAM, so
 // that no disk sets the pace), else $TMPDIR or /tmp.

@@ -2,6 +2,7 @@
 // it), and whole-file reads and writes.
 #pragma once
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +14,12 @@ namespace terevox::testing_support {
 
 class ScratchDir {
  public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tvx-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  ScratchDir() : ScratchDir(std::filesystem::temp_directory_path(), "tvx") {}
+  // A fresh directory PREFIX-XXXXXX in `base`.
+  ScratchDir(const std::filesystem::path& base, const std::string& prefix) {
+    std::string pattern = (base / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr)
+      throw std::system_error(errno, std::generic_category(), "cannot make a directory in " + base.string());
     path_ = pattern;
   }
   ~ScratchDir() {

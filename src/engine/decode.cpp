@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/mapped_window.h"
+#include "engine/workers.h"
 
 namespace terevox {
 
@@ -1352,10 +1353,7 @@ ssize_t MemoryDecodeInput::ReadAt(uint64_t pos, uint8_t* out, size_t count) {
   return static_cast<ssize_t>(n);
 }
 
-unsigned DefaultDecodeThreads() {
-  const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
-  return static_cast<unsigned>(std::clamp<long>(cpus, 1, 8));
-}
+unsigned DefaultDecodeThreads() { return static_cast<unsigned>(DefaultWorkers()); }
 
 namespace {
 
@@ -1530,10 +1528,11 @@ struct Piece {
 class Pool {
  public:
   explicit Pool(unsigned helpers) {
-    try {
-      for (unsigned k = 0; k < helpers; ++k) threads_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-      // Fewer threads, or none: the caller does the rest.
+    // Fewer threads, or none: the caller does the rest.
+    for (unsigned k = 0; k < helpers; ++k) {
+      std::optional<std::thread> t = StartMaskedThread([this] { Work(); });
+      if (!t) break;
+      threads_.push_back(std::move(*t));
     }
   }
   ~Pool() {

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -12,12 +11,12 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "engine/decode.h"
 #include "engine/files.h"
 #include "engine/output_file.h"
+#include "engine/workers.h"
 
 namespace terevox {
 
@@ -63,17 +62,6 @@ class WatchedInput : public DecodeInput {
   std::mutex mutex_;
   std::atomic<bool> stopped_ = false;
 };
-
-// As for a listing: on tmpfs, threads that fault the output's pages in
-// through mapped windows at once beat one writer (that takes them one at a
-// time under the file's lock); on other file systems they do not. Not under
-// a file size limit either: sizing the file past it would raise SIGXFSZ.
-bool MapsBest(int fd) {
-  rlimit limit {};
-  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return false;
-  struct statfs fs {};
-  return fstatfs(fd, &fs) == 0 && fs.f_type == TMPFS_MAGIC;
-}
 
 DecodeResult Failed(FileFailure failure, int error_number) {
   DecodeResult r;

@@ -108,7 +108,7 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
   RunWatch watch(hold ? &*hold : nullptr, progress);
   // A fresh file whose layout is known is written by several workers at
   // once; anything else, or when no worker can start, by the ordered writer.
-  const int jobs = files.jobs > 0 ? files.jobs : DefaultJobs();
+  const int jobs = files.jobs > 0 ? files.jobs : DefaultWorkers();
   bool parallel = false;
   {
     // Both paths write on this thread too (the frame, the last buffer).

@@ -38,7 +38,7 @@ struct ListingFiles {
   InputRule input_rule = InputRule::kFileOrDevice;
   // A FIFO as output waits for its reader instead of failing with ENXIO.
   bool wait_for_reader = false;
-  // Worker threads for a regular output (0: DefaultJobs(); 1: the single
+  // Worker threads for a regular output (0: DefaultWorkers(); 1: the single
   // ordered writer).
   int jobs = 0;
 };

@@ -26,6 +26,7 @@
 #include "engine/files.h"
 #include "engine/io.h"
 #include "engine/mapped_window.h"
+#include "engine/workers.h"
 
 namespace terevox {
 
@@ -374,23 +375,6 @@ bool FormatMapped(const Shared& s, int64_t r, uint64_t offset, uint64_t size, Li
   return true;
 }
 
-// Measured with 8 workers on a 369 MB listing: on tmpfs the mapped windows
-// take a third of pwrite's time (a posix_fallocate of the whole file first
-// makes them as slow as pwrite again: it allocates under the file's lock);
-// on ext4 as long as pwrite or twice as long. Other file systems keep the
-// pwrite that every file system does well.
-// A listing past the file size limit (ulimit -f) is not mapped either: the
-// ftruncate that sizes the file would raise SIGXFSZ on the calling thread,
-// where the workers' pwrite fails with EFBIG.
-bool MapsBest(int fd, uint64_t size, ParallelOutput how) {
-  struct stat sb {};
-  if (how == ParallelOutput::kWritten || fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return false;
-  rlimit limit {};
-  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) return false;
-  struct statfs fs {};
-  return how == ParallelOutput::kMapped || (fstatfs(fd, &fs) == 0 && fs.f_type == TMPFS_MAGIC);
-}
-
 void Work(Shared& s) {
   FdInput file(s.in_fd);
   ShrinkWatch input(file, s.length);
@@ -427,11 +411,6 @@ void Work(Shared& s) {
 
 }  // namespace
 
-int DefaultJobs() {
-  const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
-  return static_cast<int>(std::clamp<long>(cpus, 1, 8));
-}
-
 bool ParallelListingFits(const ListingOptions& options, const ListingPicture* picture) {
   if (picture != nullptr || options.TileLabels == 1) return false;
   WholeFileShape shape;
@@ -454,36 +433,34 @@ FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t len
   if (MapsBest(out_fd, layout.total(), how)) bus.emplace();
   Shared s(layout, in_fd, out_fd, length, bus && bus->installed());
   std::vector<std::thread> workers;
-  {
-    // Workers take no signals but the faults' own: the others keep reaching
-    // the calling thread, and a full file is an EFBIG from pwrite or
-    // ftruncate, not a SIGXFSZ that ends the program.
-    sigset_t all, previous;
-    sigfillset(&all);
-    for (int fault : {SIGBUS, SIGSEGV, SIGFPE, SIGILL}) sigdelset(&all, fault);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    // The mapped windows need the file at its size; that takes no room.
-    if (s.mapped && ftruncate(out_fd, static_cast<off_t>(layout.total())) != 0) {
-      const int error = errno;
-      pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  // The mapped windows need the file at its size; that takes no room. With
+  // SIGXFSZ held, a limit is an EFBIG here, never the end of the program.
+  if (s.mapped) {
+    sigset_t xfsz, previous;
+    sigemptyset(&xfsz);
+    sigaddset(&xfsz, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &xfsz, &previous);
+    const bool sized = ftruncate(out_fd, static_cast<off_t>(layout.total())) == 0;
+    const int error = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (!sized) {
       started = true;
       return {FileFailure::kWriteOutput, error};
     }
-    const int n = static_cast<int>(std::min<int64_t>(std::max(jobs, 1), std::max<int64_t>(layout.ranges(), 1)));
-    for (int k = 0; k < n; ++k) {
-      try {
-        {
-          std::lock_guard<std::mutex> lock(s.mutex);
-          ++s.running;
-        }
-        workers.emplace_back([&s] { Work(s); });
-      } catch (const std::system_error&) {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        --s.running;
-        break;
-      }
+  }
+  const int n = static_cast<int>(std::min<int64_t>(std::max(jobs, 1), std::max<int64_t>(layout.ranges(), 1)));
+  for (int k = 0; k < n; ++k) {
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      ++s.running;
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    std::optional<std::thread> worker = StartMaskedThread([&s] { Work(s); });
+    if (!worker) {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      --s.running;
+      break;
+    }
+    workers.push_back(std::move(*worker));
   }
   if (workers.empty()) {
     // The single path writes from the start, without the holes.

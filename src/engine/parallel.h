@@ -12,23 +12,15 @@
 #include "engine/format.h"
 #include "engine/result.h"
 #include "engine/state.h"
+#include "engine/workers.h"
 #include "engine/writer.h"
 
 namespace terevox {
-
-// Workers when none are asked for: the online CPUs, at most 8.
-int DefaultJobs();
 
 // Whether the listing's layout is known in advance: whole-file or block
 // mode of a file's bytes (no picture, no tile labels), in any syntax.
 // Any other listing takes the single ordered writer.
 bool ParallelListingFits(const ListingOptions& options, const ListingPicture* picture);
-
-// How the workers put their ranges into a regular file: formatted in shared
-// mappings of the file, or formatted in a buffer and written with pwrite;
-// kFastest takes whichever was measured faster on the file's file system.
-// Other files always take pwrite.
-enum class ParallelOutput : uint8_t { kFastest, kMapped, kWritten };
 
 // Writes the whole listing of `in_fd` (`length` bytes) into `out_fd`, a
 // fresh, empty regular file, with `jobs` worker threads; byte for byte what

@@ -7,6 +7,8 @@
 #include <pthread.h>
 #include <system_error>
 
+#include "engine/workers.h"
+
 namespace terevox {
 
 BufferedWriter::BufferedWriter(ListingOutput& out, RunObserver* observer) : out_(out), observer_(observer) {
@@ -73,15 +75,9 @@ void BufferedWriter::Finish() {
 // thread can be started (a process limit, a pids cgroup) the buffers are
 // written here, one after the other.
 void BufferedWriter::StartWriter() {
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  try {
-    writer_ = std::thread([this] { WriterLoop(); });
-  } catch (const std::system_error&) {
-    no_thread_ = true;
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  std::optional<std::thread> writer = StartMaskedThread([this] { WriterLoop(); }, ThreadSignals::kNone);
+  if (writer) writer_ = std::move(*writer);
+  else no_thread_ = true;
 }
 
 void BufferedWriter::WriterLoop() {

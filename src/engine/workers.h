@@ -1,0 +1,42 @@
+// The one home of what every parallel stage (listing, decoder, the
+// background writer) shares: how many workers to start, how to start a
+// thread that leaves the ending signals to the calling thread, and whether a
+// regular file takes mapped windows or pwrite.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <thread>
+
+namespace terevox {
+
+// Workers when none are asked for: the online CPUs, at most 8.
+int DefaultWorkers();
+
+// Which signals a started thread blocks: every signal but the faults' own
+// (a SIGBUS under a mapped window is caught where it happens), or every
+// signal at all.
+enum class ThreadSignals : uint8_t { kFaultsOnly, kNone };
+
+// Starts `body` on a thread that takes no signals but those `signals`
+// allows, so that window size, terminal stop and ending signals keep
+// reaching the calling thread, and a full file is an EFBIG from the write,
+// not a SIGXFSZ that ends the program. Empty when no thread can be started
+// (a process limit, a pids cgroup): the caller does the work itself.
+std::optional<std::thread> StartMaskedThread(std::function<void()> body,
+                                             ThreadSignals signals = ThreadSignals::kFaultsOnly);
+
+// How workers put their output into a regular file: formatted in shared
+// mappings of the file, or formatted in a buffer and written with pwrite;
+// kFastest takes whichever was measured faster on the file's file system.
+enum class ParallelOutput : uint8_t { kFastest, kMapped, kWritten };
+
+// Whether `fd`, a regular file that will grow to `size` bytes (the largest
+// value when the size is not known in advance), is best filled through
+// mapped windows.
+bool MapsBest(int fd, uint64_t size = std::numeric_limits<uint64_t>::max(),
+              ParallelOutput how = ParallelOutput::kFastest);
+
+}  // namespace terevox

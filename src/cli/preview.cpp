@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/batch.h"
-#include "engine/output_file.h"
+#include "engine/safe_write.h"
 #include "preview/ansi.h"
 #include "preview/png.h"
 #include "preview/source.h"
@@ -65,15 +65,6 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-class StopOnEndingSignal : public RunObserver {
- public:
-  explicit StopOnEndingSignal(EndingSignalHold* hold) : hold_(hold) {}
-  bool Continue(uint64_t) override { return hold_ == nullptr || hold_->Arrived() == 0; }
-
- private:
-  EndingSignalHold* hold_;
-};
-
 // As image viewers do: scaled down to the terminal's width, never up; the
 // grid's line first. Drawn a band of lines at a time.
 int DrawOnTerminal(Canvas& canvas, const std::string& in_name) {
@@ -112,11 +103,11 @@ int DrawOnTerminal(Canvas& canvas, const std::string& in_name) {
 
 }  // namespace
 
-int WritePreview(const ListingOptions& options, const std::string& input_path, const std::string& target, bool raw,
+int WritePreview(const ListingOptions& options, const std::string& input_path, const std::string& target_path, bool raw,
                  const picture::Picture* decoded) {
   const std::string in_name = "'" + OneLine(input_path) + "'";
-  const bool to_stdout = target == "-";
-  const std::string out_name = to_stdout ? std::string("standard output") : "'" + OneLine(target) + "'";
+  const bool to_stdout = target_path == "-";
+  const std::string out_name = to_stdout ? std::string("standard output") : "'" + OneLine(target_path) + "'";
 
   preview::Source source;
   preview::SourceResult opened_input;
@@ -140,26 +131,19 @@ int WritePreview(const ListingOptions& options, const std::string& input_path, c
   }
   if (to_stdout && isatty(STDOUT_FILENO)) return DrawOnTerminal(canvas, in_name);
 
-  // As for a listing: held from just before the temporary file is created;
-  // an ending signal stops the PNG between lines, and the temporary file
-  // goes before the signal ends the program.
-  std::optional<EndingSignalHold> hold;
-  OutputFile out;
-  const OutputOpenResult opened =
-      to_stdout ? out.Adopt(STDOUT_FILENO, in.dev, in.ino) : out.Open(target, in.dev, in.ino, 0, {.hold = &hold});
-  if (opened.status == OutputOpenResult::kSameFile) return ReportFileResult({FileFailure::kSameFile, 0}, in_name, out_name);
-  if (!opened.ok()) return ReportFileResult({FileFailure::kCreateOutput, opened.error_number}, in_name, out_name);
-  StopOnEndingSignal watch(hold ? &*hold : nullptr);
+  SafeWriteTarget target;
+  target.path = target_path;
+  target.to_standard_output = to_stdout;
+  target.input_dev = in.dev;
+  target.input_ino = in.ino;
+  // As for a listing: an ending signal stops the PNG between lines.
   preview::PngResult written;
-  {
-    std::optional<FileSizeSignalHold> file_size;
-    if (out.positional()) file_size.emplace();
+  const SafeWriteResult safe = SafeWrite(target, [&](SafeOutput& out) {
+    SignalWatch watch(out);
     written = preview::WritePng(canvas, out.fd(), &watch);
-  }
-  if (hold && hold->Arrived() != 0) {
-    out.Discard();
-    hold->Resend();
-  }
+    return written.ok();
+  });
+  if (!safe.opened.ok()) return ReportFileResult(OpenFailure(safe.opened), in_name, out_name);
   if (written.failure == preview::PngResult::kInput)
     return ReportFileResult({FileFailure::kReadInput, written.error_number}, in_name, out_name);
   if (!written.ok()) {
@@ -168,7 +152,7 @@ int WritePreview(const ListingOptions& options, const std::string& input_path, c
     std::fprintf(stderr, "terevox: error writing %s: %s\n", out_name.c_str(), written.reason.c_str());
     return 1;
   }
-  if (const int e = out.Commit(); e != 0) return ReportFileResult({FileFailure::kWriteOutput, e}, in_name, out_name);
+  if (safe.commit_error != 0) return ReportFileResult({FileFailure::kWriteOutput, safe.commit_error}, in_name, out_name);
   return 0;
 }
 

@@ -15,7 +15,7 @@
 
 #include "engine/decode.h"
 #include "engine/files.h"
-#include "engine/output_file.h"
+#include "engine/safe_write.h"
 #include "engine/workers.h"
 
 namespace terevox {
@@ -87,45 +87,39 @@ DecodeResult DecodeFile(const std::string& listing_path, const std::string& outp
   const dev_t dev = S_ISREG(in_sb.st_mode) ? in_sb.st_dev : 0;
   const ino_t ino = S_ISREG(in_sb.st_mode) ? in_sb.st_ino : 0;
 
-  // Held from just before the temporary file is created, as for a listing,
-  // so that a signal cannot leave it behind; resent (ending the program)
-  // after the clean-up. Declared before `out`, which goes first.
-  std::optional<EndingSignalHold> hold;
-  OutputFile out;
-  const OutputOpenResult opened =
-      output_path == "-" ? out.Adopt(STDOUT_FILENO, dev, ino)
-                         : out.Open(output_path, dev, ino, 0, {.wait_for_reader = true, .hold = &hold});
-  if (opened.status == OutputOpenResult::kSameFile) return Failed(FileFailure::kSameFile, EBUSY);
-  if (!opened.ok()) return Failed(FileFailure::kCreateOutput, opened.error_number);
-
-  // A regular listing is read by the threads at once, from where standard
-  // input stands.
-  const off_t at = S_ISREG(in_sb.st_mode) && in_sb.st_size > 0 ? lseek(in_fd, 0, SEEK_CUR) : -1;
-  FdDecodeInput input = at >= 0 && at <= in_sb.st_size
-                            ? FdDecodeInput(in_fd, static_cast<uint64_t>(at), static_cast<uint64_t>(in_sb.st_size - at))
-                            : FdDecodeInput(in_fd);
-  // A pipe hands over 64 KiB at a time unless asked for more: a larger
-  // buffer takes fewer switches between the writer and this reader.
-  if (S_ISFIFO(in_sb.st_mode)) fcntl(in_fd, F_SETPIPE_SZ, kPipeBytes);
-  FdOutput output(out.fd());
-  std::optional<WatchedInput> watched;
-  if (hold) watched.emplace(input, in_fd, *hold);
-  DecodeWork work;
-  work.threads = DefaultDecodeThreads();
-  if (out.positional() && MapsBest(out.fd())) work.mapped_fd = out.fd();
+  SafeWriteTarget target;
+  target.path = output_path;
+  target.to_standard_output = output_path == "-";
+  target.input_dev = dev;
+  target.input_ino = ino;
+  target.wait_for_reader = true;
   DecodeResult r;
-  {
-    std::optional<FileSizeSignalHold> file_size;
-    if (out.positional()) file_size.emplace();
+  const SafeWriteResult written = SafeWrite(target, [&](SafeOutput& out) {
+    // A regular listing is read by the threads at once, from where standard
+    // input stands.
+    const off_t at = S_ISREG(in_sb.st_mode) && in_sb.st_size > 0 ? lseek(in_fd, 0, SEEK_CUR) : -1;
+    FdDecodeInput input =
+        at >= 0 && at <= in_sb.st_size
+            ? FdDecodeInput(in_fd, static_cast<uint64_t>(at), static_cast<uint64_t>(in_sb.st_size - at))
+            : FdDecodeInput(in_fd);
+    // A pipe hands over 64 KiB at a time unless asked for more: a larger
+    // buffer takes fewer switches between the writer and this reader.
+    if (S_ISFIFO(in_sb.st_mode)) fcntl(in_fd, F_SETPIPE_SZ, kPipeBytes);
+    FdOutput output(out.fd());
+    std::optional<WatchedInput> watched;
+    if (out.hold() != nullptr) watched.emplace(input, in_fd, *out.hold());
+    DecodeWork work;
+    work.threads = DefaultDecodeThreads();
+    if (out.positional() && MapsBest(out.fd())) work.mapped_fd = out.fd();
     r = DecodeListing(watched ? static_cast<DecodeInput&>(*watched) : input, output, options, work);
+    return r.ok();  // an unfinished output is discarded
+  });
+  if (!written.opened.ok()) {
+    r.file = OpenFailure(written.opened);
+    return r;
   }
-  if (hold && hold->Arrived() != 0) {
-    out.Discard();
-    hold->Resend();
-    return Failed(FileFailure::kCancelled, ECANCELED);
-  }
-  if (!r.ok()) return r;  // out discards the unfinished output
-  if (const int e = out.Commit(); e != 0) r.file = {FileFailure::kWriteOutput, e};
+  if (written.signalled) return Failed(FileFailure::kCancelled, ECANCELED);
+  if (written.commit_error != 0) r.file = {FileFailure::kWriteOutput, written.commit_error};
   return r;
 }
 

@@ -1,11 +1,8 @@
 #include "engine/listing.h"
 
-#include <optional>
-#include <unistd.h>
-
 #include "engine/dialects.h"
-#include "engine/output_file.h"
 #include "engine/parallel.h"
+#include "engine/safe_write.h"
 #include "engine/writer.h"
 
 namespace terevox {
@@ -50,40 +47,6 @@ FileResult WriteListing(const ListingOptions& options, ListingInput& input, int6
   return {};
 }
 
-namespace {
-
-// Between buffers: an ending signal stops the run (its temporary file must
-// go), and so does the user's cancel.
-class RunWatch : public RunObserver {
- public:
-  RunWatch(EndingSignalHold* hold, RunProgress* progress) : hold_(hold), progress_(progress) {}
-  bool Continue(uint64_t done) override {
-    if (hold_ != nullptr && hold_->Arrived() != 0) return false;
-    return progress_ == nullptr || progress_->Continue(done);
-  }
-
- private:
-  EndingSignalHold* hold_;
-  RunProgress* progress_;
-};
-
-FileResult FromOpen(const OutputOpenResult& r) {
-  switch (r.status) {
-    case OutputOpenResult::kOpened: return {};
-    case OutputOpenResult::kSameFile: return {FileFailure::kSameFile, EBUSY};
-    case OutputOpenResult::kNoSpace: {
-      FileResult result{FileFailure::kNoSpace, ENOSPC};
-      result.needed = r.needed;
-      result.available = r.available;
-      return result;
-    }
-    case OutputOpenResult::kFailed: break;
-  }
-  return {FileFailure::kCreateOutput, r.error_number};
-}
-
-}  // namespace
-
 FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files, InputName input_name,
                        const ListingDate& date, RunProgress* progress, const ListingPicture* picture) {
   OpenedInput in;
@@ -93,27 +56,23 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
   const bool indices = picture != nullptr && (options.ConvertingMode == MODE_BLOCK || options.ListPixels == 1);
   if (!RangeOf(options, indices ? static_cast<int64_t>(picture->pixels.size()) : in.length).fits)
     return {FileFailure::kPastEnd, 0};
-  const uint64_t size = ListingSize(options, in.length, input_name, date, picture);
-  // Held from just before the temporary file is created, so that a signal
-  // cannot leave it behind; resent (ending the program) when the hold goes,
-  // after the clean-up. Declared before `out`, which removes an unfinished
-  // temporary file first when both go.
-  std::optional<EndingSignalHold> hold;
-  OutputFile out;
-  result = FromOpen(files.to_standard_output
-                        ? out.Adopt(STDOUT_FILENO, in.dev, in.ino)
-                        : out.Open(files.output_path, in.dev, in.ino, size, {files.wait_for_reader, &hold}));
-  if (!result.ok()) return result;
-  if (progress != nullptr) progress->Start(size);
-  RunWatch watch(hold ? &*hold : nullptr, progress);
-  // A fresh file whose layout is known is written by several workers at
-  // once; anything else, or when no worker can start, by the ordered writer.
-  const int jobs = files.jobs > 0 ? files.jobs : DefaultWorkers();
-  bool parallel = false;
-  {
-    // Both paths write on this thread too (the frame, the last buffer).
-    std::optional<FileSizeSignalHold> file_size;
-    if (out.positional()) file_size.emplace();
+  SafeWriteTarget target;
+  target.path = files.output_path;
+  target.to_standard_output = files.to_standard_output;
+  target.input_dev = in.dev;
+  target.input_ino = in.ino;
+  target.size = ListingSize(options, in.length, input_name, date, picture);
+  target.wait_for_reader = files.wait_for_reader;
+  const SafeWriteResult written = SafeWrite(target, [&](SafeOutput& out) {
+    if (progress != nullptr) progress->Start(target.size);
+    // Between buffers: an ending signal stops the run (its temporary file
+    // must go), and so does the user's cancel.
+    SignalWatch watch(out, progress);
+    // A fresh file whose layout is known is written by several workers at
+    // once; anything else, or when no worker can start, by the ordered
+    // writer.
+    const int jobs = files.jobs > 0 ? files.jobs : DefaultWorkers();
+    bool parallel = false;
     if (out.positional() && jobs > 1 && ParallelListingFits(options, picture))
       result = ParallelListing(options, in.fd.get(), in.length, out.fd(), input_name, date, jobs, &watch, parallel);
     if (!parallel) {
@@ -121,18 +80,12 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
       FdOutput output(out.fd());
       result = WriteListing(options, input, in.length, output, input_name, date, &watch, picture);
     }
-  }
-  if (hold && hold->Arrived() != 0) {
-    out.Discard();
-    hold->Resend();
-  }
-  // A listing padded for a shrunk input is not the input's listing: like
-  // any failed run it leaves a replaced file as it was.
-  if (result.ok()) {
-    if (const int error = out.Commit(); error != 0) result = {FileFailure::kWriteOutput, error};
-  } else {
-    out.Discard();
-  }
+    // A listing padded for a shrunk input is not the input's listing: like
+    // any failed run it leaves a replaced file as it was.
+    return result.ok();
+  });
+  if (!written.opened.ok()) return OpenFailure(written.opened);
+  if (written.commit_error != 0) result = {FileFailure::kWriteOutput, written.commit_error};
   return result;
 }
 

@@ -50,17 +50,25 @@ void OnBusError(int sig, siginfo_t* info, void* context) {
 }  // namespace
 
 BusErrorCatch::BusErrorCatch() {
+  // Within a catch already (the safe write's, around a writer that sets up
+  // its own): that one stays, and its previous action with it.
+  struct sigaction current {};
+  sigaction(SIGBUS, nullptr, &current);
+  if ((current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == OnBusError) {
+    installed_ = true;
+    return;
+  }
   g_page_size = sysconf(_SC_PAGESIZE);
-  sigaction(SIGBUS, nullptr, &g_previous_bus_action);
+  g_previous_bus_action = current;
   struct sigaction action {};
   action.sa_sigaction = OnBusError;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
-  installed_ = sigaction(SIGBUS, &action, nullptr) == 0;
+  installed_ = owner_ = sigaction(SIGBUS, &action, nullptr) == 0;
 }
 
 BusErrorCatch::~BusErrorCatch() {
-  if (installed_) sigaction(SIGBUS, &g_previous_bus_action, nullptr);
+  if (owner_) sigaction(SIGBUS, &g_previous_bus_action, nullptr);
 }
 
 bool FillMappedWindow(int fd, uint64_t offset, uint64_t size, const std::function<void(char*)>& fill, bool& lost) {

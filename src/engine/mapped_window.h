@@ -13,7 +13,7 @@
 namespace terevox {
 
 // Catches the windows' SIGBUS for the length of a run (one run at a time in
-// a program).
+// a program). One made within another leaves the outer one in place.
 class BusErrorCatch {
  public:
   BusErrorCatch();
@@ -24,6 +24,7 @@ class BusErrorCatch {
 
  private:
   bool installed_ = false;
+  bool owner_ = false;  // this one installed the handler and puts the old one back
 };
 
 // Maps the pages that cover [offset, offset + size) of `fd` (neighbouring

@@ -1,7 +1,8 @@
 // The key decoder with arbitrary bytes: no crash, no hang, every byte
 // consumed once the wait for more has passed, no empty key word, never more
-// key words than bytes, and the same key words whether the bytes arrive at
-// once or in pieces (a sequence cut between two reads is kept, not lost).
+// events than bytes, mouse cells never before the first, and the same events
+// whether the bytes arrive at once or in pieces (a sequence cut between two
+// reads is kept, not lost).
 //
 // Input: a flag byte, a byte that chooses how the stream is cut, then the
 // terminal's bytes.
@@ -15,6 +16,7 @@
 
 namespace {
 
+using terevox::Event;
 using terevox::KeyDecoder;
 
 [[noreturn]] void Fail(const char* what, std::string_view bytes) {
@@ -24,10 +26,10 @@ using terevox::KeyDecoder;
   abort();
 }
 
-std::vector<uint16_t> Decode(std::string_view bytes, bool linux_console, uint32_t cut_seed) {
+std::vector<Event> Decode(std::string_view bytes, bool linux_console, uint32_t cut_seed) {
   KeyDecoder decoder;
   decoder.SetLinuxConsole(linux_console);
-  std::vector<uint16_t> out;
+  std::vector<Event> out;
   if (cut_seed == 0) {
     decoder.Feed(bytes, out);
   } else {
@@ -54,11 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t cut_seed = 1u + data[1];
   const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
 
-  const std::vector<uint16_t> whole = Decode(bytes, linux_console, 0);
-  for (uint16_t word : whole)
-    if (word == 0) Fail("an empty key word", bytes);
-  if (whole.size() > bytes.size()) Fail("more key words than bytes", bytes);
-  if (Decode(bytes, linux_console, cut_seed) != whole) Fail("cutting the bytes changes the key words", bytes);
+  const std::vector<Event> whole = Decode(bytes, linux_console, 0);
+  for (const Event& e : whole) {
+    if (e.IsKey(0)) Fail("an empty key word", bytes);
+    if (e.IsMouse() && (e.column < 0 || e.row < 0)) Fail("a mouse cell before the first", bytes);
+  }
+  if (whole.size() > bytes.size()) Fail("more events than bytes", bytes);
+  if (Decode(bytes, linux_console, cut_seed) != whole) Fail("cutting the bytes changes the events", bytes);
 
   // Every key and modifier combination has a word or 0, never a stray read.
   (void)terevox::pc::KeyWord(static_cast<int8_t>(data[0]) * 8 + data[1], data[1] >> 5);

@@ -15,7 +15,21 @@ void HeadlessPlatform::Present(const Video& video) {
   shown_cursor = video.cursor[video.active_page];
 }
 
-uint16_t HeadlessPlatform::ReadKeyWord() {
+void HeadlessPlatform::Press(const Event& event) {
+  if (event.IsKey()) {
+    script.push_back(event.key);
+  } else {
+    mouse_.push_back({keys_read_ + static_cast<long>(script.size()), event});
+  }
+}
+
+Event HeadlessPlatform::ReadEvent() {
+  if (typed_ahead.empty() && !mouse_.empty() && (mouse_.front().keys_before <= keys_read_ || script.empty())) {
+    const Event event = mouse_.front().event;
+    mouse_.pop_front();
+    if (before_event) before_event(event);
+    return event;
+  }
   uint16_t key;
   if (!typed_ahead.empty()) {
     key = typed_ahead.front();
@@ -23,11 +37,14 @@ uint16_t HeadlessPlatform::ReadKeyWord() {
   } else if (!script.empty()) {
     key = script.front();
     script.pop_front();
+    ++keys_read_;
   } else {
     throw KeysExhausted{};
   }
+  const Event event = Event::Key(key);
+  if (before_event) before_event(event);
   if (before_key) before_key(key);
-  return key;
+  return event;
 }
 
 bool HeadlessPlatform::TakeTypedKey(uint16_t key) {

@@ -1,4 +1,5 @@
-// A platform without a terminal, for tests: key words come from a script,
+// A platform without a terminal, for tests: key words and mouse events come
+// from a script,
 // console output and the exit status are recorded, every presented frame's
 // visible page can be inspected.
 #pragma once
@@ -18,7 +19,7 @@ namespace terevox {
 struct ProgramExit {
   int status;
 };
-// Thrown by ReadKeyWord when the script has no key left.
+// Thrown by ReadEvent when the script has nothing left.
 struct KeysExhausted {};
 
 class HeadlessPlatform : public Platform {
@@ -28,13 +29,19 @@ class HeadlessPlatform : public Platform {
   bool in_text_screen = false;
 
   // Keys still to be read; keys queued with TypeAhead count as typed ahead
-  // (FlushKeys drops them), keys queued with Press arrive one per ReadKeyWord
-  // call, each only after the program asked for a key.
+  // (FlushKeys drops them), keys queued with Press arrive one per ReadEvent
+  // call, each only after the program asked for input.
   std::deque<uint16_t> script;
   std::deque<uint16_t> typed_ahead;
   void Press(std::initializer_list<uint16_t> keys) { script.insert(script.end(), keys); }
   void Press(uint16_t key) { script.push_back(key); }
   void TypeAhead(uint16_t key) { typed_ahead.push_back(key); }
+  // A key event joins the script; a mouse event arrives after the keys
+  // pressed before it (or as soon as no key is left).
+  void Press(const Event& event);
+  void Press(std::initializer_list<Event> events) {
+    for (const Event& e : events) Press(e);
+  }
 
   std::string console;
   std::string errors;  // standard error
@@ -52,8 +59,10 @@ class HeadlessPlatform : public Platform {
   int VisibleColumns() const override { return visible_columns; }
   bool shown_cursor_visible = false;
   CursorPosition shown_cursor{};
-  // Called before each key is handed out, e.g. to check invariants.
+  // Called before each key is handed out, e.g. to check invariants;
+  // before_event before every event, key or mouse.
   std::function<void(uint16_t)> before_key;
+  std::function<void(const Event&)> before_event;
   // Called after each delay is recorded, e.g. to type keys during the wait.
   std::function<void(int)> during_delay;
 
@@ -63,7 +72,7 @@ class HeadlessPlatform : public Platform {
   }
   void LeaveTextScreen() override { in_text_screen = false; }
   void Present(const Video& video) override;
-  uint16_t ReadKeyWord() override;
+  Event ReadEvent() override;
   void FlushKeys() override { typed_ahead.clear(); }
   // Keys typed ahead are searched, as the terminal's queue is.
   bool TakeTypedKey(uint16_t key) override;
@@ -77,6 +86,14 @@ class HeadlessPlatform : public Platform {
   void WriteConsole(std::string_view bytes) override { console.append(bytes); }
   void WriteError(std::string_view bytes) override { errors.append(bytes); }
   [[noreturn]] void Exit(int status) override { throw ProgramExit{status}; }
+
+ private:
+  struct Pending {
+    long keys_before;  // keys of the script to be read before it
+    Event event;
+  };
+  std::deque<Pending> mouse_;
+  long keys_read_ = 0;
 };
 
 }  // namespace terevox

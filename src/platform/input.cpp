@@ -27,9 +27,9 @@ void TerminalInput::AddKeys(const TerminalDescription& description) {
 }
 
 void TerminalInput::Decode(const char* bytes, long length) {
-  std::vector<uint16_t> out;
+  std::vector<Event> out;
   decoder_.Feed(std::string_view(bytes, static_cast<size_t>(length)), out);
-  keys_.insert(keys_.end(), out.begin(), out.end());
+  events_.insert(events_.end(), out.begin(), out.end());
 }
 
 void TerminalInput::Put(std::string_view bytes) { Decode(bytes.data(), static_cast<long>(bytes.size())); }
@@ -46,9 +46,9 @@ TerminalInput::Read TerminalInput::Wait(int wake_fd) {
   const int n = poll(p, 2, decoder_.Pending() ? escape_wait_ms_ : -1);
   if (n < 0) return Read::kDone;  // a signal: the caller looks at it
   if (n == 0) {
-    std::vector<uint16_t> out;
+    std::vector<Event> out;
     decoder_.Timeout(out);
-    keys_.insert(keys_.end(), out.begin(), out.end());
+    events_.insert(events_.end(), out.begin(), out.end());
     return Read::kDone;
   }
   if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -61,15 +61,15 @@ TerminalInput::Read TerminalInput::Wait(int wake_fd) {
 }
 
 bool TerminalInput::Discard() {
-  const bool any = !keys_.empty();
-  keys_.clear();
+  const bool any = !events_.empty();
+  events_.clear();
   return any;
 }
 
-bool TerminalInput::Next(uint16_t& key) {
-  if (keys_.empty()) return false;
-  key = keys_.front();
-  keys_.pop_front();
+bool TerminalInput::Next(Event& event) {
+  if (events_.empty()) return false;
+  event = events_.front();
+  events_.pop_front();
   return true;
 }
 
@@ -83,16 +83,16 @@ bool TerminalInput::Take(uint16_t key) {
       if (got > 0) Decode(buffer, got);
       if (got > 0 && decoder_.Pending()) continue;
     } else if (n == 0 && decoder_.Pending()) {
-      std::vector<uint16_t> out;
+      std::vector<Event> out;
       decoder_.Timeout(out);
-      keys_.insert(keys_.end(), out.begin(), out.end());
+      events_.insert(events_.end(), out.begin(), out.end());
     }
     // A sequence begun waits once for its end, then is decoded as it is.
     if (!decoder_.Pending() || wait != 0) break;
   }
-  for (auto k = keys_.begin(); k != keys_.end(); ++k) {
-    if (*k == key) {
-      keys_.erase(k);
+  for (auto k = events_.begin(); k != events_.end(); ++k) {
+    if (k->IsKey(key)) {
+      events_.erase(k);
       return true;
     }
   }
@@ -100,7 +100,7 @@ bool TerminalInput::Take(uint16_t key) {
 }
 
 void TerminalInput::Clear() {
-  keys_.clear();
+  events_.clear();
   decoder_.Clear();
 }
 

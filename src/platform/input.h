@@ -1,5 +1,5 @@
 // Reading the terminal's input: bytes from standard input through the key
-// decoder into a queue of key words, the wait for the rest of an escape
+// decoder into a queue of events, the wait for the rest of an escape
 // sequence, and the keyboard protocol query.
 #pragma once
 
@@ -30,11 +30,11 @@ class TerminalInput {
   Read Wait(int wake_fd);
   // Decodes bytes read elsewhere, as if they came now.
   void Put(std::string_view bytes);
-  bool Next(uint16_t& key);
+  bool Next(Event& event);
   // Decodes what the terminal has now (a lone ESC after its wait) and takes
   // `key` out of the queue when it is there.
   bool Take(uint16_t key);
-  // Drops the key words decoded so far; true when there were any.
+  // Drops the events decoded so far; true when there were any.
   bool Discard();
   // Drops the queue and anything half decoded.
   void Clear();
@@ -46,7 +46,7 @@ class TerminalInput {
   void Decode(const char* bytes, long length);
 
   KeyDecoder decoder_;
-  std::deque<uint16_t> keys_;
+  std::deque<Event> events_;
   int escape_wait_ms_ = 50;
 };
 

@@ -171,12 +171,12 @@ void KeyDecoder::AddSequence(std::string_view bytes, int key, unsigned modifiers
   table_[std::string(bytes)] = Sequence{key, modifiers};
 }
 
-void KeyDecoder::Emit(int key, unsigned modifiers, std::vector<uint16_t>& out) {
+void KeyDecoder::Emit(int key, unsigned modifiers, std::vector<Event>& out) {
   const uint16_t word = pc::KeyWord(key, modifiers);
-  if (word != 0) out.push_back(word);
+  if (word != 0) out.push_back(Event::Key(word));
 }
 
-void KeyDecoder::EmitChar(char32_t code_point, unsigned modifiers, std::vector<uint16_t>& out) {
+void KeyDecoder::EmitChar(char32_t code_point, unsigned modifiers, std::vector<Event>& out) {
   if (code_point < 0x20 || code_point == 0x7F) {
     int key;
     unsigned control_modifiers;
@@ -192,10 +192,10 @@ void KeyDecoder::EmitChar(char32_t code_point, unsigned modifiers, std::vector<u
   }
   // A typed character beyond ASCII: its code page 437 code, no scan code.
   const int byte = UnicodeToCp437(code_point);
-  out.push_back(byte > 0 ? static_cast<uint16_t>(byte) : pc::kNotInCodePage);
+  out.push_back(Event::Key(byte > 0 ? static_cast<uint16_t>(byte) : pc::kNotInCodePage));
 }
 
-void KeyDecoder::Feed(std::string_view bytes, std::vector<uint16_t>& out) {
+void KeyDecoder::Feed(std::string_view bytes, std::vector<Event>& out) {
   pending_.append(bytes);
   std::string_view in(pending_);
   size_t pos = 0;
@@ -207,7 +207,7 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<uint16_t>& out) {
   pending_.erase(0, pos);
 }
 
-void KeyDecoder::Timeout(std::vector<uint16_t>& out) {
+void KeyDecoder::Timeout(std::vector<Event>& out) {
   std::string_view in(pending_);
   size_t pos = 0;
   while (pos < in.size()) {
@@ -218,7 +218,28 @@ void KeyDecoder::Timeout(std::vector<uint16_t>& out) {
   pending_.clear();
 }
 
-KeyDecoder::Result KeyDecoder::DecodeOne(std::string_view in, size_t& used, std::vector<uint16_t>& out,
+namespace {
+
+void AppendKeys(const std::vector<Event>& events, std::vector<uint16_t>& out) {
+  for (const Event& e : events)
+    if (e.IsKey()) out.push_back(e.key);
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(std::string_view bytes, std::vector<uint16_t>& out) {
+  std::vector<Event> events;
+  Feed(bytes, events);
+  AppendKeys(events, out);
+}
+
+void KeyDecoder::Timeout(std::vector<uint16_t>& out) {
+  std::vector<Event> events;
+  Timeout(events);
+  AppendKeys(events, out);
+}
+
+KeyDecoder::Result KeyDecoder::DecodeOne(std::string_view in, size_t& used, std::vector<Event>& out,
                                          bool at_timeout) {
   const uint8_t b = static_cast<uint8_t>(in[0]);
   if (discard_ != kDiscardNone) {
@@ -284,7 +305,7 @@ KeyDecoder::Result KeyDecoder::DecodeOne(std::string_view in, size_t& used, std:
   return Result::kDone;
 }
 
-KeyDecoder::Result KeyDecoder::DecodeEscape(std::string_view in, size_t& used, std::vector<uint16_t>& out,
+KeyDecoder::Result KeyDecoder::DecodeEscape(std::string_view in, size_t& used, std::vector<Event>& out,
                                             bool at_timeout) {
   // Sequences of the terminal's description first.
   if (!table_.empty() && in.size() >= 2) {
@@ -356,7 +377,7 @@ KeyDecoder::Result KeyDecoder::DecodeEscape(std::string_view in, size_t& used, s
 }
 
 KeyDecoder::Result KeyDecoder::DecodeIntroduced(std::string_view in, unsigned extra, size_t& used,
-                                                std::vector<uint16_t>& out, bool at_timeout) {
+                                                std::vector<Event>& out, bool at_timeout) {
   const bool csi = in[1] == '[';
   // Linux console F1-F5: ESC [ [ A..E.
   if (csi && in.size() >= 3 && in[2] == '[') {
@@ -417,7 +438,11 @@ KeyDecoder::Result KeyDecoder::DecodeIntroduced(std::string_view in, unsigned ex
 }
 
 void KeyDecoder::DecodeCsi(std::string_view params, char intermediate, char final_byte,
-                           std::vector<uint16_t>& out, unsigned extra) {
+                           std::vector<Event>& out, unsigned extra) {
+  if (!params.empty() && params[0] == '<' && intermediate == 0 && (final_byte == 'M' || final_byte == 'm')) {
+    DecodeSgrMouse(params.substr(1), final_byte, out);
+    return;
+  }
   if (!params.empty() && (params[0] < '0' || params[0] > ';')) {
     // Private answers of the terminal, not keys.
     if (params[0] == '?' && final_byte == 'u') kitty_answered_ = true;
@@ -470,7 +495,59 @@ void KeyDecoder::DecodeCsi(std::string_view params, char intermediate, char fina
   }
 }
 
-void KeyDecoder::DecodeSs3(std::string_view params, char final_byte, std::vector<uint16_t>& out,
+bool KeyDecoder::DecodeSgrMouse(std::string_view params, char final_byte, std::vector<Event>& out) {
+  // Exactly three decimal numbers; a report is never longer than that, so
+  // anything else is not one and is dropped.
+  long f[3] = {0, 0, 0};
+  size_t field = 0;
+  bool digits = false;
+  for (char c : params) {
+    if (c >= '0' && c <= '9') {
+      f[field] = f[field] * 10 + (c - '0');
+      if (f[field] > 0xFFFF) return false;
+      digits = true;
+    } else if (c == ';' && digits && field < 2) {
+      ++field;
+      digits = false;
+    } else {
+      return false;
+    }
+  }
+  if (field != 2 || !digits || f[1] < 1 || f[2] < 1) return false;
+  const long b = f[0];
+  unsigned modifiers = 0;
+  if (b & 4) modifiers |= kShift;
+  if (b & 8) modifiers |= kAlt;  // Meta
+  if (b & 16) modifiers |= kCtrl;
+  using Button = Event::Button;
+  using Action = Event::Action;
+  const long low = b & 3;
+  Button button;
+  Action action;
+  if (b & 64) {
+    if (b & 128) return false;  // no wheel beyond the fourth direction
+    constexpr Button kWheels[] = {Button::kWheelUp, Button::kWheelDown, Button::kWheelLeft, Button::kWheelRight};
+    button = kWheels[low];
+    action = Action::kWheel;
+  } else {
+    constexpr Button kButtons[] = {Button::kLeft, Button::kMiddle, Button::kRight, Button::kNone};
+    button = (b & 128) ? Button::kOther : kButtons[low];
+    const bool motion = (b & 32) != 0;
+    if (final_byte == 'm') {
+      action = Action::kRelease;
+    } else if (motion) {
+      action = button == Button::kNone ? Action::kMove : Action::kDrag;
+    } else {
+      // Button code 3 without motion is the older protocols' release.
+      action = button == Button::kNone ? Action::kRelease : Action::kPress;
+    }
+  }
+  if (action == Action::kWheel && final_byte == 'm') return false;
+  out.push_back(Event::Mouse(button, action, static_cast<int>(f[1] - 1), static_cast<int>(f[2] - 1), modifiers));
+  return true;
+}
+
+void KeyDecoder::DecodeSs3(std::string_view params, char final_byte, std::vector<Event>& out,
                            unsigned extra) {
   // Old forms put the modifier right after O (ESC O 2 P) or as 1;m.
   long event;

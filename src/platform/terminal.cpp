@@ -235,18 +235,18 @@ void TerminalPlatform::Present(const Video& video) {
   m.render.Draw(m.last, false);
 }
 
-uint16_t TerminalPlatform::ReadKeyWord() {
+Event TerminalPlatform::ReadEvent() {
   Impl& m = *impl_;
-  if (!m.active) return pc::KeyWord(pc::kEsc);  // nothing to read: as if Esc
+  if (!m.active) return Event::Key(pc::KeyWord(pc::kEsc));  // nothing to read: as if Esc
   for (;;) {
     m.HandleSignals();
-    uint16_t key;
+    Event event;
     if (m.too_small) {
       // The user cannot see what a key would do on the hidden screen: it is
       // dropped, and the bell says so.
       if (m.input.Discard()) Beep();
-    } else if (m.input.Next(key)) {
-      return key;
+    } else if (m.input.Next(event)) {
+      return event;
     }
     if (m.input.Wait(m.signals.wake_fd()) == TerminalInput::Read::kHungUp) TerminalSignals::HangUp();
     m.TakeAnswers();

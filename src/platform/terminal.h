@@ -21,7 +21,7 @@ class TerminalPlatform : public Platform {
   int RichDepth() const override;
   int VisibleRows() const override;
   int VisibleColumns() const override;
-  uint16_t ReadKeyWord() override;
+  Event ReadEvent() override;
   void FlushKeys() override;
   bool TakeTypedKey(uint16_t key) override;
   void Beep() override;

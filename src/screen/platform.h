@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "screen/event.h"
 #include "screen/video.h"
 
 namespace terevox {
@@ -36,8 +37,8 @@ class Platform {
   // larger than 80 x 24 may still be smaller than 80 x 50.
   virtual int VisibleRows() const { return kRows; }
   virtual int VisibleColumns() const { return kColumns; }
-  // Block until a key arrives; return its key word (scan code * 256 + char).
-  virtual uint16_t ReadKeyWord() = 0;
+  // Block until a key or a mouse event arrives and return it.
+  virtual Event ReadEvent() = 0;
   // Drop every key already typed ahead. Never waits.
   virtual void FlushKeys() = 0;
   // Takes the key word `key` out of the keys typed so far when it is among

@@ -207,11 +207,18 @@ void Screen::DrawMsgBox(const char* Message, int ArtOfBox, int error_number) {
 
 void Screen::ClearKeyBuffer() { platform_.FlushKeys(); }
 
-void Screen::ReadKey() {
+Event Screen::ReadEvent() {
   platform_.Present(video_);
-  KeyWordSize = platform_.ReadKeyWord();
+  const Event event = platform_.ReadEvent();
+  KeyWordSize = event.IsKey() ? event.key : 0;
   KeyHighByte = static_cast<uint8_t>(KeyWordSize >> 8);
   KeyLowByte = static_cast<uint8_t>(KeyWordSize & 0xFF);
+  return event;
+}
+
+void Screen::ReadKey() {
+  while (!ReadEvent().IsKey()) {
+  }
 }
 
 void Screen::CursorArt(int top, int bottom, int /*Blink*/) {

@@ -69,7 +69,7 @@ class Screen {
   Video& video() { return video_; }
   const Video& video() const { return video_; }
 
-  // The last key read.
+  // The last key read; all three are 0 after a mouse event.
   uint16_t KeyWordSize = 0;
   uint8_t KeyHighByte = 0;
   uint8_t KeyLowByte = 0;
@@ -102,6 +102,9 @@ class Screen {
 
   // Pages, cursor, keyboard.
   void ClearKeyBuffer();
+  // Shows the screen, then waits for the next key or mouse event.
+  Event ReadEvent();
+  // As ReadEvent, for a key only: mouse events before it are dropped.
   void ReadKey();
   void CursorArt(int top, int bottom, int Blink);
   void CursorPos(int left, int top, int Page);

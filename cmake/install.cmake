@@ -13,8 +13,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR
 install(FILES ${PROJECT_SOURCE_DIR}/docs/main-screen.png ${PROJECT_SOURCE_DIR}/docs/panel.png
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
-if(NOT DEFINED TEREVOX_TESTS OR TEREVOX_TESTS)
-  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+if(TEREVOX_TESTS)
   add_test(NAME manual_and_completions
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/install/check_docs.py
                    $<TARGET_FILE:terevox> ${PROJECT_SOURCE_DIR})

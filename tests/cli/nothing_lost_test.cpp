@@ -368,7 +368,9 @@ TEST(NothingLost, ProgressOnATerminal) {
   const std::string in = dir / "sparse.bin";
   {
     const int fd = open(in.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_EQ(ftruncate(fd, off_t{256} << 20), 0);  // a listing of 1.4 GB, to /dev/null
+    // A listing of 5.6 GB, to /dev/null: long enough, with every worker, for
+    // the line (first drawn after 200 ms) to show.
+    ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
     close(fd);
   }
   int master = -1, slave = -1;

@@ -80,7 +80,7 @@ TEST(ParallelListing, EqualsTheSingleWriterForEveryShape) {
     Options options;
     size_t input;
   };
-  Options byte, word, dword, ranged;
+  Options byte, word, dword;
   byte.remarks = word.remarks = true;
   word.type = TYPE_WORD;
   dword.type = TYPE_DWORD;

@@ -47,8 +47,9 @@ std::string PngHeaderOnly(uint32_t width, uint32_t height, bool row = false) {
   return f;
 }
 
-// The IDAT of a PNG made by PngFile: where its data starts.
-size_t IdatData(const std::string& png) { return png.find("IDAT") + 4; }
+// The IDAT of a PNG made by PngFile: where its data starts (unused where a
+// fuzzing build skips the checksum cases).
+[[maybe_unused]] size_t IdatData(const std::string& png) { return png.find("IDAT") + 4; }
 
 struct Bad {
   const char* name;

@@ -1,0 +1,44 @@
+# Every library and tool the build needs, looked for once, before any target:
+# a missing one stops the configuration with the Debian package that brings
+# it (tools/setup installs them all).
+function(terevox_need found package what)
+  if(NOT ${found})
+    message(FATAL_ERROR "${what} not found: install the Debian package ${package} "
+                        "(tools/setup${ARGN} installs every package this build needs)")
+  endif()
+endfunction()
+
+find_package(PkgConfig QUIET)
+terevox_need(PkgConfig_FOUND pkg-config "pkg-config")
+
+set(CURSES_NEED_WIDE TRUE)
+set(CURSES_NEED_NCURSES TRUE)
+find_package(Curses QUIET)
+terevox_need(CURSES_FOUND libncurses-dev "ncursesw")
+
+# Pictures in and the preview's PNG out; giflib ships no pkg-config file.
+pkg_check_modules(SPNG QUIET IMPORTED_TARGET GLOBAL spng)
+terevox_need(SPNG_FOUND libspng-dev "libspng (spng.pc)")
+find_path(GIF_INCLUDE_DIR gif_lib.h)
+find_library(GIF_LIBRARY gif)
+terevox_need(GIF_INCLUDE_DIR libgif-dev "giflib (gif_lib.h)")
+terevox_need(GIF_LIBRARY libgif-dev "giflib (libgif)")
+
+# The program alone needs neither GoogleTest nor Python: without them the
+# tests are off unless asked for, and asked for they are required.
+find_package(GTest QUIET)
+find_package(Python3 COMPONENTS Interpreter QUIET)
+if(NOT DEFINED TEREVOX_TESTS AND NOT (GTest_FOUND AND Python3_FOUND))
+  message(STATUS "No tests: GoogleTest or Python 3 not found (tools/setup --tests installs them)")
+endif()
+if(GTest_FOUND AND Python3_FOUND)
+  set(tests_default ON)
+else()
+  set(tests_default OFF)
+endif()
+option(TEREVOX_TESTS "Build the tests (needs GoogleTest and Python 3)" ${tests_default})
+
+if(TEREVOX_TESTS)
+  terevox_need(GTest_FOUND libgtest-dev "GoogleTest" " --tests")
+  terevox_need(Python3_FOUND python3 "Python 3" " --tests")
+endif()

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/batch.h"
+#include "cli/options.h"
 #include "base/cp437.h"
 
 namespace {

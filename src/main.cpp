@@ -1,6 +1,6 @@
 // With arguments Terevox is a batch converter for build scripts; without, the
 // full-screen program.
-#include "cli/batch.h"
+#include "cli/run.h"
 #include "app/terevox.h"
 #include "platform/terminal.h"
 

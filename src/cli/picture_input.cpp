@@ -4,21 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/report.h"
 #include "engine/files.h"
 
 namespace terevox {
 
 namespace {
 
-std::string Quoted(const std::string& path) { return "'" + OneLine(path) + "'"; }
-
 // Gives a broken picture's message; false for anything else.
 bool ReportBad(const picture::Decoded& d, const std::string& path) {
   if (d.status != picture::Decoded::kBad) return false;
   if (d.error_number != 0)
-    std::fprintf(stderr, "terevox: cannot read %s: %s\n", Quoted(path).c_str(), std::strerror(d.error_number));
+    Report(d.error_number, "cannot read %s", Quoted(path).c_str());
   else
-    std::fprintf(stderr, "terevox: %s: %s\n", Quoted(path).c_str(), d.error.c_str());
+    Report(0, "%s: %s", Quoted(path).c_str(), d.error.c_str());
   return true;
 }
 
@@ -38,17 +37,14 @@ int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureI
     // A directory or device is the listing run's to refuse, as any input.
     OpenedInput opened;
     if (!OpenInput(cmd.input, InputRule::kRegularFile, opened).ok()) return -1;
-    std::fprintf(stderr, "terevox: %s is no picture: %s takes a PCX, BMP, PNG, GIF or IFF file\n"
-                         "Try 'terevox --help'.\n",
-                 Quoted(cmd.input).c_str(), wants_palette ? "--palette" : "--pixels");
-    return 2;
+    return UsageFail("%s is no picture: %s takes a PCX, BMP, PNG, GIF or IFF file", Quoted(cmd.input).c_str(),
+                     wants_palette ? "--palette" : "--pixels");
   }
   const picture::Picture& p = d.picture;
   if (options.ConvertingMode == MODE_BLOCK) {
     if (p.width > kOptionMax) {
-      std::fprintf(stderr, "terevox: %s: the picture is %u pixels wide, block mode takes at most %d\n",
-                   Quoted(cmd.input).c_str(), p.width, kOptionMax);
-      return 1;
+      return Fail(1, 0, "%s: the picture is %u pixels wide, block mode takes at most %d", Quoted(cmd.input).c_str(),
+                  p.width, kOptionMax);
     }
     options.OptionsSettings.MaxSize = static_cast<int16_t>(p.width);
   }
@@ -66,8 +62,7 @@ int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureI
 int RunInfo(const ParsedCommandLine& cmd) {
   const picture::Decoded d = cmd.raw ? picture::Decoded{} : picture::DecodeFile(cmd.input);
   if (d.status == picture::Decoded::kBad && d.error_number != 0) {
-    std::fprintf(stderr, "terevox: cannot open %s: %s\n", Quoted(cmd.input).c_str(), std::strerror(d.error_number));
-    return 1;
+    return Fail(1, d.error_number, "cannot open %s", Quoted(cmd.input).c_str());
   }
   if (ReportBad(d, cmd.input)) return 1;
   std::string text = OneLine(cmd.input) + ": ";

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cli/batch.h"
+#include "cli/options.h"
 #include "engine/format.h"
 #include "picture/picture.h"
 

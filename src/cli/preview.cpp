@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "cli/batch.h"
+#include "cli/report.h"
 #include "engine/safe_write.h"
 #include "preview/ansi.h"
 #include "preview/png.h"
@@ -73,11 +73,10 @@ int DrawOnTerminal(Canvas& canvas, const std::string& in_name) {
   const std::optional<ColourDepth> shown = TerminalDepth();
   if (!shown) {
     const char* term = std::getenv("TERM");
-    std::fprintf(stderr,
-                 "terevox: cannot draw the preview of %s: the terminal '%s' shows no colours (--preview=FILE.png "
-                 "writes it as a PNG)\n",
-                 in_name.c_str(), OneLine(term != nullptr ? term : "").c_str());
-    return 1;
+    return Fail(1, 0,
+                "cannot draw the preview of %s: the terminal '%s' shows no colours (--preview=FILE.png writes it as "
+                "a PNG)",
+                in_name.c_str(), OneLine(term != nullptr ? term : "").c_str());
   }
   const ColourDepth depth = *shown;
   const int64_t f = std::max<int64_t>(1, (canvas.Width() + TerminalColumns() - 1) / TerminalColumns());
@@ -105,9 +104,9 @@ int DrawOnTerminal(Canvas& canvas, const std::string& in_name) {
 
 int WritePreview(const ListingOptions& options, const std::string& input_path, const std::string& target_path, bool raw,
                  const picture::Picture* decoded) {
-  const std::string in_name = "'" + OneLine(input_path) + "'";
+  const std::string in_name = Quoted(input_path);
   const bool to_stdout = target_path == "-";
-  const std::string out_name = to_stdout ? std::string("standard output") : "'" + OneLine(target_path) + "'";
+  const std::string out_name = to_stdout ? std::string("standard output") : Quoted(target_path);
 
   preview::Source source;
   preview::SourceResult opened_input;
@@ -117,8 +116,7 @@ int WritePreview(const ListingOptions& options, const std::string& input_path, c
     opened_input = preview::OpenSource(input_path, InputRule::kRegularFile, raw, source);
   if (!opened_input.file.ok()) return ReportFileResult(opened_input.file, in_name, out_name);
   if (!opened_input.bad_picture.empty()) {
-    std::fprintf(stderr, "terevox: %s: %s\n", in_name.c_str(), OneLine(opened_input.bad_picture).c_str());
-    return 1;
+    return Fail(1, 0, "%s: %s", in_name.c_str(), OneLine(opened_input.bad_picture).c_str());
   }
   const OpenedInput& in = source.file;
   preview::Grid grid = preview::Grid::From(options.OptionsSettings);
@@ -126,8 +124,7 @@ int WritePreview(const ListingOptions& options, const std::string& input_path, c
   if (source.IsPicture()) grid.MaxSize = source.picture_width;
   Canvas canvas(grid, *source.bytes, source.length, source.palette);
   if (const auto why = preview::TooLarge(canvas)) {
-    std::fprintf(stderr, "terevox: cannot preview %s: %s\n", in_name.c_str(), why->c_str());
-    return 1;
+    return Fail(1, 0, "cannot preview %s: %s", in_name.c_str(), why->c_str());
   }
   if (to_stdout && isatty(STDOUT_FILENO)) return DrawOnTerminal(canvas, in_name);
 
@@ -149,8 +146,7 @@ int WritePreview(const ListingOptions& options, const std::string& input_path, c
   if (!written.ok()) {
     if (written.error_number != 0)
       return ReportFileResult({FileFailure::kWriteOutput, written.error_number}, in_name, out_name);
-    std::fprintf(stderr, "terevox: error writing %s: %s\n", out_name.c_str(), written.reason.c_str());
-    return 1;
+    return Fail(1, 0, "error writing %s: %s", out_name.c_str(), written.reason.c_str());
   }
   if (safe.commit_error != 0) return ReportFileResult({FileFailure::kWriteOutput, safe.commit_error}, in_name, out_name);
   return 0;

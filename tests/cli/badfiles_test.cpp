@@ -19,7 +19,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "cli/batch.h"
+#include "cli/options.h"
 #include "support/run_terevox.h"
 #include "support/listing.h"
 #include "support/scratch.h"

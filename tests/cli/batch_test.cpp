@@ -17,7 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "cli/batch.h"
+#include "cli/options.h"
 #include "support/run_terevox.h"
 #include "support/listing.h"
 #include "support/scratch.h"
@@ -386,7 +386,9 @@ TEST_F(BatchBinary, HelpAndVersion) {
   for (const char* flag : {"-h", "--help"}) {
     const Outcome r = Run({flag});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kBatchHelp);
+    EXPECT_EQ(r.out, BatchHelp());
+    // The text the option table lays out, column for column.
+    EXPECT_EQ(r.out, ReadFile(TEREVOX_SOURCE_DIR "/tests/cli/help.txt"));
     EXPECT_EQ(r.err, "");
   }
   for (const char* flag : {"-V", "--version"}) {

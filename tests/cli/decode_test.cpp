@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "cli/batch.h"
+#include "cli/options.h"
 #include "support/scratch.h"
 #include "support/run_terevox.h"
 

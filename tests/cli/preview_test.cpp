@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "cli/batch.h"
+#include "cli/options.h"
 #include "preview/colour.h"
 #include "support/picture_files.h"
 #include "support/png_files.h"

@@ -1,4 +1,5 @@
-// The batch command line: terevox [OPTIONS] INPUT OUTPUT.
+// The batch command line's options: terevox [OPTIONS] INPUT OUTPUT, parsed
+// into what the run does, and the help text drawn from the same table.
 #pragma once
 
 #include <string>
@@ -6,7 +7,6 @@
 #include <vector>
 
 #include "engine/decode.h"
-#include "engine/result.h"
 #include "engine/state.h"
 
 namespace terevox {
@@ -39,17 +39,7 @@ struct ParsedCommandLine {
 // Parses the arguments after the program name. Touches no file.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 
-extern const char kBatchHelp[];
-
-// A name or value given on the command line, made fit for a one-line
-// message: control characters show as "?".
-std::string OneLine(std::string text);
-// The message of a failed file operation on standard error; returns the
-// exit status (0 when `r` is no failure).
-int ReportFileResult(const FileResult& r, const std::string& in_name, const std::string& out_name);
-
-// Runs the command line; returns the exit status (0 done, 1 file error,
-// 2 usage error).
-int RunBatch(int argc, char** argv);
+// What --help shows.
+std::string BatchHelp();
 
 }  // namespace terevox

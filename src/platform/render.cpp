@@ -149,10 +149,15 @@ void TerminalRenderer::DrawRich(const Video& video, bool full) {
     full = true;
   }
   shown_valid_ = false;
-  const std::string frame = rich_.Frame(video, full, LINES, COLS, rich_reset_);
+  // Curses has sent all it had (doupdate flushes its buffer): the frame goes
+  // out whole after it, and ends with the cursor back where curses left it,
+  // so that curses' next output needs nothing of the frame. (Telling curses
+  // instead with mvcur would go through the C library's stdout buffer, which
+  // sends it later, cut in pieces, inside other frames or after the end.)
+  std::string frame = rich_.Frame(video, full, LINES, COLS, rich_reset_);
   if (!frame.empty()) {
+    frame += "\x1b[" + std::to_string(getcury(curscr) + 1) + ";" + std::to_string(getcurx(curscr) + 1) + "H";
     WriteAll(kTerminalFd, frame);
-    mvcur(-1, -1, 0, 0);  // curses learns where the cursor went
   }
   ShowCursor(video, full);
   wnoutrefresh(stdscr);

@@ -5,6 +5,7 @@ terminal is given back after quitting, signals, stops and resizes.
     terminal_e2e.py TEREVOX PROBE GROUP
 """
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -717,6 +718,111 @@ def test_late_answer_on_stop():
         assert sh.stty("late-after") == before, "stty differs after the end"
 
 
+# ---------------------------------------------------------------------------
+# The preview's frames at the byte level: every escape sequence whole, and
+# nothing sent after the normal screen is back that moves the shell's cursor.
+
+PREVIEW_KEYS = [b"z", b"\t", b"\x1b[Z", b"+", b"-", b"\x1bOk", b"\x1bOm", b"\x1bOA", b"\x1bOB",
+                b"\x1bOC", b"\x1bOD", b"\x1b[5~", b"\x1b[6~", b"\x1bOH", b"\x1bOF"]
+CURSOR_MOVES = b"HfABCDEFGd"
+
+
+def sequences(out):
+    """(start, end, broken) of every escape sequence in out; broken when a
+    control character or another escape comes before its final byte."""
+    found = []
+    i = out.find(b"\x1b")
+    while i >= 0:
+        j = i + 1
+        kind = out[j:j + 1]
+        if kind == b"[":
+            j += 1
+            while j < len(out) and 0x20 <= out[j] <= 0x3F:
+                j += 1
+            broken = j >= len(out) or not 0x40 <= out[j] <= 0x7E
+            found.append((i, j + 1, broken))
+        elif kind == b"]":
+            end = min((k for k in (out.find(b"\a", j), out.find(b"\x1b\\", j)) if k >= 0), default=len(out))
+            found.append((i, end + 1, False))
+        else:
+            found.append((i, j + (2 if kind in b"()" else 1), kind == b""))
+        i = out.find(b"\x1b", i + 1)
+    return found
+
+
+def check_sequences_whole(out, what):
+    broken = [out[max(0, a - 20):b + 20] for a, b, bad in sequences(out) if bad]
+    assert not broken, f"{what}: {len(broken)} escape sequences cut by others, e.g. {broken[:3]}"
+
+
+def check_nothing_moves_after_leaving(out, what):
+    """After the normal screen is back, only modes and resets: no text and no
+    cursor move."""
+    tail = out[out.rindex(b"\x1b[?1049l") + len(b"\x1b[?1049l"):]
+    moves = [tail[a:b] for a, b, _ in sequences(tail) if tail[a + 1:a + 2] == b"[" and tail[b - 1:b] in CURSOR_MOVES]
+    text = bytes(c for c in re.sub(rb"\x1b(\[[\x20-\x3f]*[\x40-\x7e]|[()].|.)", b"", tail) if c >= 0x20)
+    assert not moves and not text, f"{what}: after the normal screen came back: {tail!r}"
+
+
+class PreviewSession:
+    """terevox on a stand-in terminal with a 320 x 200 raw file as input,
+    its preview (F5) open."""
+    def __init__(self, term="xterm-256color", colorterm="truecolor"):
+        with open(os.path.join(WORK, "pic.raw"), "wb") as f:
+            f.write(bytes((x + y) & 0xFF for y in range(200) for x in range(320)))
+        self.term = FakeTerminal(["sh", "-c", f"cd {WORK} && exec {TEREVOX}"], term=term,
+                                 env={"COLORTERM": colorterm})
+        t = self.term
+        t.pump(b"ready...")
+        t.send(b"\x1b[?62;22c")  # the device attributes: no keyboard protocol
+        mark = len(t.output)
+        t.send(b"\x1bOR")  # F3
+        t.pump(b">>> inputfile", since=mark)
+        t.send(b"pic.raw\r\x1b[15~")  # the name, Enter, F5
+        t.pump(b"blocks of 32 x 32", since=mark)
+
+    def keys(self, data, chunk=240):
+        """Sends data a piece at a time, reading what comes meanwhile."""
+        import select
+        for at in range(0, len(data), chunk):
+            self.term.send(data[at:at + chunk])
+            while select.select([self.term.master], [], [], 0.02)[0]:
+                self.term.output += os.read(self.term.master, 65536)
+
+    def quit(self):
+        """Esc (alone: after a pause), then F10; the exit status and every byte."""
+        import select
+        self.keys(b"\x1b")
+        time.sleep(0.3)
+        self.term.send(b"\x1b[21~")
+        deadline = time.time() + 60
+        while self.term.proc.poll() is None and time.time() < deadline:
+            if select.select([self.term.master], [], [], 0.05)[0]:
+                try:
+                    self.term.output += os.read(self.term.master, 65536)
+                except OSError:
+                    break
+        return self.term.finish(), self.term.output
+
+
+def test_quitting_from_the_preview_leaves_the_cursor():
+    for colorterm in ("truecolor", ""):
+        status, out = PreviewSession(colorterm=colorterm).quit()
+        assert status == 0, status
+        check_sequences_whole(out, colorterm)
+        check_nothing_moves_after_leaving(out, colorterm or "256 colours")
+
+
+def test_a_thousand_keys_on_the_preview_cut_no_sequence():
+    session = PreviewSession()
+    keys = b"".join(PREVIEW_KEYS[(n * 7 + n // 15) % len(PREVIEW_KEYS)] for n in range(1000))
+    session.keys(keys)
+    status, out = session.quit()
+    assert status == 0, status
+    check_sequences_whole(out, "1000 keys")
+    check_nothing_moves_after_leaving(out, "1000 keys")
+
+
 GROUPS = {
     "layout_keys": [test_layout_and_keys, test_cursor_shown_only_for_the_text_field_shape,
                     test_colours_with_16_and_with_8_colours, test_eight_colours_shadows_and_focus],
@@ -727,6 +833,8 @@ GROUPS = {
     "stop": [test_stop_and_continue],
     "fake_terminal": [test_kitty_protocol_pushed_only_when_answered, test_bytes_sent_on_quitting],
     "late_answer": [test_late_answer_on_ending, test_late_answer_on_stop],
+    "preview_bytes": [test_quitting_from_the_preview_leaves_the_cursor,
+                      test_a_thousand_keys_on_the_preview_cut_no_sequence],
 }
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@
 #include "app/terevox.h"
 #include "base/paths.h"
 #include "engine/listing.h"
-#include "picture/picture.h"
+#include "pixels/prepare.h"
 
 namespace terevox {
 
@@ -97,26 +97,24 @@ void Terevox::StartConverting() {
   ListingOptions options = st.options;
   const bool needs_picture = options.ConvertingMode == MODE_BLOCK || options.ListPixels == 1 ||
                              options.PaletteOut != PALETTE_NONE;
-  picture::Decoded decoded;
-  if (needs_picture) decoded = picture::DecodeFile(files.input_path);
-  if (decoded.status == picture::Decoded::kBad && decoded.error_number == 0) {
+  // A file that cannot be read is the run's to report.
+  pixels::PreparedPicture prepared;
+  if (needs_picture) prepared = pixels::PreparePicture(files.input_path, {.max_size = kOptionMax});
+  if (prepared.status == pixels::PreparedPicture::kBad) {
     scr.DrawMsgBox("ERROR: bad picture.", MSGBOX_ERROR, EBADMSG);
     ShowStatus(STATUS_READY);
     return;
   }
-  const bool is_picture = decoded.status == picture::Decoded::kPicture;
-  if (is_picture && options.ConvertingMode == MODE_BLOCK && decoded.picture.width > kOptionMax) {
+  const bool is_picture = prepared.IsPicture();
+  if (options.ConvertingMode == MODE_BLOCK && prepared.TooWide()) {
     scr.DrawMsgBox("ERROR: picture too wide.", MSGBOX_ERROR, EBADMSG);
     ShowStatus(STATUS_READY);
     return;
   }
   ListingPicture listing;
-  std::string palette;
   if (is_picture) {
-    const picture::Picture& p = decoded.picture;
-    listing.pixels = std::string_view(reinterpret_cast<const char*>(p.pixels.data()), p.pixels.size());
-    for (const picture::Colour& c : p.palette) palette += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
-    listing.palette = palette;
+    listing.pixels = prepared.Indices();
+    listing.palette = prepared.palette;
   } else {
     options.PaletteOut = PALETTE_NONE;
     options.ListPixels = 0;

@@ -13,7 +13,7 @@
 #include "base/paths.h"
 #include "app/panel_lines.h"
 #include "engine/files.h"
-#include "picture/picture.h"
+#include "pixels/prepare.h"
 
 namespace terevox {
 namespace {
@@ -91,7 +91,7 @@ void OpenWindow(Terevox& t, const WindowKind& kind, Editor ed, bool (Terevox::*s
 // size (of `path`, the name as opened) into the file box: bytes for a raw
 // file, "320x200 PCX" for a picture, whose width becomes MaxSize.
 void Accept(Terevox& t, const WindowKind& kind, Editor ed, const std::string& path, char (&target)[140],
-            char (&length_text)[30], const picture::Picture* picture) {
+            char (&length_text)[30], const pixels::PreparedPicture& prepared) {
   Screen& scr = t.scr;
   ProgramState& st = t.st;
   if (!kind.output) st.TESTDUMMY = 1;
@@ -109,13 +109,10 @@ void Accept(Terevox& t, const WindowKind& kind, Editor ed, const std::string& pa
   // size.
   int64_t length = 0;
   length_text[0] = '\0';
-  if (picture != nullptr) {
-    std::snprintf(length_text, sizeof length_text, "%ux%u %s", picture->width, picture->height,
-                  picture::FormatName(picture->format));
-    if (picture->width <= kOptionMax) {
-      st.options.OptionsSettings.MaxSize = static_cast<int16_t>(picture->width);
-      DrawSettingValue(scr, st, SETTING_MAXSIZE);
-    }
+  if (prepared.IsPicture()) {
+    const picture::Picture& p = prepared.picture;
+    std::snprintf(length_text, sizeof length_text, "%ux%u %s", p.width, p.height, picture::FormatName(p.format));
+    if (pixels::TakeMaxSize(prepared, st.options.OptionsSettings)) DrawSettingValue(scr, st, SETTING_MAXSIZE);
   } else if (FileLength(path, length).ok()) {
     std::snprintf(length_text, sizeof length_text, "%" PRId64 " byte", length);
   }
@@ -138,18 +135,18 @@ bool EditStep(Terevox& t, const WindowKind& kind, Editor ed, char (&target)[140]
     return false;
   }
   // An input is looked at once more: a broken picture is refused here.
-  picture::Decoded decoded;
+  pixels::PreparedPicture prepared;
   if (!kind.output) {
-    decoded = picture::DecodeFile(path);
-    if (decoded.status == picture::Decoded::kBad) {
-      scr.DrawMsgBox(decoded.error_number != 0 ? kind.error_text : "ERROR: bad picture.", MSGBOX_ERROR,
-                     decoded.error_number != 0 ? decoded.error_number : EBADMSG);
+    prepared = pixels::PreparePicture(path, {.max_size = kOptionMax});
+    const bool unreadable = prepared.status == pixels::PreparedPicture::kUnreadable;
+    if (unreadable || prepared.status == pixels::PreparedPicture::kBad) {
+      scr.DrawMsgBox(unreadable ? kind.error_text : "ERROR: bad picture.", MSGBOX_ERROR,
+                     unreadable ? prepared.error_number : EBADMSG);
       CursorForTyping(scr);
       return false;
     }
   }
-  Accept(t, kind, ed, path, target, length_text,
-         decoded.status == picture::Decoded::kPicture ? &decoded.picture : nullptr);
+  Accept(t, kind, ed, path, target, length_text, prepared);
   return true;
 }
 

@@ -79,7 +79,7 @@ preview::Window PictureWindow(Screen& scr) {
 // The picture under the current block options; none when the grid cannot
 // be shown.
 std::optional<preview::Canvas> CanvasOf(const ProgramState& st, preview::Source& source) {
-  const preview::Grid grid = preview::Grid::From(st.options.OptionsSettings);
+  const pixels::Grid grid = pixels::Grid::From(st.options.OptionsSettings);
   if (grid.Unviewable()) return std::nullopt;
   return std::optional<preview::Canvas>(std::in_place, grid, *source.bytes, source.length, source.palette);
 }
@@ -89,7 +89,7 @@ std::optional<preview::Canvas> CanvasOf(const ProgramState& st, preview::Source&
 // The whole of page 3; the platform sends only the cells that changed.
 void Terevox::PreviewShow() {
   constexpr int kPage = kRichPage;
-  const preview::Grid grid = preview::Grid::From(st.options.OptionsSettings);
+  const pixels::Grid grid = pixels::Grid::From(st.options.OptionsSettings);
   scr.PutC(0, 0, ' ', kTopBack, kTopFore, kColumns * kTopRows, kPage);
   const std::string grid_text = preview::GridText(grid);
   scr.PutString(1, 0, grid_text.c_str(), kTopBack, kTopFore, kPage);
@@ -171,7 +171,7 @@ void Terevox::PreviewControl() {
         keep_in_sight();
         break;
       case Act::kCursor:
-        preview::MoveCursor(PreviewView, preview::Grid::From(st.options.OptionsSettings), key->a, key->b);
+        preview::MoveCursor(PreviewView, pixels::Grid::From(st.options.OptionsSettings), key->a, key->b);
         keep_in_sight();
         break;
       case Act::kPan:

@@ -7,7 +7,7 @@
 #include "base/cp437.h"
 #include "cli/report.h"
 #include "engine/syntax.h"
-#include "preview/grid.h"
+#include "pixels/grid.h"
 
 namespace terevox {
 
@@ -412,7 +412,7 @@ ParsedCommandLine Checked(Parse& p) {
   if (operands.empty()) return Usage("missing operand: INPUT and OUTPUT");
   if (!r.preview.empty()) {
     if (r.decode) return Usage("--preview shows a grid over an input, not a listing to --decode");
-    if (const auto why = preview::Grid::From(r.options.OptionsSettings).Unviewable())
+    if (const auto why = pixels::Grid::From(r.options.OptionsSettings).Unviewable())
       return Usage("cannot preview: " + *why);
     if (operands.size() == 2 && operands[1] == "-" && r.preview == "-")
       return Usage("the listing and the preview cannot both go to standard output");

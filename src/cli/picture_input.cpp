@@ -12,12 +12,13 @@ namespace terevox {
 namespace {
 
 // Gives a broken picture's message; false for anything else.
-bool ReportBad(const picture::Decoded& d, const std::string& path) {
-  if (d.status != picture::Decoded::kBad) return false;
-  if (d.error_number != 0)
+bool ReportBad(const pixels::PreparedPicture& d, const std::string& path) {
+  if (d.status == pixels::PreparedPicture::kUnreadable)
     Report(d.error_number, "cannot read %s", Quoted(path).c_str());
-  else
+  else if (d.status == pixels::PreparedPicture::kBad)
     Report(0, "%s: %s", Quoted(path).c_str(), d.error.c_str());
+  else
+    return false;
   return true;
 }
 
@@ -27,12 +28,12 @@ int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureI
   const bool wants_palette = options.PaletteOut != PALETTE_NONE;
   const bool wants_pixels = options.ConvertingMode == MODE_BLOCK || options.ListPixels == 1;
   if (cmd.raw || (!wants_palette && !wants_pixels)) return -1;
-  in.decoded = picture::DecodeFile(cmd.input);
-  const picture::Decoded& d = in.decoded;
+  in.decoded = pixels::PreparePicture(cmd.input, {.max_size = kOptionMax});
+  const pixels::PreparedPicture& d = in.decoded;
   // An input that cannot be opened is the listing run's to report.
-  if (d.status == picture::Decoded::kBad && d.error_number != 0) return -1;
+  if (d.status == pixels::PreparedPicture::kUnreadable) return -1;
   if (ReportBad(d, cmd.input)) return 1;
-  if (d.status == picture::Decoded::kRaw) {
+  if (d.status == pixels::PreparedPicture::kRaw) {
     if (!wants_palette && options.ListPixels == 0) return -1;  // block mode on raw bytes, as always
     // A directory or device is the listing run's to refuse, as any input.
     OpenedInput opened;
@@ -41,33 +42,25 @@ int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureI
                      wants_palette ? "--palette" : "--pixels");
   }
   const picture::Picture& p = d.picture;
-  if (options.ConvertingMode == MODE_BLOCK) {
-    if (p.width > kOptionMax) {
-      return Fail(1, 0, "%s: the picture is %u pixels wide, block mode takes at most %d", Quoted(cmd.input).c_str(),
-                  p.width, kOptionMax);
-    }
-    options.OptionsSettings.MaxSize = static_cast<int16_t>(p.width);
+  if (options.ConvertingMode == MODE_BLOCK && !pixels::TakeMaxSize(d, options.OptionsSettings)) {
+    return Fail(1, 0, "%s: the picture is %u pixels wide, block mode takes at most %d", Quoted(cmd.input).c_str(),
+                p.width, kOptionMax);
   }
-  for (const picture::Colour& c : p.palette) {
-    in.palette += static_cast<char>(c.r);
-    in.palette += static_cast<char>(c.g);
-    in.palette += static_cast<char>(c.b);
-  }
-  in.listing.pixels = std::string_view(reinterpret_cast<const char*>(p.pixels.data()), p.pixels.size());
-  in.listing.palette = in.palette;
+  in.listing.pixels = d.Indices();
+  in.listing.palette = d.palette;
   in.used = true;
   return -1;
 }
 
 int RunInfo(const ParsedCommandLine& cmd) {
-  const picture::Decoded d = cmd.raw ? picture::Decoded{} : picture::DecodeFile(cmd.input);
-  if (d.status == picture::Decoded::kBad && d.error_number != 0) {
+  const pixels::PreparedPicture d = pixels::PreparePicture(cmd.input, {.raw = cmd.raw, .max_size = kOptionMax});
+  if (d.status == pixels::PreparedPicture::kUnreadable) {
     return Fail(1, d.error_number, "cannot open %s", Quoted(cmd.input).c_str());
   }
   if (ReportBad(d, cmd.input)) return 1;
   std::string text = OneLine(cmd.input) + ": ";
   char line[160];
-  if (d.status == picture::Decoded::kRaw) {
+  if (d.status == pixels::PreparedPicture::kRaw) {
     // What a listing would take: a directory or device is refused as there.
     OpenedInput opened;
     if (const FileResult r = OpenInput(cmd.input, InputRule::kRegularFile, opened); !r.ok())
@@ -76,11 +69,12 @@ int RunInfo(const ParsedCommandLine& cmd) {
                   cmd.options.OptionsSettings.MaxSize);
   } else {
     const picture::Picture& p = d.picture;
-    if (p.width > kOptionMax)
+    if (d.TooWide())
       std::snprintf(line, sizeof line, "%s, too wide for block mode (MaxSize at most %d)\n",
                     picture::Describe(p).c_str(), kOptionMax);
     else
-      std::snprintf(line, sizeof line, "%s, MaxSize %u\n", picture::Describe(p).c_str(), p.width);
+      std::snprintf(line, sizeof line, "%s, MaxSize %lld\n", picture::Describe(p).c_str(),
+                    static_cast<long long>(d.MaxSize));
   }
   text += line;
   std::fputs(text.c_str(), stdout);

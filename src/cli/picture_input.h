@@ -6,14 +6,13 @@
 
 #include "cli/options.h"
 #include "engine/format.h"
-#include "picture/picture.h"
+#include "pixels/prepare.h"
 
 namespace terevox {
 
 struct PictureInput {
-  picture::Decoded decoded;
-  std::string palette;     // R, G, B bytes
-  ListingPicture listing;  // views into the two above
+  pixels::PreparedPicture decoded;
+  ListingPicture listing;  // views into the above
   bool used = false;       // the listing takes it
 };
 

@@ -119,9 +119,9 @@ int WritePreview(const ListingOptions& options, const std::string& input_path, c
     return Fail(1, 0, "%s: %s", in_name.c_str(), OneLine(opened_input.bad_picture).c_str());
   }
   const OpenedInput& in = source.file;
-  preview::Grid grid = preview::Grid::From(options.OptionsSettings);
+  pixels::Grid grid = pixels::Grid::From(options.OptionsSettings);
   // A picture's lines are as long as it is wide, as its block listing takes them.
-  if (source.IsPicture()) grid.MaxSize = source.picture_width;
+  if (source.IsPicture()) grid.MaxSize = source.body.LineWidth();
   Canvas canvas(grid, *source.bytes, source.length, source.palette);
   if (const auto why = preview::TooLarge(canvas)) {
     return Fail(1, 0, "cannot preview %s: %s", in_name.c_str(), why->c_str());

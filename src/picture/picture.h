@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/rgb.h"
+
 namespace terevox::picture {
 
 enum class Format : uint8_t { kPcx, kBmp, kPng, kGif, kPbm, kIlbm };
@@ -19,12 +21,8 @@ enum class Format : uint8_t { kPcx, kBmp, kPng, kGif, kPbm, kIlbm };
 // "PCX", "BMP", "PNG", "GIF", "PBM", "ILBM".
 const char* FormatName(Format format);
 
-struct Colour {
-  uint8_t r = 0;
-  uint8_t g = 0;
-  uint8_t b = 0;
-  bool operator==(const Colour&) const = default;
-};
+// A palette entry: the one colour type of every layer.
+using Colour = Rgb;
 
 struct Picture {
   Format format = Format::kPcx;

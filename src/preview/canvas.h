@@ -12,9 +12,11 @@
 
 #include "engine/io.h"
 #include "preview/colour.h"
-#include "preview/grid.h"
+#include "pixels/grid.h"
 
 namespace terevox::preview {
+
+using pixels::Grid;
 
 // What a pixel is, besides its colour.
 enum class PixelKind : uint8_t {

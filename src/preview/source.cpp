@@ -1,18 +1,32 @@
 #include "preview/source.h"
 
-#include <string_view>
+#include <utility>
+
+#include "pixels/prepare.h"
 
 namespace terevox::preview {
 
 namespace {
 
-void ShowPicture(const picture::Picture& picture, Source& source) {
-  const std::vector<uint8_t>& pixels = picture.pixels;
-  source.bytes = std::make_unique<MemoryInput>(
-      std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
-  source.length = static_cast<int64_t>(pixels.size());
-  source.picture_width = picture.width;
-  for (const picture::Colour& c : picture.palette) source.palette.push_back({c.r, c.g, c.b});
+// The body as the canvas reads it.
+class BodyInput : public ListingInput {
+ public:
+  explicit BodyInput(const pixels::Body& body) : body_(body) {}
+  ssize_t ReadAt(int64_t pos, uint8_t* out, size_t count) override { return body_.ReadAt(pos, out, count); }
+
+ private:
+  const pixels::Body& body_;
+};
+
+// Shows `body`, with its own palette or else the VGA's.
+void Show(pixels::Body body, Source& source) {
+  source.body = body;
+  source.bytes = std::make_unique<BodyInput>(source.body);
+  source.length = body.Length();
+  if (body.IsPicture())
+    source.palette.assign(body.Palette().begin(), body.Palette().end());
+  else
+    source.palette.assign(VgaPalette().begin(), VgaPalette().end());
 }
 
 }  // namespace
@@ -22,26 +36,24 @@ SourceResult OpenSource(const std::string& path, InputRule rule, bool raw, Sourc
   SourceResult result;
   result.file = OpenInput(path, rule, source.file);
   if (!result.file.ok()) return result;
-  if (!raw) {
-    picture::FdSource bytes(source.file.fd.get(), static_cast<uint64_t>(source.file.length));
-    picture::Decoded decoded = picture::Decode(bytes);
-    if (decoded.status == picture::Decoded::kBad) {
-      if (decoded.error_number != 0)
-        result.file = {FileFailure::kReadInput, decoded.error_number};
-      else
-        result.bad_picture = decoded.error;
+  picture::FdSource bytes(source.file.fd.get(), static_cast<uint64_t>(source.file.length));
+  pixels::PreparedPicture prepared = pixels::PreparePicture(bytes, {.raw = raw});
+  switch (prepared.status) {
+    case pixels::PreparedPicture::kUnreadable:
+      result.file = {FileFailure::kReadInput, prepared.error_number};
       source = Source{};
       return result;
-    }
-    if (decoded.status == picture::Decoded::kPicture) {
-      source.picture = std::move(decoded.picture);
-      ShowPicture(source.picture, source);
+    case pixels::PreparedPicture::kBad:
+      result.bad_picture = prepared.error;
+      source = Source{};
       return result;
-    }
+    case pixels::PreparedPicture::kPicture:
+      source.picture = std::move(prepared.picture);
+      Show(pixels::Body::Indices(source.picture), source);
+      return result;
+    case pixels::PreparedPicture::kRaw: break;
   }
-  source.bytes = std::make_unique<FdInput>(source.file.fd.get());
-  source.length = source.file.length;
-  source.palette.assign(VgaPalette().begin(), VgaPalette().end());
+  Show(pixels::Body::File(source.file.fd.get(), source.file.length), source);
   return result;
 }
 
@@ -52,14 +64,13 @@ FileResult OpenDecodedSource(const std::string& path, InputRule rule, const pict
     source = Source{};
     return opened;
   }
-  ShowPicture(decoded, source);
+  Show(pixels::Body::Indices(decoded), source);
   return opened;
 }
 
 void EmptySource(Source& source) {
   source = Source{};
-  source.bytes = std::make_unique<MemoryInput>("");
-  source.palette.assign(VgaPalette().begin(), VgaPalette().end());
+  Show(pixels::Body::Memory(""), source);
 }
 
 }  // namespace terevox::preview

@@ -8,6 +8,7 @@
 
 #include "engine/files.h"
 #include "picture/picture.h"
+#include "pixels/body.h"
 #include "preview/colour.h"
 
 namespace terevox::preview {
@@ -15,11 +16,11 @@ namespace terevox::preview {
 struct Source {
   OpenedInput file;
   picture::Picture picture;  // a picture decoded by OpenSource
-  uint32_t picture_width = 0;  // 0: a raw file
-  std::unique_ptr<ListingInput> bytes;
+  pixels::Body body;         // what is shown: the picture's indices or the file's bytes
+  std::unique_ptr<ListingInput> bytes;  // the body as the canvas reads it
   int64_t length = 0;
   std::vector<Rgb> palette;
-  bool IsPicture() const { return picture_width != 0; }
+  bool IsPicture() const { return body.IsPicture(); }
 };
 
 struct SourceResult {

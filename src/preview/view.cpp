@@ -69,8 +69,7 @@ void KeepCursorInSight(View& view, const Canvas& canvas, const Window& window) {
     view.top = std::clamp<int64_t>(view.top, 0, std::max<int64_t>(0, canvas.Height() - h));
     return;
   }
-  const int64_t start = g.BlockStart(view.cursor);
-  const int64_t x = start % g.MaxSize, y = start / g.MaxSize;
+  const auto [x, y] = g.BlockOrigin(view.cursor);
   const int64_t right = std::min(g.MaxSize, x + g.BlockSize_X);
   view.left = Scroll(view.left, x, right, w, canvas.Width());
   view.top = Scroll(view.top, y, y + g.BlockSize_Y, h, canvas.Height());
@@ -141,9 +140,8 @@ std::string GridText(const Grid& g) {
 
 std::string CursorText(const Grid& g, int64_t cursor) {
   if (g.BlockCount() <= 0 || g.MaxSize <= 0) return "no blocks";
-  const int64_t start = g.BlockStart(cursor);
-  return "block " + std::to_string(cursor) + ": x " + std::to_string(start % g.MaxSize) + " y " +
-         std::to_string(start / g.MaxSize);
+  const pixels::Point at = g.BlockOrigin(cursor);
+  return "block " + std::to_string(cursor) + ": x " + std::to_string(at.x) + " y " + std::to_string(at.y);
 }
 
 }  // namespace terevox::preview

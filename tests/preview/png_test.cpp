@@ -11,7 +11,7 @@
 
 #include "engine/files.h"
 #include "support/png_files.h"
-#include "preview/listed.h"
+#include "pixels/listed.h"
 #include "preview/png.h"
 
 namespace terevox::preview {

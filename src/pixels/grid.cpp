@@ -1,14 +1,19 @@
-#include "preview/grid.h"
+#include "pixels/grid.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace terevox::preview {
+namespace terevox::pixels {
 
 int64_t Grid::BlockStart(int64_t index) const {
   if (BlockNumber_X <= 0) return 0;
   const int64_t v = index / BlockNumber_X, z = index % BlockNumber_X;
-  return v * (BlockSize_Y + BlockSpace) * MaxSize + z * (BlockSize_X + BlockSpace);
+  return v * BandStride() + z * Pitch();
+}
+
+Point Grid::BlockOrigin(int64_t index) const {
+  const int64_t start = BlockStart(index);
+  return {start % MaxSize, start / MaxSize};
 }
 
 int64_t Grid::End() const {
@@ -61,4 +66,4 @@ void Grid::LineMask(int64_t line, int64_t x, int64_t count, uint8_t* in_block) c
   }
 }
 
-}  // namespace terevox::preview
+}  // namespace terevox::pixels

@@ -4,11 +4,11 @@
 
 #include <set>
 
-#include "preview/grid.h"
+#include "pixels/grid.h"
 
 namespace terevox::testing {
 
-inline std::set<int64_t> ListedPositions(const preview::Grid& g) {
+inline std::set<int64_t> ListedPositions(const pixels::Grid& g) {
   std::set<int64_t> listed;
   for (int64_t v = 0; v < g.BlockNumber_Y; ++v)
     for (int64_t z = 0; z < g.BlockNumber_X; ++z)

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "preview/grid.h"
-#include "preview/listed.h"
+#include "pixels/grid.h"
+#include "pixels/listed.h"
 
-namespace terevox::preview {
+namespace terevox::pixels {
 namespace {
 
 using testing::ListedPositions;
@@ -76,4 +76,65 @@ TEST(GridTest, RefusesGridsItCannotDraw) {
 }
 
 }  // namespace
-}  // namespace terevox::preview
+}  // namespace terevox::pixels
+
+namespace terevox::pixels {
+namespace {
+
+// Where blocks start, counted by hand from the grid's definition: band v,
+// block z starts at v * (BlockSize_Y + BlockSpace) * MaxSize +
+// z * (BlockSize_X + BlockSpace).
+struct PositionCase {
+  const char* name;
+  Grid grid;
+  int64_t count;
+  int64_t index;
+  int64_t start;
+  Point origin;
+  int64_t end;
+};
+
+const PositionCase kPositions[] = {
+    {"first block", {8, 8, 0, 4, 3, 32}, 12, 0, 0, {0, 0}, 2 * 8 * 32 + 7 * 32 + 24 + 8},
+    {"next in the band", {8, 8, 0, 4, 3, 32}, 12, 1, 8, {8, 0}, 768},
+    {"first of the second band", {8, 8, 0, 4, 3, 32}, 12, 4, 256, {0, 8}, 768},
+    {"gap across and down", {3, 2, 1, 2, 2, 8}, 4, 3, 24 + 4, {4, 3}, 28 + 8 + 3},
+    {"band wider than a line", {3, 2, 1, 4, 2, 7}, 8, 3, 12, {5, 1}, 21 + 12 + 7 + 3},
+    {"a single block", {5, 4, 9, 1, 1, 6}, 1, 0, 0, {0, 0}, 3 * 6 + 5},
+    {"blocks past the picture's end", {4, 4, 0, 2, 3, 8}, 6, 5, 2 * 32 + 4, {4, 8}, 68 + 24 + 4},
+};
+
+TEST(GridGeometry, BlockPositionsCountsAndEnd) {
+  for (const auto& c : kPositions) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.grid.BlockCount(), c.count);
+    EXPECT_EQ(c.grid.BlockStart(c.index), c.start);
+    EXPECT_EQ(c.grid.BlockOrigin(c.index), c.origin);
+    EXPECT_EQ(c.grid.RowStart(c.index, 1), c.start + c.grid.MaxSize);
+    EXPECT_EQ(c.grid.End(), c.end);
+  }
+}
+
+TEST(GridGeometry, EmptyGridsHoldNothing) {
+  for (const Grid& g : {Grid{0, 3, 1, 2, 2, 8}, Grid{3, 0, 1, 2, 2, 8}, Grid{3, 3, 1, 0, 2, 8}, Grid{3, 3, 1, 2, 0, 8}}) {
+    EXPECT_TRUE(g.Empty());
+    EXPECT_EQ(g.End(), 0);
+  }
+}
+
+struct Settings {  // the option record's names, without the engine
+  int16_t BlockSize_X = 32, BlockSize_Y = 16, BlockSpace = 1, BlockNumber_X = 5, BlockNumber_Y = 4, MaxSize = 320;
+};
+
+TEST(GridGeometry, TakesTheBlockOptionsByName) {
+  const Grid g = Grid::From(Settings{});
+  EXPECT_EQ(g.BlockSize_X, 32);
+  EXPECT_EQ(g.BlockSize_Y, 16);
+  EXPECT_EQ(g.BlockSpace, 1);
+  EXPECT_EQ(g.BlockNumber_X, 5);
+  EXPECT_EQ(g.BlockNumber_Y, 4);
+  EXPECT_EQ(g.MaxSize, 320);
+}
+
+}  // namespace
+}  // namespace terevox::pixels

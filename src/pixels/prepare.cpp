@@ -1,0 +1,40 @@
+#include "pixels/prepare.h"
+
+#include <utility>
+
+namespace terevox::pixels {
+
+namespace {
+
+PreparedPicture Prepared(picture::Decoded decoded, const PictureOptions& options) {
+  PreparedPicture p;
+  switch (decoded.status) {
+    case picture::Decoded::kRaw: return p;
+    case picture::Decoded::kBad:
+      p.status = decoded.error_number != 0 ? PreparedPicture::kUnreadable : PreparedPicture::kBad;
+      p.error = std::move(decoded.error);
+      p.error_number = decoded.error_number;
+      return p;
+    case picture::Decoded::kPicture: break;
+  }
+  p.status = PreparedPicture::kPicture;
+  p.picture = std::move(decoded.picture);
+  if (p.picture.width <= options.max_size) p.MaxSize = p.picture.width;
+  p.palette.reserve(p.picture.palette.size() * 3);
+  for (const Rgb& c : p.picture.palette) p.palette += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+  return p;
+}
+
+}  // namespace
+
+PreparedPicture PreparePicture(const std::string& path, const PictureOptions& options) {
+  if (options.raw) return {};
+  return Prepared(picture::DecodeFile(path), options);
+}
+
+PreparedPicture PreparePicture(picture::Source& bytes, const PictureOptions& options) {
+  if (options.raw) return {};
+  return Prepared(picture::Decode(bytes), options);
+}
+
+}  // namespace terevox::pixels

@@ -1,0 +1,61 @@
+// A picture made ready for a listing or a preview, the one way both front
+// ends do it (F3 and F2, the batch listing, --info, the preview): decoded,
+// its width taken as MaxSize, its palette as the listing's bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "picture/picture.h"
+#include "pixels/body.h"
+
+namespace terevox::pixels {
+
+struct PictureOptions {
+  bool raw = false;      // every file is raw bytes: nothing is decoded
+  int64_t max_size = 0;  // the largest MaxSize the options take
+};
+
+struct PreparedPicture {
+  enum Status : uint8_t {
+    kRaw,         // not a picture (or raw asked for): the bytes as they are
+    kPicture,     // `picture` holds it
+    kBad,         // recognised, but broken or unsupported: `error` says why
+    kUnreadable,  // the file could not be opened or read: `error_number`
+  };
+  Status status = kRaw;
+  picture::Picture picture;
+  std::string palette;  // kPicture: R, G, B bytes of every colour, in order
+  // kPicture: its width, the MaxSize its lines take; 0 when that is more
+  // than the options take (too wide for block mode).
+  int64_t MaxSize = 0;
+  std::string error;     // kBad: one line without file name; kUnreadable: strerror's text
+  int error_number = 0;  // kUnreadable: errno
+
+  bool IsPicture() const { return status == kPicture; }
+  bool TooWide() const { return IsPicture() && MaxSize == 0; }
+  // The palette indices, width to a line, top row first.
+  std::string_view Indices() const {
+    return {reinterpret_cast<const char*>(picture.pixels.data()), picture.pixels.size()};
+  }
+  // The indices as a body; this must outlive it.
+  Body AsBody() const { return Body::Indices(picture); }
+};
+
+// Decodes the file at `path` (opened and closed here) unless options.raw.
+PreparedPicture PreparePicture(const std::string& path, const PictureOptions& options);
+// The same for bytes already open.
+PreparedPicture PreparePicture(picture::Source& bytes, const PictureOptions& options);
+
+// A block listing reads a picture's lines as they are: MaxSize becomes its
+// width (in any record holding MaxSize, as OptionsSettingsRecord does).
+// False, with `settings` as it was, for raw bytes or a picture too wide.
+template <typename Settings>
+bool TakeMaxSize(const PreparedPicture& prepared, Settings& settings) {
+  if (!prepared.IsPicture() || prepared.MaxSize == 0) return false;
+  settings.MaxSize = static_cast<decltype(settings.MaxSize)>(prepared.MaxSize);
+  return true;
+}
+
+}  // namespace terevox::pixels

@@ -1,5 +1,6 @@
 # The Debian package: (cd build && cpack -G DEB) writes
-# terevox_VERSION_ARCH.deb of what cmake --install puts under /usr.
+# terevox_VERSION_ARCH.deb of what cmake --install puts under /usr; .ci/deb
+# builds it with Debian's hardening flags and checks it with lintian.
 set(TEREVOX_DEB_MAINTAINER "Terevox maintainers <maintainers@terevox.invalid>"
     CACHE STRING "Maintainer field of the Debian package")
 
@@ -21,5 +22,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TEREVOX_DEB_MAINTAINER}")
 # Depends from the libraries the binary links (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The licence in Debian's machine-readable form, and the changelog (a native
+# package: changelog.gz, compressed by deb_prebuild.cmake).
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/deb/copyright ${CMAKE_CURRENT_LIST_DIR}/deb/changelog
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_prebuild.cmake)
 include(CPack)

@@ -18,6 +18,8 @@ EXPECTED = {
     "share/bash-completion/completions/terevox",
     "share/zsh/site-functions/_terevox",
     "share/doc/terevox/README.md",
+    "share/doc/terevox/copyright",
+    "share/doc/terevox/changelog",
     "share/doc/terevox/docs/main-screen.png",
     "share/doc/terevox/docs/panel.png",
 }
@@ -45,6 +47,12 @@ with tempfile.TemporaryDirectory() as prefix:
         lines = r.stdout.splitlines()
         if r.returncode != 0 or not lines or lines[0] != f"terevox {VERSION}":
             failures.append(f"--version of the installed program: status {r.returncode}, {r.stdout!r}")
+        # The GNU form: the copyright, the licence and the warranty last.
+        if lines[-4:] != ["Copyright (C) The Terevox developers.",
+                          "License MIT: <https://opensource.org/licenses/MIT>.",
+                          "This is free software: you are free to change and redistribute it.",
+                          "There is NO WARRANTY, to the extent permitted by law."]:
+            failures.append(f"--version does not end with the copyright, licence and warranty: {r.stdout!r}")
         if any(re.search(r"\b(19|20)\d\d\b|:\d\d:\d\d", line) for line in lines):
             failures.append(f"--version shows a date or time, which changes with each build: {r.stdout!r}")
 

@@ -12,11 +12,12 @@ the source file of its name beside it, else to its folder's layer
     directly or through the targets it links (an include that runs upward or
     sideways, which may link today only by chance);
   - files include each other in a circle: headers that include each other
-    (directly or not), or units that do, counting a header and its source
-    file as one unit (a.cpp includes b.h and b.cpp includes a.h). A header
-    without a source file of its own (the internal interface of a folder's
-    units, as picture/decoder.h) counts as part of whoever includes it, so
-    a.cpp including it while it includes a.h is no circle.
+    (directly or not), or units (a source file and its header) whose source
+    files use each other's headers (a.cpp includes b.h and b.cpp includes
+    a.h), directly or through headers without a source file of their own.
+    A helper whose header names the types of the unit that uses it
+    (syntax.cpp includes reserved_words.h, which includes syntax.h) is no
+    circle.
 --layers-only leaves the circles out.
 Exit status 0 when there is neither, 1 otherwise, 2 on a usage error.
 """
@@ -108,21 +109,29 @@ def cycles(graph):
     return found
 
 
-def unit_graph(graph, files):
-    """Includes between units that have a source file, through any chain of
-    header-only units between them."""
+def unit_graph(includes, files):
+    """{unit: units whose headers its source files use}. A unit is a source
+    file and its header; from a source file the includes are followed through
+    headers without a source file of their own (inline helpers), not through
+    the unit's own header or another unit's: what a unit's header includes is
+    what its interface needs, which the units that use it need too."""
     implemented = {unit(f) for f in files if f.endswith(SOURCE_SUFFIXES)}
     result = {}
-    for start in implemented:
-        reached, todo = set(), list(graph.get(start, ()))
+    for f in files:
+        if not f.endswith(SOURCE_SUFFIXES):
+            continue
+        own = unit(f)
+        edges = result.setdefault(own, set())
+        seen, todo = set(), list(includes.get(f, ()))
         while todo:
-            u = todo.pop()
-            if u in reached:
+            h = todo.pop()
+            if h in seen or unit(h) == own:
                 continue
-            reached.add(u)
-            if u not in implemented:
-                todo.extend(graph.get(u, ()))
-        result[start] = {u for u in reached if u in implemented and u != start}
+            seen.add(h)
+            if unit(h) in implemented:
+                edges.add(unit(h))
+            else:
+                todo.extend(includes.get(h, ()))
     return result
 
 
@@ -140,8 +149,7 @@ def main(argv):
     owner = owners(targets, src, files)
     rel = lambda f: os.path.relpath(f, os.path.dirname(src))
     faults = []
-    graph = {}  # unit -> units whose headers it includes
-    headers = {}  # header -> headers it includes
+    graph = {}  # file -> project headers it includes
     for f in sorted(files):
         with open(f, errors="replace") as text:
             includes = INCLUDE.findall(text.read())
@@ -155,14 +163,13 @@ def main(argv):
                     break
             else:
                 continue  # a generated or system header
-            graph.setdefault(unit(f), set()).add(unit(header))
-            if f.endswith(".h"):
-                headers.setdefault(f, set()).add(header)
+            graph.setdefault(f, set()).add(header)
             if owner[header] and owner[f] and owner[header] not in allowed:
                 faults.append(f"{rel(f)}: includes {name} of {owner[header]}, "
                               f"which {owner[f]} does not link")
     if not layers_only:
-        circles = cycles(headers) + [c for c in cycles(unit_graph(graph, files))]
+        headers = {f: i for f, i in graph.items() if f.endswith(".h")}
+        circles = cycles(headers) + cycles(unit_graph(graph, files))
         for component in circles:
             faults.append("include circle: " + " <-> ".join(rel(u) for u in component))
     for fault in faults:

@@ -13,7 +13,7 @@ CHECK = sys.argv[1]
 # base <- engine <- cli; headless beside the platform layer's own target.
 TARGETS = {"terevox_base": [], "terevox_engine": ["terevox_base"], "terevox_cli": ["terevox_engine"],
            "terevox_platform": ["terevox_base"], "terevox_headless": ["terevox_base"]}
-SOURCES = {"terevox_base": ["base/a.cpp"], "terevox_engine": ["engine/e.cpp", "engine/f.cpp"],
+SOURCES = {"terevox_base": ["base/a.cpp"], "terevox_engine": ["engine/e.cpp", "engine/f.cpp", "engine/r.cpp"],
            "terevox_cli": ["cli/c.cpp"], "terevox_platform": ["platform/t.cpp"],
            "terevox_headless": ["platform/headless.cpp"]}
 CLEAN = {
@@ -49,6 +49,10 @@ CASES = [
      "include circle: src/engine/e <-> src/engine/f"),
     ("an internal header that includes the unit including it",
      {"engine/x.h": '#include "engine/e.h"\n', "engine/e.cpp": '#include "engine/e.h"\n#include "engine/x.h"\n'},
+     None),
+    ("a helper whose header names the types of the unit using it",
+     {"engine/r.h": '#include "engine/e.h"\n', "engine/r.cpp": '#include "engine/r.h"\n',
+      "engine/e.cpp": '#include "engine/e.h"\n#include "engine/r.h"\n'},
      None),
 ]
 

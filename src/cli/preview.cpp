@@ -10,14 +10,12 @@
 #include <optional>
 #include <vector>
 
+#include "base/colour_depth.h"
 #include "cli/report.h"
 #include "engine/safe_write.h"
 #include "preview/ansi.h"
 #include "preview/png.h"
 #include "preview/source.h"
-
-// terminfo last: its header defines short macro names.
-#include <ncursesw/term.h>
 
 namespace terevox {
 
@@ -26,26 +24,19 @@ namespace {
 using preview::Canvas;
 using preview::ColourDepth;
 
-// What the terminal on standard output shows: 24-bit colour when it says
-// so (COLORTERM, or terminfo's RGB or Tc), else 256 colours or 16; none
-// when its terminfo entry has fewer than 8 (vt100, dumb). An entry that
-// cannot be found is taken for 16.
-std::optional<ColourDepth> TerminalDepth() {
-  const char* colorterm = std::getenv("COLORTERM");
-  if (colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
-    return ColourDepth::k24Bit;
-  int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) return ColourDepth::k16;  // OK is 0
-  std::optional<ColourDepth> depth = ColourDepth::k16;
-  const int colours = tigetnum(const_cast<char*>("colors"));
-  if (tigetflag(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0)
-    depth = ColourDepth::k24Bit;
-  else if (colours >= 256)
-    depth = ColourDepth::k256;
-  else if (colours < 8)
-    depth = std::nullopt;
-  del_curterm(cur_term);
-  return depth;
+// What the terminal shows, decided as for the full-screen preview. An entry
+// that cannot be found is taken for 16 colours.
+std::optional<ColourDepth> ShownDepth() {
+  TerminalColours terminal;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || !ReadTerminalColours(term, terminal)) terminal = {true, 16, 256, false};
+  switch (DepthOf(terminal, std::getenv("COLORTERM"))) {
+    case TerminalDepth::kNone: break;
+    case TerminalDepth::k16: return ColourDepth::k16;
+    case TerminalDepth::k256: return ColourDepth::k256;
+    case TerminalDepth::k24Bit: return ColourDepth::k24Bit;
+  }
+  return std::nullopt;
 }
 
 int TerminalColumns() {
@@ -70,7 +61,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 int DrawOnTerminal(Canvas& canvas, const std::string& in_name) {
   // The view is its colours (the blocks keep them, the rest is dimmed):
   // without any, half blocks would show nothing.
-  const std::optional<ColourDepth> shown = TerminalDepth();
+  const std::optional<ColourDepth> shown = ShownDepth();
   if (!shown) {
     const char* term = std::getenv("TERM");
     return Fail(1, 0,

@@ -1,9 +1,11 @@
 #include "platform/render.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
+#include "base/colour_depth.h"
 #include "base/cp437.h"
 #include "platform/signals.h"
 
@@ -64,7 +66,9 @@ void TerminalRenderer::SetUpColours(bool truecolour) {
       }
   }
   if (colours_ == Colours::kNone) return;
-  rich_.SetDepth(truecolour ? 24 : COLORS >= 256 ? 256 : 16);
+  // The one probe, which --preview=- takes too.
+  const TerminalDepth depth = DepthOf({true, COLORS, COLOR_PAIRS, truecolour}, std::getenv("COLORTERM"));
+  rich_.SetDepth(depth == TerminalDepth::k24Bit ? 24 : depth == TerminalDepth::k256 ? 256 : 16);
   // Curses ends every update in plain attributes and the colours of pair 0,
   // and takes the terminal to be in them; a page 3 frame ends there too.
   short fore = 0, back = 0;

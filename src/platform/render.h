@@ -22,8 +22,8 @@ class TerminalRenderer {
   // terminal cannot choose its cursor's shape.
   void SetCursorStyle(std::string style) { cursor_style_ = std::move(style); }
   // After curses has started: pairs for the colours the terminal has, and
-  // how page 3's 24-bit colours can be shown (truecolour: the terminal takes
-  // them as they are).
+  // how page 3's 24-bit colours can be shown (truecolour: the description
+  // says the terminal takes them as they are; COLORTERM may say so too).
   void SetUpColours(bool truecolour);
   int rich_depth() const { return rich_.depth(); }
   // Nothing is known about what the terminal shows (a fresh start, a stop).

@@ -74,9 +74,7 @@ bool ReadTerminalDescription(int fd, TerminalDescription& out) {
   }
   const char* term = std::getenv("TERM");
   out.linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
-  const char* colorterm = std::getenv("COLORTERM");
-  out.truecolour = Flag("RGB") || Flag("Tc") ||
-                   (colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0));
+  out.truecolour = Flag("RGB") || Flag("Tc");
   del_curterm(cur_term);
   return true;
 }

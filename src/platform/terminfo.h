@@ -20,7 +20,8 @@ struct TerminalDescription {
   };
   std::vector<KeySequence> keys;
   bool linux_console = false;  // its keypad and F1-F5 need their own forms
-  // 24-bit colours: terminfo's RGB or Tc, or COLORTERM=truecolor (or 24bit).
+  // 24-bit colours by terminfo's RGB or Tc (COLORTERM counts too, in the
+  // colour probe).
   bool truecolour = false;
 };
 

@@ -15,7 +15,7 @@ enum class Shape { Fill, Raised, Sunken };
 // inside. Later elements are drawn over earlier ones.
 struct Element {
   Shape shape;
-  int left, top, right, bottom;
+  Rect area;
   uint8_t ch = ' ';
   uint8_t attr = kAttrGrey;
 };
@@ -23,22 +23,22 @@ struct Element {
 constexpr uint8_t kRule = 0xC4;  // "─"
 
 constexpr Element kElements[] = {
-    {Shape::Fill, 0, 0, 79, 23, ' ', kAttrGrey},
-    {Shape::Fill, 0, 24, 79, 49, ' ', kAttrLowerHalf},
-    {Shape::Raised, 0, 0, 79, 23},                        // outer frame
-    {Shape::Fill, 1, 1, 78, 1, ' ', kAttrBar},            // title bar
-    {Shape::Fill, 1, 2, 78, 2, kRule, kAttrDark},         // upper rule
-    {Shape::Raised, 1, 3, 35, 12},                        // file box
-    {Shape::Sunken, 2, 4, 34, 7},                         // input field box
-    {Shape::Sunken, 2, 8, 34, 11},                        // output field box
-    {Shape::Raised, 1, 13, 35, 17},                       // label box
-    {Shape::Sunken, 12, 14, 34, 16},                      // label field
-    {Shape::Raised, 36, 3, 65, 9},                        // mode box
-    {Shape::Raised, 66, 3, 78, 9},                        // type box
-    {Shape::Raised, 36, 10, 65, 19},                      // options box
-    {Shape::Raised, 66, 10, 78, 18},                      // remarks box
-    {Shape::Fill, 1, 21, 78, 21, kRule, kAttrLight},      // lower rule
-    {Shape::Fill, 1, 22, 78, 22, ' ', kAttrBar},          // key help bar
+    {Shape::Fill, {0, 0, 79, 23}, ' ', kAttrGrey},
+    {Shape::Fill, {0, 24, 79, 49}, ' ', kAttrLowerHalf},
+    {Shape::Raised, {0, 0, 79, 23}},                         // outer frame
+    {Shape::Fill, {1, 1, 78, 1}, ' ', kAttrBar},             // title bar
+    {Shape::Fill, {1, 2, 78, 2}, kRule, kAttrDark},          // upper rule
+    {Shape::Raised, kFileBox},
+    {Shape::Sunken, kInputFieldBox},
+    {Shape::Sunken, kOutputFieldBox},
+    {Shape::Raised, kLabelBox},
+    {Shape::Sunken, kLabelFieldBox},
+    {Shape::Raised, kModeBox},
+    {Shape::Raised, kTypeBox},
+    {Shape::Raised, kOptionsBox},
+    {Shape::Raised, kRemarksBox},
+    {Shape::Fill, {1, 21, 78, 21}, kRule, kAttrLight},       // lower rule
+    {Shape::Fill, {1, kKeyHelpTop, 78, kKeyHelpTop}, ' ', kAttrBar},  // key help bar
 };
 
 // A text of the image; `hot` is the column of its hot letter, or -1.
@@ -81,7 +81,7 @@ constexpr Text kTexts[] = {
     {15, 67, "[ ] date"},
     {16, 67, "[ ] filenam"},
     {17, 67, "[ ] label"},
-    {22, 1, "[F2]-Start [F3]-InputFile [F4]-OutputFile [F10]-Quit", kAttrKeyHelp},
+    {kKeyHelpTop, kKeyHelpLeft, kKeyHelp, kAttrKeyHelp},
 };
 
 void Put(uint8_t* image, int left, int top, uint8_t ch, uint8_t attr) {
@@ -102,23 +102,25 @@ void Frame(uint8_t* image, const Element& element) {
   const bool raised = element.shape == Shape::Raised;
   const uint8_t lit = raised ? kAttrLight : kAttrDark;
   const uint8_t shaded = raised ? kAttrDark : kAttrLight;
-  Fill(image, element.left + 1, element.top + 1, element.right - 1, element.bottom - 1, ' ', kAttrGrey);
-  Fill(image, element.left + 1, element.top, element.right - 1, element.top, 0xC4, lit);
-  Fill(image, element.left + 1, element.bottom, element.right - 1, element.bottom, 0xC4, shaded);
-  Fill(image, element.left, element.top + 1, element.left, element.bottom - 1, 0xB3, lit);
-  Fill(image, element.right, element.top + 1, element.right, element.bottom - 1, 0xB3, shaded);
-  Put(image, element.left, element.top, 0xDA, lit);
-  Put(image, element.right, element.top, 0xBF, shaded);
-  Put(image, element.left, element.bottom, 0xC0, lit);
-  Put(image, element.right, element.bottom, 0xD9, shaded);
+  const Rect& r = element.area;
+  Fill(image, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, ' ', kAttrGrey);
+  Fill(image, r.left + 1, r.top, r.right - 1, r.top, 0xC4, lit);
+  Fill(image, r.left + 1, r.bottom, r.right - 1, r.bottom, 0xC4, shaded);
+  Fill(image, r.left, r.top + 1, r.left, r.bottom - 1, 0xB3, lit);
+  Fill(image, r.right, r.top + 1, r.right, r.bottom - 1, 0xB3, shaded);
+  Put(image, r.left, r.top, 0xDA, lit);
+  Put(image, r.right, r.top, 0xBF, shaded);
+  Put(image, r.left, r.bottom, 0xC0, lit);
+  Put(image, r.right, r.bottom, 0xD9, shaded);
 }
 
 }  // namespace
 
 void BuildBackground(uint8_t* image) {
   for (const Element& element : kElements) {
+    const Rect& r = element.area;
     if (element.shape == Shape::Fill)
-      Fill(image, element.left, element.top, element.right, element.bottom, element.ch, element.attr);
+      Fill(image, r.left, r.top, r.right, r.bottom, element.ch, element.attr);
     else
       Frame(image, element);
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/terevox.h"
+#include "screen/widget.h"
 
 namespace terevox {
 namespace {
@@ -67,32 +68,39 @@ constexpr int kLeft = 12, kRight = 67, kTop = 5;
 constexpr int kLinesTop = 9;
 constexpr int kValueLeft = 38, kValueWidth = 26;
 constexpr int kBottom = kLinesTop + kExtraCount + 3;
+constexpr Rect kExtraFrame = {kLeft, kTop, kRight, kBottom};
+
+// The cells of one line: its label and its value field.
+constexpr Rect ExtraLineArea(int line) {
+  return {kLeft + 2, kLinesTop + line, kValueLeft + kValueWidth - 1, kLinesTop + line};
+}
 
 std::string Padded(std::string text, size_t width) {
   text.resize(width, ' ');
   return text;
 }
 
-void DrawFrame(Screen& scr, const char* title, int left, int top, int right, int bottom) {
+void DrawFrame(Screen& scr, const char* title, const Rect& frame) {
   scr.CopyPage(kWindowPage, kMainPage, kPageBytes);
-  scr.DrawWin3D_UP(left, top, right, bottom, DoubleBar, 1, kWindowPage);
-  const size_t inner = static_cast<size_t>(right - left - 1);
-  scr.PutString(left + 1, top + 1, Padded(title, inner).c_str(), 1, 15, kWindowPage);
-  scr.PutC(left + 1, top + 2, 0xC4, 7, 8, static_cast<int>(inner), kWindowPage);
+  scr.DrawWin3D_UP(frame.left, frame.top, frame.right, frame.bottom, DoubleBar, 1, kWindowPage);
+  const size_t inner = static_cast<size_t>(frame.width() - 2);
+  scr.PutString(frame.left + 1, frame.top + 1, Padded(title, inner).c_str(), 1, 15, kWindowPage);
+  scr.PutC(frame.left + 1, frame.top + 2, 0xC4, 7, 8, static_cast<int>(inner), kWindowPage);
 }
 
 void DrawExtraLine(Screen& scr, const ListingOptions& options, int line, bool focus) {
   const ExtraLine& l = kExtraLines[line];
-  const int row = kLinesTop + line;
+  const Rect area = ExtraLineArea(line);
+  const int row = area.top;
   std::string label = std::string(l.label) + " ";
-  label.resize(kValueLeft - kLeft - 4, '.');
-  scr.PutString(kLeft + 2, row, (label + ":").c_str(), 7, 0, kWindowPage);
+  label.resize(kValueLeft - area.left - 2, '.');
+  scr.PutString(area.left, row, (label + ":").c_str(), 7, 0, kWindowPage);
   const std::string value = " " + std::string(l.choices[l.get(options)]);
   scr.PutString(kValueLeft, row, Padded(value, kValueWidth).c_str(), focus ? 1 : 0, focus ? 15 : 7, kWindowPage);
 }
 
 void DrawExtraWindow(Screen& scr, const ListingOptions& options, int focus) {
-  DrawFrame(scr, "  >>> extra options", kLeft, kTop, kRight, kBottom);
+  DrawFrame(scr, "  >>> extra options", kExtraFrame);
   for (int line = 0; line < kExtraCount; ++line) DrawExtraLine(scr, options, line, line == focus);
   scr.PutString(kLeft + 2, kBottom - 2, "Up/Down: line    Space, Left/Right: change", 7, 8, kWindowPage);
   scr.PutString(kLeft + 2, kBottom - 1, "Enter: take      Esc: leave unchanged", 7, 8, kWindowPage);
@@ -141,13 +149,14 @@ constexpr int kHelpPages = (kHelpCount + kHelpPageRows - 1) / kHelpPageRows;
 constexpr int kHelpLeft = 12, kHelpRight = 67, kHelpTop = 3;
 constexpr int kHelpRowsTop = kHelpTop + 3;
 constexpr int kHelpBottom = kHelpRowsTop + kHelpPageRows + 2;
+constexpr Rect kHelpFrame = {kHelpLeft, kHelpTop, kHelpRight, kHelpBottom};
 
 // One page of the help window, with its number in the title line.
 void DrawHelpPage(Screen& scr, int page) {
   const std::string mark = "page " + std::to_string(page + 1) + "/" + std::to_string(kHelpPages) + " ";
   const std::string title = "  >>> keys";
-  DrawFrame(scr, (title + std::string(kHelpRight - kHelpLeft - 1 - title.size() - mark.size(), ' ') + mark).c_str(),
-            kHelpLeft, kHelpTop, kHelpRight, kHelpBottom);
+  DrawFrame(scr, (title + std::string(kHelpFrame.width() - 2 - title.size() - mark.size(), ' ') + mark).c_str(),
+            kHelpFrame);
   for (int i = 0; i < kHelpPageRows && page * kHelpPageRows + i < kHelpCount; ++i) {
     const HelpRow& row = kHelpRows[page * kHelpPageRows + i];
     const int top = kHelpRowsTop + i;
@@ -162,51 +171,80 @@ void DrawHelpPage(Screen& scr, int page) {
                 kWindowPage);
 }
 
+// The extra-options window: Up and Down move the focus, Space and the side
+// arrows change the focused line's choice in a copy of the options; Enter
+// takes the copy, Esc leaves the options as they were.
+class ExtraWindow : public Widget {
+ public:
+  explicit ExtraWindow(ListingOptions& options) : Widget(kExtraFrame), options_(options), edited_(options) {}
+  void Draw(Screen& scr) override { DrawExtraWindow(scr, edited_, focus_); }
+  Reply Handle(Screen& scr, const Event& event) override {
+    if (!event.IsKey()) return Reply::kIgnored;
+    const uint16_t key = event.key;
+    if (key == KEY_ESC) return Reply::kClose;
+    if (key == KEY_ENTER) {
+      options_ = edited_;
+      return Reply::kClose;
+    }
+    if (key == KEY_UP || key == KEY_DOWN) {
+      DrawExtraLine(scr, edited_, focus_, false);
+      focus_ = (focus_ + (key == KEY_UP ? kExtraCount - 1 : 1)) % kExtraCount;
+      DrawExtraLine(scr, edited_, focus_, true);
+      return Reply::kHandled;
+    }
+    if (key == KEY_SPACE || key == KEY_RIGHT || key == KEY_LEFT) {
+      const ExtraLine& l = kExtraLines[focus_];
+      l.set(edited_, (l.get(edited_) + (key == KEY_LEFT ? l.count - 1 : 1)) % l.count);
+      DrawExtraLine(scr, edited_, focus_, true);
+      return Reply::kHandled;
+    }
+    return Reply::kIgnored;
+  }
+
+ private:
+  ListingOptions& options_;
+  ListingOptions edited_;
+  int focus_ = 0;
+};
+
+// The help window: PgDn and PgUp turn its pages, Esc, Enter or F1 close it.
+class HelpPages : public Widget {
+ public:
+  HelpPages() : Widget(kHelpFrame) {}
+  void Draw(Screen& scr) override { DrawHelpPage(scr, page_); }
+  Reply Handle(Screen&, const Event& event) override {
+    if (!event.IsKey()) return Reply::kIgnored;
+    const uint16_t key = event.key;
+    if (key == KEY_ESC || key == KEY_ENTER || key == KEY_F1) return Reply::kClose;
+    const bool next = key == pc::KeyWord(pc::kPgDn) || key == pc::KeyWord(pc::kPadPgDn);
+    const bool previous = key == pc::KeyWord(pc::kPgUp) || key == pc::KeyWord(pc::kPadPgUp);
+    const int turned = std::clamp(page_ + (next ? 1 : 0) - (previous ? 1 : 0), 0, kHelpPages - 1);
+    if (turned == page_) return Reply::kIgnored;
+    page_ = turned;
+    return Reply::kRedraw;
+  }
+
+ private:
+  int page_ = 0;
+};
+
 }  // namespace
 
 void Terevox::ExtraOptionsControl() {
-  ListingOptions edited = st.options;  // Esc leaves the options as they were
-  int focus = 0;
   scr.CursorArt(-1, -1, 0);
-  DrawExtraWindow(scr, edited, focus);
+  ExtraWindow window(st.options);
+  window.Draw(scr);
   scr.SetActivePage(kWindowPage);
-  for (;;) {
-    scr.ReadKey();
-    const uint16_t key = scr.KeyWordSize;
-    if (key == KEY_ESC) break;
-    if (key == KEY_ENTER) {
-      st.options = edited;
-      break;
-    }
-    if (key == KEY_UP || key == KEY_DOWN) {
-      DrawExtraLine(scr, edited, focus, false);
-      focus = (focus + (key == KEY_UP ? kExtraCount - 1 : 1)) % kExtraCount;
-      DrawExtraLine(scr, edited, focus, true);
-    } else if (key == KEY_SPACE || key == KEY_RIGHT || key == KEY_LEFT) {
-      const ExtraLine& l = kExtraLines[focus];
-      l.set(edited, (l.get(edited) + (key == KEY_LEFT ? l.count - 1 : 1)) % l.count);
-      DrawExtraLine(scr, edited, focus, true);
-    }
-  }
+  RunModal(scr, window);
   scr.SetActivePage(kMainPage);
 }
 
 void Terevox::HelpWindow() {
   scr.CursorArt(-1, -1, 0);
-  int page = 0;
-  DrawHelpPage(scr, page);
+  HelpPages help;
+  help.Draw(scr);
   scr.SetActivePage(kWindowPage);
-  for (;;) {
-    scr.ReadKey();
-    const uint16_t key = scr.KeyWordSize;
-    if (key == KEY_ESC || key == KEY_ENTER || key == KEY_F1) break;
-    const bool next = key == pc::KeyWord(pc::kPgDn) || key == pc::KeyWord(pc::kPadPgDn);
-    const bool previous = key == pc::KeyWord(pc::kPgUp) || key == pc::KeyWord(pc::kPadPgUp);
-    const int turned = std::clamp(page + (next ? 1 : 0) - (previous ? 1 : 0), 0, kHelpPages - 1);
-    if (turned == page) continue;
-    page = turned;
-    DrawHelpPage(scr, page);
-  }
+  RunModal(scr, help);
   scr.SetActivePage(kMainPage);
 }
 

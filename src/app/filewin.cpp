@@ -14,18 +14,21 @@
 #include "app/panel_lines.h"
 #include "engine/files.h"
 #include "pixels/prepare.h"
+#include "screen/widget.h"
 
 namespace terevox {
 namespace {
 
 constexpr int kWindowPage = 1;
 constexpr int kMainPage = 0;
-constexpr int kFieldTop = 11;
-constexpr int kFieldLeft = 11;
-constexpr int kFieldEnd = 69;  // the column after the 58th character
 constexpr int kTypedBack = 7;
 constexpr int kTypedFore = 11;
-constexpr EditField kNameField = {kFieldLeft, kFieldEnd, kFieldTop, kWindowPage, kTypedBack, kTypedFore};
+// The name field: row 11 from column 11 to 69, the column after the 58th
+// character; the sunken box around it, and the window around both.
+constexpr EditField kNameField = {{11, 11, 69, 11}, kWindowPage, kTypedBack, kTypedFore};
+constexpr Rect kFieldBox = {10, 10, 69, 12};
+constexpr Rect kFieldFrame = {8, 9, 71, 13};
+constexpr Rect kWindowFrame = {6, 5, 73, 16};
 
 // What tells the two windows apart.
 struct WindowKind {
@@ -52,11 +55,13 @@ void CursorHidden(Screen& scr) { scr.CursorArt(-1, -1, 0); }
 
 void DrawWindow(Screen& scr, const WindowKind& kind) {
   scr.CopyPage(kWindowPage, kMainPage, kPageBytes);
-  scr.DrawWin3D_UP(6, 5, 73, 16, DoubleBar, 1, kWindowPage);
-  scr.PutString(7, 6, kind.title, 1, 15, kWindowPage);
-  scr.PutC(7, 7, 0xC4, 7, 8, 66, kWindowPage);
-  scr.DrawWin3D_UP(8, 9, 71, 13, SingleBar, 0, kWindowPage);
-  scr.DrawWin3D_DOWN(10, 10, 69, 12, SingleBar, kWindowPage);
+  const Rect& w = kWindowFrame;
+  scr.DrawWin3D_UP(w.left, w.top, w.right, w.bottom, DoubleBar, 1, kWindowPage);
+  scr.PutString(w.left + 1, w.top + 1, kind.title, 1, 15, kWindowPage);
+  scr.PutC(w.left + 1, w.top + 2, 0xC4, 7, 8, w.width() - 2, kWindowPage);
+  scr.DrawWin3D_UP(kFieldFrame.left, kFieldFrame.top, kFieldFrame.right, kFieldFrame.bottom, SingleBar, 0,
+                   kWindowPage);
+  scr.DrawWin3D_DOWN(kFieldBox.left, kFieldBox.top, kFieldBox.right, kFieldBox.bottom, SingleBar, kWindowPage);
 }
 
 // The test open on Enter: the input must be data that a run can read to its
@@ -67,24 +72,41 @@ FileResult TestOpen(const WindowKind& kind, const std::string& path, const Progr
   return OpenInput(path, InputRule::kFileOrDevice, in);
 }
 
-void OpenWindow(Terevox& t, const WindowKind& kind, Editor ed, bool (Terevox::*step)()) {
-  Screen& scr = t.scr;
-  ed.left = kFieldLeft;
-  ed.pos = 0;
-  std::memset(ed.buffer, 0, sizeof ed.buffer);
-  DrawWindow(scr, kind);
-  scr.CursorPos(kFieldLeft, kFieldTop, kWindowPage);
-  scr.SetActivePage(kWindowPage);
-  CursorForTyping(scr);
-  for (;;) {
-    scr.ReadKey();
-    if (scr.KeyWordSize == KEY_ESC) {
+// A file window over the main screen: Esc closes it unchanged, every other
+// key goes to its line editor (`step`), which closes it on an accepted name.
+class FileWindow : public Widget {
+ public:
+  FileWindow(Terevox& t, const WindowKind& kind, bool (Terevox::*step)())
+      : Widget(kWindowFrame), t_(t), kind_(kind), step_(step) {}
+  void Draw(Screen& scr) override { DrawWindow(scr, kind_); }
+  Reply Handle(Screen& scr, const Event& event) override {
+    if (!event.IsKey()) return Reply::kIgnored;
+    if (event.key == KEY_ESC) {
       CursorHidden(scr);
       scr.SetActivePage(kMainPage);
-      return;
+      return Reply::kClose;
     }
-    if ((t.*step)()) return;
+    return (t_.*step_)() ? Reply::kClose : Reply::kHandled;
   }
+
+ private:
+  Terevox& t_;
+  const WindowKind& kind_;
+  bool (Terevox::*step_)();
+};
+
+void OpenWindow(Terevox& t, const WindowKind& kind, Editor ed, bool (Terevox::*step)()) {
+  Screen& scr = t.scr;
+  const Rect& field = kNameField.area;
+  ed.left = static_cast<int16_t>(field.left);
+  ed.pos = 0;
+  std::memset(ed.buffer, 0, sizeof ed.buffer);
+  FileWindow window(t, kind, step);
+  window.Draw(scr);
+  scr.CursorPos(field.left, field.top, kWindowPage);
+  scr.SetActivePage(kWindowPage);
+  CursorForTyping(scr);
+  RunModal(scr, window);
 }
 
 // Takes the accepted name into `target` and writes its name, extension and
@@ -121,11 +143,13 @@ void Accept(Terevox& t, const WindowKind& kind, Editor ed, const std::string& pa
   scr.SetActivePage(kMainPage);
 }
 
-// One key of a window's line editor; true when the name was accepted.
+// The key just read in a window's line editor; true when the name was
+// accepted.
 bool EditStep(Terevox& t, const WindowKind& kind, Editor ed, char (&target)[140], char (&length_text)[30]) {
   Screen& scr = t.scr;
-  if (EditFieldKey(scr, kNameField, ed.buffer, ed.left, ed.pos)) return false;
-  if (scr.KeyWordSize != KEY_ENTER) return false;
+  const Event key = Event::Key(scr.KeyWordSize);
+  if (EditFieldKey(scr, kNameField, key, ed.buffer, ed.left, ed.pos)) return false;
+  if (!key.IsKey(KEY_ENTER)) return false;
 
   const std::string path = SystemPath(ed.buffer);
   const FileResult opened = TestOpen(kind, path, t.st);

@@ -1,12 +1,14 @@
 // The five option panels of the main screen: mode, type, remarks, block
 // options and the label name field. Each edits the program state directly and
-// redraws only its own lines on page 0.
+// redraws only its own lines on page 0. Each runs the modal loop over one
+// widget whose lines are its rectangles.
 #include <cstdio>
 #include <cstring>
 
 #include "app/line_editor.h"
 #include "app/panel_lines.h"
 #include "app/terevox.h"
+#include "screen/widget.h"
 
 namespace terevox {
 namespace {
@@ -19,25 +21,35 @@ constexpr int kLightRed = 12;
 constexpr int kLightCyan = 11;
 constexpr uint8_t kMark = 254;  // the filled "■" of a chosen radio line
 
-// One radio line: its code, its place and its text without the mark. The
-// mark goes into the second character, between the parentheses.
+// One radio line: its code, its text without the mark and the cells the
+// text takes. The mark goes into the second character, between the
+// parentheses.
 struct RadioLine {
   int8_t code;
-  int top;
-  int left;
   const char* text;
+  Rect area;
+  constexpr RadioLine(int8_t code, int left, int top, const char* text)
+      : code(code), text(text), area(Rect::OfText(left, top, text)) {}
 };
 
 constexpr RadioLine kModeLines[] = {
-    {MODE_WHOLEFILE, 6, 37, "( ) hole file"},
-    {MODE_BLOCK, 7, 37, "( ) special block converting"},
+    {MODE_WHOLEFILE, 37, 6, "( ) hole file"},
+    {MODE_BLOCK, 37, 7, "( ) special block converting"},
 };
 
 constexpr RadioLine kTypeLines[] = {
-    {TYPE_BYTE, 6, 67, "( ) byte"},
-    {TYPE_WORD, 7, 67, "( ) word"},
-    {TYPE_DWORD, 8, 67, "( ) dword"},
+    {TYPE_BYTE, 67, 6, "( ) byte"},
+    {TYPE_WORD, 67, 7, "( ) word"},
+    {TYPE_DWORD, 67, 8, "( ) dword"},
 };
+
+// The rectangle around all lines of a panel.
+template <class Line, size_t N>
+constexpr Rect Around(const Line (&lines)[N]) {
+  Rect all;
+  for (const Line& line : lines) all = all.Union(line.area);
+  return all;
+}
 
 template <size_t N>
 const RadioLine* FindLine(const RadioLine (&lines)[N], int8_t code) {
@@ -50,7 +62,7 @@ void DrawRadioLine(Screen& scr, const RadioLine& line, bool chosen, int fore) {
   char text[32];
   std::snprintf(text, sizeof text, "%s", line.text);
   if (chosen) text[1] = static_cast<char>(kMark);
-  scr.PutString(line.left, line.top, text, kPanelBack, fore, kPanelPage);
+  scr.PutString(line.area.left, line.area.top, text, kPanelBack, fore, kPanelPage);
 }
 
 // Redraws every line of a radio box: the chosen one marked in white, the
@@ -71,36 +83,59 @@ void DrawChosenLine(Screen& scr, const RadioLine (&lines)[N], int8_t chosen, int
   if (const RadioLine* line = FindLine(lines, chosen)) DrawRadioLine(scr, *line, true, fore);
 }
 
-// The key loop of a radio box: the grey arrows step the choice through the
-// box's lines, round at either end (in a box of two either arrow switches);
-// Enter leaves it. Only the chosen line is redrawn on entry and on leaving.
+// A radio box: the grey arrows step the choice through the box's lines,
+// round at either end (in a box of two either arrow switches); Enter leaves
+// it. Only the chosen line is redrawn on entry and on leaving.
+template <size_t N>
+class RadioBox : public Widget {
+ public:
+  RadioBox(const RadioLine (&lines)[N], int8_t& choice) : Widget(Around(lines)), lines_(lines), choice_(choice) {}
+  void Draw(Screen& scr) override { ShowRadioBox(scr, lines_, choice_); }
+  Reply Handle(Screen& scr, const Event& event) override {
+    if (event.IsKey(KEY_UP) || event.IsKey(KEY_DOWN)) {
+      const bool up = event.key == KEY_UP;
+      const RadioLine* line = FindLine(lines_, choice_);
+      const size_t at = line != nullptr ? static_cast<size_t>(line - lines_) : (up ? 0 : N - 1);
+      choice_ = lines_[(up ? at + N - 1 : at + 1) % N].code;
+      return Reply::kRedraw;
+    }
+    if (event.IsKey(KEY_ENTER)) {
+      DrawChosenLine(scr, lines_, choice_, kBlack);
+      return Reply::kClose;
+    }
+    return Reply::kIgnored;
+  }
+
+ private:
+  const RadioLine (&lines_)[N];
+  int8_t& choice_;
+};
+
 template <size_t N>
 void RadioBoxControl(Screen& scr, const RadioLine (&lines)[N], int8_t& choice) {
   DrawChosenLine(scr, lines, choice, kWhite);
-  for (;;) {
-    scr.ReadKey();
-    const uint16_t key = scr.KeyWordSize;
-    if (key == KEY_UP || key == KEY_DOWN) {
-      const RadioLine* line = FindLine(lines, choice);
-      const size_t at = line != nullptr ? static_cast<size_t>(line - lines) : (key == KEY_UP ? 0 : N - 1);
-      choice = lines[(key == KEY_UP ? at + N - 1 : at + 1) % N].code;
-      ShowRadioBox(scr, lines, choice);
-    } else if (key == KEY_ENTER) {
-      DrawChosenLine(scr, lines, choice, kBlack);
-      return;
-    }
-  }
+  RadioBox<N> box(lines, choice);
+  RunModal(scr, box);
 }
 
+// A remark check box: its code, its switch, its texts and the cells they
+// take (both texts are as long).
 struct RemarkLine {
   int8_t code;
-  int top;
   int8_t ListingOptions::*remark_switch;
   const char* on_text;
   const char* off_text;
+  Rect area;
+  constexpr RemarkLine(int8_t code, int top, int8_t ListingOptions::*remark_switch, const char* on_text,
+                       const char* off_text)
+      : code(code),
+        remark_switch(remark_switch),
+        on_text(on_text),
+        off_text(off_text),
+        area(Rect::OfText(kRemarkLeft, top, on_text)) {}
+  static constexpr int kRemarkLeft = 67;
 };
 
-constexpr int kRemarkLeft = 67;
 constexpr RemarkLine kRemarkLines[] = {
     {REMARK_BLKINFO, 13, &ListingOptions::R_BlkInfo, "[X] blkinfo", "[ ] blkinfo"},
     {REMARK_FILESIZ, 14, &ListingOptions::R_FileSize, "[X] filesiz", "[ ] filesiz"},
@@ -115,14 +150,19 @@ const RemarkLine* FindRemark(int8_t code) {
   return nullptr;
 }
 
-struct SettingLine {
-  int8_t code;
-  int top;
-  const char* label;
-};
-
+// A block option's line: its label, then its five-digit value.
 constexpr int kSettingLabelLeft = 37;
 constexpr int kSettingValueLeft = 54;
+constexpr int kSettingValueCells = 5;
+struct SettingLine {
+  int8_t code;
+  const char* label;
+  Rect area;  // the label and the value
+  constexpr SettingLine(int8_t code, int top, const char* label)
+      : code(code), label(label), area{kSettingLabelLeft, top, kSettingValueLeft + kSettingValueCells - 1, top} {}
+  constexpr int top() const { return area.top; }
+};
+
 constexpr SettingLine kSettingLines[] = {
     {SETTING_BLOCKSIZE_X, 13, "blocksize / X ->"},   {SETTING_BLOCKSIZE_Y, 14, "blocksize / Y ->"},
     {SETTING_BLOCKSPACE, 15, "blockspace    ->"},    {SETTING_BLOCKNUMBER_X, 16, "blocknumber/X ->"},
@@ -137,7 +177,7 @@ const SettingLine* FindSetting(int8_t code) {
 
 void DrawSettingLabels(Screen& scr, int8_t highlight) {
   for (const SettingLine& line : kSettingLines)
-    scr.PutString(kSettingLabelLeft, line.top, line.label, kPanelBack, line.code == highlight ? kWhite : kBlack,
+    scr.PutString(line.area.left, line.top(), line.label, kPanelBack, line.code == highlight ? kWhite : kBlack,
                   kPanelPage);
 }
 
@@ -147,19 +187,108 @@ int8_t StepCode(int8_t code, int8_t first, int8_t last, int direction) {
   return code >= last ? first : static_cast<int8_t>(code + 1);
 }
 
-// The label field: row 15, columns 13 to 33; characters fill 13 to 32.
-constexpr int kLabelTop = 15;
-constexpr int kLabelLeft = 13;
-constexpr int kLabelEnd = 33;  // the cursor's column when the name is full
-constexpr int kLabelCells = kLabelEnd - kLabelLeft + 1;
-constexpr EditField kLabelField = {kLabelLeft, kLabelEnd, kLabelTop, kPanelPage, kPanelBack, kLightCyan};
+// The label field: row 15, columns 13 to 33; characters fill 13 to 32, 33
+// is the cursor's column when the name is full.
+constexpr EditField kLabelField = {{13, 15, 33, 15}, kPanelPage, kPanelBack, kLightCyan};
+
+// The remarks panel: Up and Down choose a line, Space ticks it, Enter
+// leaves with every line black again.
+class RemarksPanel : public Widget {
+ public:
+  explicit RemarksPanel(Terevox& t) : Widget(Around(kRemarkLines)), t_(t) {}
+  void Draw(Screen&) override { t_.RemarkShow(t_.st.ConvertingRemark); }
+  Reply Handle(Screen& scr, const Event& event) override {
+    ProgramState& st = t_.st;
+    if (event.IsKey(KEY_UP) || event.IsKey(KEY_DOWN)) {
+      st.ConvertingRemark =
+          StepCode(st.ConvertingRemark, REMARK_BLKINFO, REMARK_LABEL, event.key == KEY_UP ? -1 : 1);
+      return Reply::kRedraw;
+    }
+    if (event.IsKey(KEY_SPACE)) {
+      if (const RemarkLine* line = FindRemark(st.ConvertingRemark)) {
+        int8_t& remark_switch = st.options.*line->remark_switch;
+        remark_switch = remark_switch == 1 ? 0 : 1;
+      }
+      return Reply::kRedraw;
+    }
+    if (event.IsKey(KEY_ENTER)) {
+      DrawRemarkLines(scr, st, 0);
+      return Reply::kClose;
+    }
+    return Reply::kIgnored;
+  }
+
+ private:
+  Terevox& t_;
+};
+
+// The block options panel: Up and Down choose an option, keypad + and -
+// step it by 1 (with Alt by 10), Enter leaves with every label black.
+class SettingsPanel : public Widget {
+ public:
+  explicit SettingsPanel(Terevox& t) : Widget(Around(kSettingLines)), t_(t) {}
+  void Draw(Screen&) override { t_.SettingShow(t_.st.ConvertingSetting); }
+  Reply Handle(Screen& scr, const Event& event) override {
+    struct Step {
+      uint16_t key;
+      int8_t art;
+      int16_t how_much;
+    };
+    static constexpr Step kSteps[] = {
+        {KEY_PAD_PLUS, STEP_UP, 1},
+        {KEY_PAD_MINUS, STEP_DOWN, 1},
+        {KEY_ALT_PAD_PLUS, STEP_UP, 10},
+        {KEY_ALT_PAD_MINUS, STEP_DOWN, 10},
+    };
+    ProgramState& st = t_.st;
+    if (event.IsKey(KEY_UP) || event.IsKey(KEY_DOWN)) {
+      st.ConvertingSetting =
+          StepCode(st.ConvertingSetting, SETTING_BLOCKSIZE_X, SETTING_MAXSIZE, event.key == KEY_UP ? -1 : 1);
+      return Reply::kRedraw;
+    }
+    for (const Step& step : kSteps) {
+      if (event.IsKey(step.key)) {
+        t_.SetSettings(step.art, step.how_much);
+        return Reply::kHandled;
+      }
+    }
+    if (event.IsKey(KEY_ENTER)) {
+      DrawSettingLabels(scr, 0);
+      return Reply::kClose;
+    }
+    return Reply::kIgnored;
+  }
+
+ private:
+  Terevox& t_;
+};
+
+// The label name field: typed characters and Backspace edit it, Enter
+// leaves it with the cursor hidden.
+class LabelField : public Widget {
+ public:
+  explicit LabelField(ProgramState& st) : Widget(kLabelField.area), st_(st) {}
+  void Draw(Screen&) override {}
+  Reply Handle(Screen& scr, const Event& event) override {
+    if (EditFieldKey(scr, kLabelField, event, st_.options.ASM_LabelName, st_.OutPutLeft, st_.ArrayPosition))
+      return Reply::kHandled;
+    if (event.IsKey(KEY_ENTER)) {
+      scr.CursorArt(-1, -1, 0);
+      return Reply::kClose;
+    }
+    return Reply::kIgnored;
+  }
+
+ private:
+  ProgramState& st_;
+};
 
 }  // namespace
 
 void DrawRemarkLines(Screen& scr, const ProgramState& st, int8_t highlight) {
   for (const RemarkLine& line : kRemarkLines) {
     const char* text = st.options.*line.remark_switch == 1 ? line.on_text : line.off_text;
-    scr.PutString(kRemarkLeft, line.top, text, kPanelBack, line.code == highlight ? kWhite : kBlack,
+    scr.PutString(line.area.left, line.area.top, text, kPanelBack, line.code == highlight ? kWhite : kBlack,
                   kPanelPage);
   }
 }
@@ -168,7 +297,7 @@ void DrawSettingValue(Screen& scr, ProgramState& st, int8_t setting) {
   const SettingLine* line = FindSetting(setting);
   if (line == nullptr) return;
   st.FormatOptionInfo(setting);
-  scr.PutString(kSettingValueLeft, line->top, st.OptionsInfo.Field(setting), kPanelBack, kLightRed, kPanelPage);
+  scr.PutString(kSettingValueLeft, line->top(), st.OptionsInfo.Field(setting), kPanelBack, kLightRed, kPanelPage);
 }
 
 const char* SettingLabel(int8_t setting) {
@@ -190,24 +319,9 @@ void Terevox::RemarkShow(int8_t HighLightRemark) {
 }
 
 void Terevox::RemarksControl() {
-  RemarkShow(st.ConvertingRemark);
-  for (;;) {
-    scr.ReadKey();
-    const uint16_t key = scr.KeyWordSize;
-    if (key == KEY_UP || key == KEY_DOWN) {
-      st.ConvertingRemark = StepCode(st.ConvertingRemark, REMARK_BLKINFO, REMARK_LABEL, key == KEY_UP ? -1 : 1);
-      RemarkShow(st.ConvertingRemark);
-    } else if (key == KEY_SPACE) {
-      if (const RemarkLine* line = FindRemark(st.ConvertingRemark)) {
-        int8_t& remark_switch = st.options.*line->remark_switch;
-        remark_switch = remark_switch == 1 ? 0 : 1;
-      }
-      RemarkShow(st.ConvertingRemark);
-    } else if (key == KEY_ENTER) {
-      DrawRemarkLines(scr, st, 0);
-      return;
-    }
-  }
+  RemarksPanel panel(*this);
+  panel.Draw(scr);
+  RunModal(scr, panel);
 }
 
 void Terevox::SettingShow(int8_t Setting) {
@@ -231,45 +345,22 @@ void Terevox::SetSettings(int8_t ART, int16_t HowMuch) {
 }
 
 void Terevox::SettingControl() {
-  SettingShow(st.ConvertingSetting);
-  for (;;) {
-    scr.ReadKey();
-    const uint16_t key = scr.KeyWordSize;
-    if (key == KEY_UP || key == KEY_DOWN) {
-      st.ConvertingSetting =
-          StepCode(st.ConvertingSetting, SETTING_BLOCKSIZE_X, SETTING_MAXSIZE, key == KEY_UP ? -1 : 1);
-      SettingShow(st.ConvertingSetting);
-    } else if (key == KEY_PAD_PLUS) {
-      SetSettings(STEP_UP, 1);
-    } else if (key == KEY_PAD_MINUS) {
-      SetSettings(STEP_DOWN, 1);
-    } else if (key == KEY_ALT_PAD_PLUS) {
-      SetSettings(STEP_UP, 10);
-    } else if (key == KEY_ALT_PAD_MINUS) {
-      SetSettings(STEP_DOWN, 10);
-    } else if (key == KEY_ENTER) {
-      DrawSettingLabels(scr, 0);
-      return;
-    }
-  }
+  SettingsPanel panel(*this);
+  panel.Draw(scr);
+  RunModal(scr, panel);
 }
 
 void Terevox::GetLabelName() {
   // Every entry starts a new name.
-  st.OutPutLeft = kLabelLeft;
+  const Rect& area = kLabelField.area;
+  st.OutPutLeft = static_cast<int8_t>(area.left);
   st.ArrayPosition = 0;
   std::memset(st.options.ASM_LabelName, 0, sizeof st.options.ASM_LabelName);
-  scr.PutC(kLabelLeft, kLabelTop, ' ', kPanelBack, kLightCyan, kLabelCells, kPanelPage);
-  scr.CursorPos(kLabelLeft, kLabelTop, kPanelPage);
+  scr.PutC(area.left, area.top, ' ', kPanelBack, kLightCyan, area.width(), kPanelPage);
+  scr.CursorPos(area.left, area.top, kPanelPage);
   scr.CursorArt(14, 15, 0);
-  for (;;) {
-    scr.ReadKey();
-    if (EditFieldKey(scr, kLabelField, st.options.ASM_LabelName, st.OutPutLeft, st.ArrayPosition)) continue;
-    if (scr.KeyWordSize == KEY_ENTER) {
-      scr.CursorArt(-1, -1, 0);
-      return;
-    }
-  }
+  LabelField field(st);
+  RunModal(scr, field);
 }
 
 }  // namespace terevox

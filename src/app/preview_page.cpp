@@ -14,6 +14,7 @@
 #include "app/terevox.h"
 #include "base/paths.h"
 #include "preview/source.h"
+#include "screen/widget.h"
 
 namespace terevox {
 
@@ -84,6 +85,57 @@ std::optional<preview::Canvas> CanvasOf(const ProgramState& st, preview::Source&
   return std::optional<preview::Canvas>(std::in_place, grid, *source.bytes, source.length, source.palette);
 }
 
+// The preview page, the whole screen: a key of its table acts on the view
+// or the options and the page is drawn anew; Esc and F5 leave it.
+template <class KeepInSight>
+class PreviewPage : public Widget {
+ public:
+  PreviewPage(Terevox& t, KeepInSight& keep_in_sight)
+      : Widget({0, 0, kColumns - 1, kRows - 1}), t_(t), keep_in_sight_(keep_in_sight) {}
+  void Draw(Screen& scr) override {
+    t_.PreviewShow();
+    scr.platform().Present(scr.video());
+  }
+  Reply Handle(Screen& scr, const Event& event) override {
+    const PreviewKey* key = event.IsKey() ? FindPreviewKey(event.key) : nullptr;
+    if (key == nullptr) return Reply::kIgnored;
+    ProgramState& st = t_.st;
+    switch (key->act) {
+      case Act::kLeave:
+        scr.SetActivePage(kMainPage);
+        t_.PreviewSource = {};
+        return Reply::kClose;
+      case Act::kNextOption:
+      case Act::kPreviousOption:
+        st.ConvertingSetting = static_cast<int8_t>(
+            SETTING_BLOCKSIZE_X + (st.ConvertingSetting - SETTING_BLOCKSIZE_X + (key->act == Act::kNextOption ? 1 : 5)) % 6);
+        break;
+      case Act::kStep:
+        // The panel's own step: its bounds, and its value field on page 0.
+        t_.SetSettings(static_cast<int8_t>(key->a), static_cast<int16_t>(key->b));
+        keep_in_sight_();
+        break;
+      case Act::kCursor:
+        preview::MoveCursor(t_.PreviewView, pixels::Grid::From(st.options.OptionsSettings), key->a, key->b);
+        keep_in_sight_();
+        break;
+      case Act::kPan:
+        if (auto canvas = CanvasOf(st, t_.PreviewSource))
+          preview::Pan(t_.PreviewView, *canvas, PictureWindow(scr), key->a, key->b);
+        break;
+      case Act::kZoom:
+        t_.PreviewView.zoom = preview::NextZoom(t_.PreviewView.zoom);
+        keep_in_sight_();
+        break;
+    }
+    return Reply::kRedraw;
+  }
+
+ private:
+  Terevox& t_;
+  KeepInSight& keep_in_sight_;
+};
+
 }  // namespace
 
 // The whole of page 3; the platform sends only the cells that changed.
@@ -151,40 +203,8 @@ void Terevox::PreviewControl() {
   keep_in_sight();
   PreviewShow();
   scr.SetActivePage(kRichPage);
-  for (;;) {
-    scr.ReadKey();
-    const PreviewKey* key = FindPreviewKey(scr.KeyWordSize);
-    if (key == nullptr) continue;
-    switch (key->act) {
-      case Act::kLeave:
-        scr.SetActivePage(kMainPage);
-        PreviewSource = {};
-        return;
-      case Act::kNextOption:
-      case Act::kPreviousOption:
-        st.ConvertingSetting = static_cast<int8_t>(
-            SETTING_BLOCKSIZE_X + (st.ConvertingSetting - SETTING_BLOCKSIZE_X + (key->act == Act::kNextOption ? 1 : 5)) % 6);
-        break;
-      case Act::kStep:
-        // The panel's own step: its bounds, and its value field on page 0.
-        SetSettings(static_cast<int8_t>(key->a), static_cast<int16_t>(key->b));
-        keep_in_sight();
-        break;
-      case Act::kCursor:
-        preview::MoveCursor(PreviewView, pixels::Grid::From(st.options.OptionsSettings), key->a, key->b);
-        keep_in_sight();
-        break;
-      case Act::kPan:
-        if (auto canvas = CanvasOf(st, PreviewSource)) preview::Pan(PreviewView, *canvas, PictureWindow(scr), key->a, key->b);
-        break;
-      case Act::kZoom:
-        PreviewView.zoom = preview::NextZoom(PreviewView.zoom);
-        keep_in_sight();
-        break;
-    }
-    PreviewShow();
-    scr.platform().Present(scr.video());
-  }
+  PreviewPage<decltype(keep_in_sight)> page(*this, keep_in_sight);
+  RunModal(scr, page);
 }
 
 }  // namespace terevox

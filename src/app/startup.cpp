@@ -1,8 +1,11 @@
 // Start-up, the main screen, the main key loop and quitting.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/background.h"
 #include "app/panel_lines.h"
 #include "app/terevox.h"
 #include "base/cp437.h"
@@ -14,28 +17,48 @@ namespace {
 constexpr int kMainPage = 0;
 constexpr uint8_t kMark = 254;  // "■"
 
-// The main key loop's table, compared from the top with the whole key word.
+// The main key loop's table, compared from the top with the whole key word;
+// each key's place on the main screen (none for the keys the screen does
+// not show).
 struct MainKey {
   uint16_t key;
+  Rect area;
   void (*action)(Terevox&);
 };
 constexpr MainKey kMainKeys[] = {
-    {KEY_F2,
+    {KEY_F2, KeyHelpArea("[F2]-Start"),
      [](Terevox& t) {
        // No run before an input file has been accepted; the key is dropped.
        if (t.st.TESTDUMMY == 1) t.StartConverting();
      }},
-    {KEY_F4, [](Terevox& t) { t.OpenOutputfileWin(); }},
-    {KEY_F3, [](Terevox& t) { t.OpenInputfileWin(); }},
-    {KEY_F10, [](Terevox& t) { t.Ende(); }},
-    {KEY_ALT_M, [](Terevox& t) { t.ModeControl(); }},
-    {KEY_ALT_T, [](Terevox& t) { t.TypeControl(); }},
-    {KEY_ALT_R, [](Terevox& t) { t.RemarksControl(); }},
-    {KEY_ALT_L, [](Terevox& t) { t.GetLabelName(); }},
-    {KEY_ALT_O, [](Terevox& t) { t.SettingControl(); }},
-    {KEY_ALT_X, [](Terevox& t) { t.ExtraOptionsControl(); }},
-    {KEY_F1, [](Terevox& t) { t.HelpWindow(); }},
-    {KEY_F5, [](Terevox& t) { t.PreviewControl(); }},
+    {KEY_F4, KeyHelpArea("[F4]-OutputFile"), [](Terevox& t) { t.OpenOutputfileWin(); }},
+    {KEY_F3, KeyHelpArea("[F3]-InputFile"), [](Terevox& t) { t.OpenInputfileWin(); }},
+    {KEY_F10, KeyHelpArea("[F10]-Quit"), [](Terevox& t) { t.Ende(); }},
+    {KEY_ALT_M, kModeBox, [](Terevox& t) { t.ModeControl(); }},
+    {KEY_ALT_T, kTypeBox, [](Terevox& t) { t.TypeControl(); }},
+    {KEY_ALT_R, kRemarksBox, [](Terevox& t) { t.RemarksControl(); }},
+    {KEY_ALT_L, kLabelBox, [](Terevox& t) { t.GetLabelName(); }},
+    {KEY_ALT_O, kOptionsBox, [](Terevox& t) { t.SettingControl(); }},
+    {KEY_ALT_X, {}, [](Terevox& t) { t.ExtraOptionsControl(); }},
+    {KEY_F1, {}, [](Terevox& t) { t.HelpWindow(); }},
+    {KEY_F5, {}, [](Terevox& t) { t.PreviewControl(); }},
+};
+
+// One entry of the main screen: its key starts its action. The image of
+// page 0 draws it.
+class MainEntry : public Widget {
+ public:
+  MainEntry(Terevox& t, const MainKey& entry) : Widget(entry.area), t_(t), entry_(entry) {}
+  void Draw(Screen&) override {}
+  Reply Handle(Screen&, const Event& event) override {
+    if (!event.IsKey(entry_.key)) return Reply::kIgnored;
+    entry_.action(t_);
+    return Reply::kHandled;
+  }
+
+ private:
+  Terevox& t_;
+  const MainKey& entry_;
 };
 
 }  // namespace
@@ -69,15 +92,14 @@ void Terevox::StartScreen() {
 }
 
 void Terevox::MainControl() {
-  for (;;) {
-    scr.ReadKey();
-    for (const MainKey& entry : kMainKeys) {
-      if (scr.KeyWordSize == entry.key) {
-        entry.action(*this);
-        break;
-      }
-    }
+  std::vector<std::unique_ptr<MainEntry>> entries;
+  std::vector<Widget*> widgets;
+  for (const MainKey& entry : kMainKeys) {
+    entries.push_back(std::make_unique<MainEntry>(*this, entry));
+    widgets.push_back(entries.back().get());
   }
+  // No entry closes the main screen: F10 ends the program.
+  for (;;) RunModal(scr, widgets);
 }
 
 void Terevox::Ende() {

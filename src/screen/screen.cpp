@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "screen/widget.h"
+
 namespace terevox {
 
 namespace {
@@ -29,6 +31,26 @@ const uint8_t* StyleChars(int winstile) {
     if (s.winstile == winstile) return s.chars;
   return nullptr;
 }
+
+// The message box's one button; K, Enter and Esc press it. Every key read
+// while the box waits empties the keys typed ahead.
+class OkButton : public Widget {
+ public:
+  static constexpr int kLeft = 35, kTop = 16;
+  static constexpr char kText[] = "   OK   ";
+  explicit OkButton(int page) : Widget(Rect::Cells(kLeft, kTop, static_cast<int>(sizeof kText - 1) + 2, 3)), page_(page) {}
+  void Draw(Screen& scr) override { scr.DrawButton_UP(area_.left, area_.top, kText, 0, 4, 5, page_); }
+  void DrawPressed(Screen& scr) { scr.DrawButton_DOWN(area_.left, area_.top, kText, 0, 4, 5, page_); }
+  Reply Handle(Screen& scr, const Event& event) override {
+    if (!event.IsKey()) return Reply::kIgnored;
+    scr.ClearKeyBuffer();
+    const bool closes = scr.KeyHighByte == SCAN_K || event.key == KEY_ENTER || event.key == KEY_ESC;
+    return closes ? Reply::kClose : Reply::kHandled;
+  }
+
+ private:
+  int page_;
+};
 
 }  // namespace
 
@@ -191,15 +213,12 @@ void Screen::DrawMsgBox(const char* Message, int ArtOfBox, int error_number) {
     ErrorCodeOut = line;
     PutString(27, 14, line, 7, 0, box);
   }
-  DrawButton_UP(35, 16, "   OK   ", 0, 4, 5, box);
+  OkButton ok(box);
+  ok.Draw(*this);
   CursorArt(255, 255, 0);
   SetActivePage(box);
-  for (;;) {
-    ReadKey();
-    ClearKeyBuffer();
-    if (KeyHighByte == SCAN_K || KeyWordSize == KEY_ENTER || KeyWordSize == KEY_ESC) break;
-  }
-  DrawButton_DOWN(35, 16, "   OK   ", 0, 4, 5, box);
+  RunModal(*this, ok);
+  ok.DrawPressed(*this);
   Delay(100);
   ClearKeyBuffer();
   SetActivePage(AktPage);

@@ -91,8 +91,10 @@ class Dialect {
     std::string body(text);
     std::string close = s_.comment_close;
     if (s_.syntax == Syntax::kC) {
-      // A name may hold "*/", which would end the comment early.
-      for (size_t at = body.find("*/"); at != std::string::npos; at = body.find("*/", at)) body.replace(at, 2, "* /");
+      // A name may hold "*/", which would end the comment early, or "/*",
+      // which compilers warn of inside a comment.
+      for (const auto& [from, to] : {std::pair{"*/", "* /"}, std::pair{"/*", "/ *"}})
+        for (size_t at = body.find(from); at != std::string::npos; at = body.find(from, at)) body.replace(at, 2, to);
       if (!body.empty() && body.back() == ' ' && !close.empty() && close[0] == ' ') close.erase(0, 1);
     }
     return s_.comment_open + body + close + eol_;

@@ -10,92 +10,27 @@ namespace terevox {
 
 namespace {
 
-constexpr NumberedNames kNoFamilies[] = {{nullptr, 0, 0, nullptr}};
-
 constexpr SyntaxInfo kSyntaxes[] = {
     {Syntax::kClassic, "classic", {"DB", "DW", "DD"}, {"   DB ", "   DW ", "     DD "}, " DB ", "0", "h", false,
      false, LabelForm::kLabelDirective, ";", "", true, true, false,
-     {nullptr, nullptr, false, nullptr, nullptr, false, 0}},
+     {nullptr, nullptr, 0}},
     {Syntax::kMasm, "masm", {"DB", "DW", "DD"}, {"   DB ", "   DW ", "     DD "}, " DB ", "0", "h", true, false,
      LabelForm::kLabelDirective, ";", "", true, true, false,
-     {"_@$?", "_@$?", true, kMasmWords, kMasmFamilies, false, 247}},
+     {"_@$?", "_@$?", 247}},
     {Syntax::kNasm, "nasm", {"db", "dw", "dd"}, {"   db ", "   dw ", "   dd "}, "   db ", "0x", "", false, false,
-     LabelForm::kColon, ";", "", false, false, true, {"_.?", "_$#@~.?", true, kNasmWords, kNasmFamilies, false, 0}},
+     LabelForm::kColon, ";", "", false, false, true, {"_.?", "_$@.?", 0}},
     {Syntax::kGas, "gas", {".byte", ".2byte", ".4byte"}, {"   .byte ", "   .2byte ", "   .4byte "}, "   .byte ", "0x",
      "", false, false, LabelForm::kColon, "#", "", false, false, true,
-     {"_.", "_.$", false, kGasWords, kNoFamilies, false, 0}},
+     {"_.", "_.$", 0}},
     {Syntax::kCa65, "ca65", {".byte", ".word", ".dword"}, {"   .byte ", "   .word ", "   .dword "}, "   .byte ", "$",
      "", false, false, LabelForm::kColon, ";", "", false, false, true,
-     {"_", "_", true, kCa65Words, kNoFamilies, false, 0}},
+     {"_", "_", 0}},
     {Syntax::kC, "c", {"unsigned char", "uint16_t", "uint32_t"}, {"  ", "  ", "  "}, "  ", "0x", "", false, true,
-     LabelForm::kCArray, "/*", " */", false, false, true, {"_", "_", false, kCWords, kNoFamilies, true, 0}},
+     LabelForm::kCArray, "/*", " */", false, false, true, {"_", "_", 0}},
 };
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool SameWord(std::string_view a, std::string_view b, bool ignore_case) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (ignore_case ? Lower(a[i]) != Lower(b[i]) : a[i] != b[i]) return false;
-  return true;
-}
-
-// Calls f with each suffix of a comma-separated list ("" included).
-template <typename F>
-void EachSuffix(const char* list, F f) {
-  std::string_view rest(list);
-  for (;;) {
-    const size_t comma = rest.find(',');
-    f(rest.substr(0, comma));
-    if (comma == std::string_view::npos) return;
-    rest.remove_prefix(comma + 1);
-  }
-}
-
-bool InFamily(const NumberedNames& fam, std::string_view name, bool ignore_case) {
-  const size_t plen = std::strlen(fam.prefix);
-  if (name.size() <= plen || !SameWord(name.substr(0, plen), fam.prefix, ignore_case)) return false;
-  bool found = false;
-  for (int n = fam.first; n <= fam.last && !found; ++n) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%d", n);
-    const std::string_view after = name.substr(plen);
-    if (after.substr(0, std::strlen(number)) != number) continue;
-    const std::string_view tail = after.substr(std::strlen(number));
-    EachSuffix(fam.suffixes, [&](std::string_view s) { found = found || SameWord(tail, s, ignore_case); });
-  }
-  return found;
-}
-
-// The typedef names (every name ending in "_t" is kept for types) and limit
-// macros that the C listing's two headers may define.
-bool IsCHeaderName(std::string_view name) {
-  if (name.size() >= 2 && name.substr(name.size() - 2) == "_t") return true;
-  static constexpr const char* kStems[] = {"INTPTR", "UINTPTR", "INTMAX", "UINTMAX", "PTRDIFF", "SIG_ATOMIC",
-                                           "SIZE",   "WCHAR",   "WINT"};
-  static constexpr const char* kWidthStems[] = {"INT", "UINT", "INT_LEAST", "UINT_LEAST", "INT_FAST", "UINT_FAST"};
-  for (const char* suffix : {"_MIN", "_MAX", "_WIDTH"}) {
-    const size_t slen = std::strlen(suffix);
-    if (name.size() <= slen || name.substr(name.size() - slen) != suffix) continue;
-    const std::string_view stem = name.substr(0, name.size() - slen);
-    for (const char* s : kStems)
-      if (stem == s) return true;
-    for (const char* s : kWidthStems)
-      for (const char* bits : {"8", "16", "32", "64"})
-        if (stem == std::string(s) + bits) return true;
-  }
-  return false;
-}
-
-bool IsReserved(const NameRule& rule, std::string_view name) {
-  for (const char* const* w = rule.words; *w != nullptr; ++w)
-    if (SameWord(name, *w, rule.ignore_case)) return true;
-  for (const NumberedNames* f = rule.families; f->prefix != nullptr; ++f)
-    if (InFamily(*f, name, rule.ignore_case)) return true;
-  return rule.c_header_names && IsCHeaderName(name);
-}
 
 // A character of a name for a message: as the user typed it (UTF-8).
 std::string Shown(char c) {
@@ -132,17 +67,6 @@ std::string SyntaxNames() {
   return names;
 }
 
-std::vector<std::string> ReservedNames(Syntax syntax) {
-  const NameRule& rule = SyntaxOf(syntax).names;
-  std::vector<std::string> all;
-  if (rule.words == nullptr) return all;
-  for (const char* const* w = rule.words; *w != nullptr; ++w) all.emplace_back(*w);
-  for (const NumberedNames* f = rule.families; f->prefix != nullptr; ++f)
-    for (int n = f->first; n <= f->last; ++n)
-      EachSuffix(f->suffixes, [&](std::string_view s) { all.push_back(f->prefix + std::to_string(n) + std::string(s)); });
-  return all;
-}
-
 NameCheck CheckName(Syntax syntax, std::string_view name) {
   const NameRule& rule = SyntaxOf(syntax).names;
   if (rule.first_extra == nullptr) return {};  // classic: the name as stored
@@ -154,7 +78,7 @@ NameCheck CheckName(Syntax syntax, std::string_view name) {
     if (c == '\0' || (!IsLetter(c) && !IsDigit(c) && std::strchr(rule.rest_extra, c) == nullptr))
       return {NameProblem::kCharacter, i};
   }
-  if (IsReserved(rule, name)) return {NameProblem::kReserved, 0};
+  if (const ReservedList* list = ReservedBy(syntax, name)) return {NameProblem::kReserved, 0, list->tool};
   return {};
 }
 
@@ -171,7 +95,8 @@ std::string NameProblemText(Syntax syntax, std::string_view name, const NameChec
       return quoted + " is not a name" + in + ": it may not begin with " + Shown(name[0]);
     case NameProblem::kCharacter:
       return quoted + " is not a name" + in + ": " + Shown(name[check.at]) + " is not allowed in a name";
-    case NameProblem::kReserved: return quoted + " is a register or reserved word" + in;
+    case NameProblem::kReserved:
+      return quoted + " is a register or reserved word" + in + " (reserved by " + check.tool + ")";
   }
   return {};
 }
@@ -184,8 +109,12 @@ std::string DeriveName(Syntax syntax, std::string_view input_name) {
   const size_t max = SyntaxOf(syntax).names.max_length;
   if (max != 0 && name.size() > max) name.resize(max);
   // Letters, digits and "_" make a name in every syntax; a reserved word
-  // becomes a free one with a "_" after it.
-  while (CheckName(syntax, name).problem == NameProblem::kReserved) name += '_';
+  // becomes a free one with a "_" after it, a name kept by its beginning
+  // with "data" in front.
+  while (const ReservedList* list = ReservedBy(syntax, name)) {
+    if (list->rule_is_prefix) name = "data" + name;
+    else name += '_';
+  }
   return name;
 }
 

@@ -20,27 +20,13 @@ enum class LabelForm : uint8_t {
   kCArray,          // the name of the C array
 };
 
-// Registers and the like that come in numbered families: prefix, a number
-// from `first` to `last`, then one of the comma-separated `suffixes` ("" is
-// the bare form).
-struct NumberedNames {
-  const char* prefix;
-  int first;
-  int last;
-  const char* suffixes;
-};
-
 // Who may be a name in a syntax: the characters a name may begin with and
 // the further characters it may hold (both besides the ASCII letters, which
-// every syntax takes; digits may follow the first character everywhere), and
-// the words it keeps for itself.
+// every syntax takes; digits may follow the first character everywhere).
+// The words it keeps for itself are in reserved_words.h.
 struct NameRule {
   const char* first_extra;
   const char* rest_extra;
-  bool ignore_case;                 // reserved words match in any case
-  const char* const* words;         // ends with nullptr
-  const NumberedNames* families;    // ends with a null prefix
-  bool c_header_names;              // also the type and limit names of <stddef.h>/<stdint.h>
   size_t max_length;                // 0: no limit
 };
 
@@ -72,16 +58,13 @@ const SyntaxInfo* FindSyntax(std::string_view name);
 // "classic, masm, nasm, gas, ca65 or c", for messages and help.
 std::string SyntaxNames();
 
-// Every reserved word a syntax lists, its families spelt out (the C header
-// names, a rule rather than a list, are not among them).
-std::vector<std::string> ReservedNames(Syntax syntax);
-
 // Why a name is refused; kNone when it is good.
 enum class NameProblem : uint8_t { kNone, kEmpty, kTooLong, kFirst, kCharacter, kReserved };
 
 struct NameCheck {
   NameProblem problem = NameProblem::kNone;
   size_t at = 0;  // the offending character (kFirst, kCharacter)
+  const char* tool = nullptr;  // kReserved: who keeps the name ("nasm", "C++" ...)
   bool ok() const { return problem == NameProblem::kNone; }
 };
 
@@ -89,13 +72,15 @@ struct NameCheck {
 // label. The classic syntax takes any name, the empty one included, as it
 // always did.
 NameCheck CheckName(Syntax syntax, std::string_view name);
-// One line for the user: "label 'ax' is a register or reserved word in nasm".
+// One line for the user: "label 'ax' is a register or reserved word in nasm
+// (reserved by nasm)".
 std::string NameProblemText(Syntax syntax, std::string_view name, const NameCheck& check);
 
 // The name for data whose label was left empty, made from the input's name
 // as given: every character but an ASCII letter or digit becomes "_", and a
 // name that begins with a digit gets "__" in front (as `xxd -i` names its
 // array). A name that is a reserved word of the syntax gets a "_" after it,
+// one that a syntax keeps by its beginning (C's "__" names) "data" in front,
 // so that the result is always a valid name there.
 std::string DeriveName(Syntax syntax, std::string_view input_name);
 

@@ -19,12 +19,12 @@ namespace {
 using namespace testing_support;
 
 // Remark lines with a name that tries to break each comment form: "*/" ends
-// a C comment, a trailing "\" continues a line, ";" and "#" are comment
+// a C comment and "/*" inside one is a warning, a trailing "\" continues a line, ";" and "#" are comment
 // characters, and code page 437 bytes become UTF-8.
-constexpr char kOddName[] = "d:\\sp r*/it;#\x82\\";
+constexpr char kOddName[] = "d:\\sp r*/it;#/*\x82\\";
 // The same with a name that has no code page 437 form, written as its bytes
 // are: UTF-8, and one byte that is not.
-constexpr InputName kRawOddName("d:\\sp r*/it;#\xE6\x97\xA5\xFF\\", false);
+constexpr InputName kRawOddName("d:\\sp r*/it;#/*\xE6\x97\xA5\xFF\\", false);
 
 struct Case {
   const char* what;

@@ -368,14 +368,30 @@ TEST(NothingLost, ProgressOnATerminal) {
   const std::string in = dir / "sparse.bin";
   {
     const int fd = open(in.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    // A listing of 5.6 GB, to /dev/null: long enough, with every worker, for
-    // the line (first drawn after 200 ms) to show.
-    ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
+    ASSERT_EQ(ftruncate(fd, off_t{64} << 20), 0);
     close(fd);
   }
   int master = -1, slave = -1;
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) GTEST_SKIP() << "no pseudo-terminal";
-  const Ended r = Spawn({"--progress", in, "/dev/null"}, dir, [&] { dup2(slave, 2); }, [&](pid_t) { close(slave); });
+  // The listing goes into a pipe drained slowly at first, so that the run
+  // lasts well past the 200 ms before the line is first drawn, however fast
+  // the machine formats.
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const Ended r = Spawn(
+      {"--progress", in, "-"}, dir,
+      [&] {
+        dup2(slave, 2);
+        dup2(pipe_fds[1], 1);
+      },
+      [&](pid_t) {
+        close(slave);
+        close(pipe_fds[1]);
+        std::vector<char> sink(1 << 16);
+        for (int k = 0; read(pipe_fds[0], sink.data(), sink.size()) > 0;)
+          if (k++ < 10) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        close(pipe_fds[0]);
+      });
   std::string shown;
   char buf[4096];
   for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) shown.append(buf, static_cast<size_t>(n));

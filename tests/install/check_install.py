@@ -20,6 +20,10 @@ EXPECTED = {
     "share/doc/terevox/README.md",
     "share/doc/terevox/copyright",
     "share/doc/terevox/changelog",
+    "lib/cmake/Terevox/TerevoxConfig.cmake",
+    "lib/cmake/Terevox/TerevoxConfigVersion.cmake",
+    "lib/cmake/Terevox/TerevoxListing.cmake",
+    "lib/cmake/Terevox/TerevoxTargets.cmake",
     "share/doc/terevox/docs/main-screen.png",
     "share/doc/terevox/docs/panel.png",
 }
@@ -32,6 +36,8 @@ with tempfile.TemporaryDirectory() as prefix:
     installed = set()
     for root, _, files in os.walk(prefix):
         installed |= {os.path.relpath(os.path.join(root, f), prefix) for f in files}
+    # The imported target's location, named after the build type.
+    installed = {f for f in installed if not re.fullmatch(r"lib/cmake/Terevox/TerevoxTargets-\w+\.cmake", f)}
     for f in sorted(EXPECTED - installed):
         failures.append(f"not installed: {f}")
     for f in sorted(installed - EXPECTED):

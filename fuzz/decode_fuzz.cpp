@@ -22,7 +22,7 @@
 #include <unistd.h>
 
 #include "support/listed_bytes.h"
-#include "engine/decode.h"
+#include "decode/decode.h"
 #include "engine/listing.h"
 #include "engine/syntax.h"
 #include "fuzz_options.h"

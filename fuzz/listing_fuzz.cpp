@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/decode.h"
+#include "decode/decode.h"
 #include "engine/listing.h"
 #include "engine/parallel.h"
 #include "support/listed_bytes.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/decode.h"
+#include "decode/decode.h"
 #include "engine/state.h"
 
 namespace terevox {

@@ -19,7 +19,7 @@
 #include <random>
 #include <string>
 
-#include "engine/decode.h"
+#include "decode/decode.h"
 #include "engine/files.h"
 #include "engine/listing.h"
 #include "support/listed_bytes.h"

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/decode.h"
+#include "decode/decode.h"
 #include "engine/files.h"
 #include "engine/safe_write.h"
 #include "engine/workers.h"

@@ -1,0 +1,42 @@
+// Telling a listing's syntax: every token says in which syntaxes it is
+// valid, and what was read so far narrows the candidates to those.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "decode/decode.h"
+
+namespace terevox::decoding {
+
+// Syntax bits: the syntaxes in which what was read so far is valid.
+constexpr uint8_t kClassic = SyntaxBit(Syntax::kClassic);
+constexpr uint8_t kMasm = SyntaxBit(Syntax::kMasm);
+constexpr uint8_t kNasm = SyntaxBit(Syntax::kNasm);
+constexpr uint8_t kGas = SyntaxBit(Syntax::kGas);
+constexpr uint8_t kCa65 = SyntaxBit(Syntax::kCa65);
+constexpr uint8_t kC = SyntaxBit(Syntax::kC);
+constexpr uint8_t kMasmLike = kClassic | kMasm;
+constexpr uint8_t kAsm = kMasmLike | kNasm | kGas | kCa65;
+constexpr uint8_t kAll = kAsm | kC;
+
+struct DataDirective {
+  const char* name;
+  uint8_t size;
+  uint8_t syntaxes;
+};
+// The data directive `word` names, or null.
+const DataDirective* FindDirective(std::string_view word);
+
+// Directives that assemble to something other than listed data, or that
+// change how the rest is read: named as such rather than as unknown.
+bool IsNotData(std::string_view word);
+
+// The types a LABEL line gives its name.
+bool IsLabelType(std::string_view word);
+
+// The syntaxes of a bit set, for messages: "classic, masm or nasm".
+std::string SyntaxList(uint8_t bits);
+
+}  // namespace terevox::decoding

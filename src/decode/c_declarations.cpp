@@ -6,7 +6,6 @@
 
 #include "decode/decoder.h"
 #include "decode/fast_path.h"
-#include "decode/numbers.h"
 
 namespace terevox::decoding {
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "decode/fast_path.h"
-#include "decode/numbers.h"
 
 namespace terevox::decoding {
 

@@ -16,6 +16,7 @@
 
 #include "decode/decode.h"
 #include "decode/lexer.h"
+#include "decode/numbers.h"
 #include "decode/syntax_guess.h"
 
 namespace terevox::decoding {

@@ -7,8 +7,9 @@
 //
 // Input: a stream of key codes. A byte below 20h picks one of the keys the
 // program tests (and their near misses), FFh takes the next two bytes as a
-// raw key word, any other byte is that character typed with a letter's scan
-// code. Conversion runs (F2) are left out: they are fuzzed on their own, and
+// raw key word, FEh the next two as a mouse event (column, then row and what
+// the mouse did), any other byte is that character typed with a letter's
+// scan code. Conversion runs (F2) are left out: they are fuzzed on their own, and
 // block options near 9999 would make them write gigabytes.
 #include <dirent.h>
 #include <stdlib.h>
@@ -117,10 +118,28 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// A mouse event anywhere on the screen, or just beyond it: row and action
+// from one byte.
+Event MouseEvent(uint8_t column, uint8_t row_and_action) {
+  using A = Event::Action;
+  using B = Event::Button;
+  constexpr struct {
+    B button;
+    A action;
+  } kDone[] = {{B::kLeft, A::kPress}, {B::kLeft, A::kRelease}, {B::kLeft, A::kDrag}, {B::kWheelDown, A::kWheel}};
+  const auto& done = kDone[row_and_action / 52 % 4];
+  return Event::Mouse(done.button, done.action, column % 82, row_and_action % 52);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HeadlessPlatform platform;
   for (size_t i = 0; i < size; ++i) {
     uint16_t key;
+    if (data[i] == 0xFE && i + 2 < size) {
+      platform.Press(MouseEvent(data[i + 1], data[i + 2]));
+      i += 2;
+      continue;
+    }
     if (data[i] < 0x20) {
       key = kKeys[data[i]];
     } else if (data[i] == 0xFF && i + 2 < size) {

@@ -15,6 +15,9 @@ void DrawRemarkLines(Screen& scr, const ProgramState& st, int8_t highlight);
 // Formats one block option with "%05d" into its OptionsInfo text and draws
 // it in its value field. Nothing for a code outside the six options.
 void DrawSettingValue(Screen& scr, ProgramState& st, int8_t setting);
+// The marks of the default choices (whole file, byte) in black, in their
+// radio lines.
+void DrawDefaultMarks(Screen& scr);
 // The panel's label of a block option ("blocksize / X ->"); "" for another code.
 const char* SettingLabel(int8_t setting);
 

@@ -300,6 +300,11 @@ void DrawSettingValue(Screen& scr, ProgramState& st, int8_t setting) {
   scr.PutString(kSettingValueLeft, line->top(), st.OptionsInfo.Field(setting), kPanelBack, kLightRed, kPanelPage);
 }
 
+void DrawDefaultMarks(Screen& scr) {
+  for (const RadioLine* line : {FindLine(kModeLines, MODE_WHOLEFILE), FindLine(kTypeLines, TYPE_BYTE)})
+    scr.PutC(line->area.left + 1, line->area.top, kMark, kPanelBack, kBlack, 1, kPanelPage);
+}
+
 const char* SettingLabel(int8_t setting) {
   const SettingLine* line = FindSetting(setting);
   return line == nullptr ? "" : line->label;

@@ -15,7 +15,6 @@ namespace terevox {
 namespace {
 
 constexpr int kMainPage = 0;
-constexpr uint8_t kMark = 254;  // "■"
 
 // The main key loop's table, compared from the top with the whole key word;
 // each key's place on the main screen (none for the keys the screen does
@@ -79,9 +78,7 @@ void Terevox::StartScreen() {
   std::snprintf(st.WinHeader, sizeof st.WinHeader, "Terevox, version %s", kVersionText);
   scr.PutString(2, 1, st.WinHeader, 1, 12, kMainPage);
 
-  // The default choices, whole file and byte.
-  scr.PutC(38, 6, kMark, 7, 0, 1, kMainPage);
-  scr.PutC(68, 6, kMark, 7, 0, 1, kMainPage);
+  DrawDefaultMarks(scr);
 
   for (int8_t setting = SETTING_BLOCKSIZE_X; setting <= SETTING_MAXSIZE; ++setting)
     DrawSettingValue(scr, st, setting);

@@ -14,6 +14,7 @@
 #include "app/terevox.h"
 #include "base/paths.h"
 #include "preview/source.h"
+#include "preview/text_cells.h"
 #include "screen/widget.h"
 
 namespace terevox {
@@ -175,10 +176,15 @@ void Terevox::PreviewShow() {
     scr.PutString(1, kTopRows + 1, "ERROR: can't read file.", 0, 7, kPage);
     return;
   }
+  // In text colours a bright pixel can only be a foreground: each cell
+  // takes the block that shows its two pixels nearest.
+  const bool text_colours = scr.platform().RichDepth() <= 16;
   for (int r = 0; r < window.rows; ++r)
     for (int c = 0; c < window.cols; ++c) {
       const preview::HalfCell& cell = cells[static_cast<size_t>(r) * window.cols + c];
-      scr.PutRgb(c, kTopRows + r, preview::kUpperHalfBlock, cell.top, cell.bottom);
+      const preview::TextHalfBlock block = text_colours ? preview::NearestTextHalfBlock(cell.top, cell.bottom)
+                                                        : preview::TextHalfBlock{preview::kUpperHalfBlock, cell.top, cell.bottom};
+      scr.PutRgb(c, kTopRows + r, block.character, block.fore, block.back);
     }
 }
 

@@ -68,7 +68,10 @@ void TerminalRenderer::SetUpColours(bool truecolour) {
   if (colours_ == Colours::kNone) return;
   // The one probe, which --preview=- takes too.
   const TerminalDepth depth = DepthOf({true, COLORS, COLOR_PAIRS, truecolour}, std::getenv("COLORTERM"));
-  rich_.SetDepth(depth == TerminalDepth::k24Bit ? 24 : depth == TerminalDepth::k256 ? 256 : 16);
+  rich_.SetDepth(depth == TerminalDepth::k24Bit ? 24
+                 : depth == TerminalDepth::k256  ? 256
+                 : colours_ == Colours::k8       ? 8
+                                                 : 16);
   // Curses ends every update in plain attributes and the colours of pair 0,
   // and takes the terminal to be in them; a page 3 frame ends there too.
   short fore = 0, back = 0;

@@ -3,6 +3,7 @@
 // cursor, and only the cells that changed since the last frame.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ class TerminalRenderer {
   // how page 3's 24-bit colours can be shown (truecolour: the description
   // says the terminal takes them as they are; COLORTERM may say so too).
   void SetUpColours(bool truecolour);
-  int rich_depth() const { return rich_.depth(); }
+  // 8 colours show page 3 in its cells' text colours, as 16 do.
+  int rich_depth() const { return std::max(16, rich_.depth()); }
   // Nothing is known about what the terminal shows (a fresh start, a stop).
   void Forget();
   void ForgetCursor() { shown_cursor_ = kCursorUnknown; }

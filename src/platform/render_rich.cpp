@@ -19,6 +19,12 @@ int Ansi(int text_colour) {
 void RichRenderer::AppendColours(std::string& out, Colour fore, Colour back, bool blink) const {
   // One sequence that first resets, so nothing of the cell before carries on.
   out += blink ? "\x1b[0;5" : "\x1b[0";
+  if (depth_ == 8) {
+    // The text colours as curses shows them with 8 colours.
+    if (fore.palette & 8) out += ";1";
+    out += ";3" + std::to_string(fore.palette & 7) + ";4" + std::to_string(back.palette & 7) + "m";
+    return;
+  }
   for (const auto& [code, c] : {std::pair{"38", fore}, std::pair{"48", back}}) {
     out += ';';
     out += code;
@@ -47,10 +53,12 @@ std::string RichRenderer::Frame(const Video& video, bool full, int rows, int col
       if (!full && valid_ && shown_[cell] == want) continue;
       shown_[cell] = want;
       if (r != at_row || c != at_col) out += "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H";
-      // A plain cell in the terminal's own text colours, as on every page.
-      const Colour fore = want.rgb.set ? Colour{want.rgb.fore} : Colour{{}, Ansi(want.attribute & 15)};
-      const Colour back = want.rgb.set ? Colour{want.rgb.back} : Colour{{}, Ansi((want.attribute >> 4) & 7)};
-      const bool blink = !want.rgb.set && (want.attribute & 0x80) != 0;
+      // A plain cell in the terminal's own text colours, as on every page;
+      // with 8 colours every cell.
+      const bool rgb = want.rgb.set && depth_ > 16;
+      const Colour fore = rgb ? Colour{want.rgb.fore} : Colour{{}, Ansi(want.attribute & 15)};
+      const Colour back = rgb ? Colour{want.rgb.back} : Colour{{}, Ansi((want.attribute >> 4) & 7)};
+      const bool blink = !rgb && (want.attribute & 0x80) != 0;
       if (!have_colours || fore != last_fore || back != last_back || blink != last_blink) {
         AppendColours(out, fore, back, blink);
         have_colours = true;

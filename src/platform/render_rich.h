@@ -1,5 +1,8 @@
-// Page 3 in 24-bit or 256 colours. Curses knows only its pairs of the 16
-// text colours, so this page goes out as escape sequences of its own,
+// Page 3 in 24-bit or 256 colours, or with 8 colours in its cells' text
+// colours, the bright ones bold (curses has a pair too few for all 64
+// combinations with bold, and page 3 needs every one: yellow on brown as
+// much as dark grey on black). Curses knows only its pairs of the text
+// colours, so this page goes out as escape sequences of its own,
 // straight to the terminal, diffed against the last page 3 frame. Curses is
 // then told that the cursor's place is unknown, and the first frame of
 // another page is repainted whole.
@@ -16,10 +19,10 @@ namespace terevox {
 
 class RichRenderer {
  public:
-  // 24, 256, or 16 when page 3 is drawn like every page.
+  // 24, 256, 8, or 16 when page 3 is drawn like every page.
   void SetDepth(int depth) { depth_ = depth; }
   int depth() const { return depth_; }
-  bool Takes(const Video& video) const { return depth_ > 16 && video.active_page == kRichPage; }
+  bool Takes(const Video& video) const { return depth_ != 16 && video.active_page == kRichPage; }
 
   // The escape sequences for the cells of page 3 that changed since the last
   // call (all of them with full), within rows x cols. reset follows them: it

@@ -54,14 +54,19 @@ def make_input(workdir):
         f.write(data)
 
 
+def take_input(t):
+    """pic.raw as the input file (F3)."""
+    t.wait_for("ready...", timeout=TIMEOUT)
+    t.send("F3")
+    t.wait_for(">>> inputfile", timeout=TIMEOUT)
+    t.type("pic.raw")
+    t.send("Enter")
+    wait_until(t, lambda s, c: ".raw" in s[5][15:30], "the input name in row 5")
+
+
 def scenario_live(terevox, workdir):
     with Tmux([terevox], cols=80, rows=50, cwd=workdir, env=dict(ENV, COLORTERM="truecolor")) as t:
-        t.wait_for("ready...", timeout=TIMEOUT)
-        t.send("F3")
-        t.wait_for(">>> inputfile", timeout=TIMEOUT)
-        t.type("pic.raw")
-        t.send("Enter")
-        wait_until(t, lambda s, c: ".raw" in s[5][15:30], "the input name in row 5")
+        take_input(t)
         before = stable_cells(t)
 
         t.send("F5")
@@ -93,6 +98,24 @@ def scenario_live(terevox, workdir):
             raise Failure(f"cells changed besides the two values: {changed(t.cells())[:20]}")
         t.send("F10")
         check(t.wait_exit(timeout=TIMEOUT) == 0, "exit status", t)
+
+
+def open_preview(t):
+    take_input(t)
+    t.send("F5")
+    wait_until(t, lambda s, c: s[0].startswith(" 5 x 5 blocks of 32 x 32"), "the preview")
+
+
+def scenario_text_colours(terevox, workdir):
+    # Row 3, column 5: light grey (VGA 7) above dark grey (VGA 8). The bright
+    # one can only be a foreground: the lower half block, dark grey in front.
+    for term, want in (("xterm-16color", ("\u2584", 90, 47, False)), ("xterm", ("\u2584", 30, 47, True))):
+        with Tmux([terevox], cols=80, rows=50, cwd=workdir, env=dict(ENV, TERM=term), term=term) as t:
+            open_preview(t)
+            cells = stable_cells(t)
+            check(cells[3][5] == want, f"{term}: light grey over dark grey: {cells[3][5]}", t)
+            t.send("Escape", "F10")
+            check(t.wait_exit(timeout=TIMEOUT) == 0, "exit status", t)
 
 
 def run_on_pty(argv, cwd, env, cols, rows):
@@ -153,7 +176,7 @@ def scenario_command_line(terevox, workdir):
         check(all(re.search(colours, line) for line in lines[1:26]), f"{name}: colours as {colours}: {lines[1][:80]!r}")
 
 
-SCENARIOS = {"live": scenario_live, "command_line": scenario_command_line}
+SCENARIOS = {"live": scenario_live, "command_line": scenario_command_line, "text_colours": scenario_text_colours}
 
 if __name__ == "__main__":
     sys.exit(run(SCENARIOS, "tvx-e2e-preview-", make_input))

@@ -243,6 +243,20 @@ def test_page_3_in_24_bit_colours_and_back():
             assert t.wait_exit() == 0
 
 
+def test_page_3_bright_over_dark_in_8_and_16_colours():
+    # Bright yellow over brown: with 8 colours bold brown on brown, a pair of
+    # its own.
+    for term, want in (("xterm", (33, 43, True)), ("xterm-16color", (93, 43, False))):
+        with Tmux([PROBE, os.devnull, END_KEY], cols=80, rows=50, term=term) as t:
+            t.wait_for("Terevox terminal probe")
+            t.send("F5")
+            t.wait_for("page 3")
+            cell = t.cells()[2][20]
+            assert cell[0] == "\u2580" and cell[1:] == want, (term, cell)
+            t.send("F12")
+            assert t.wait_exit() == 0
+
+
 def test_presenting_sends_only_changes():
     keys = os.path.join(WORK, "keys-bytes")
     log = os.path.join(WORK, "pane-bytes")
@@ -826,7 +840,8 @@ def test_a_thousand_keys_on_the_preview_cut_no_sequence():
 GROUPS = {
     "layout_keys": [test_layout_and_keys, test_cursor_shown_only_for_the_text_field_shape,
                     test_colours_with_16_and_with_8_colours, test_eight_colours_shadows_and_focus],
-    "bytes": [test_presenting_sends_only_changes, test_page_3_in_24_bit_colours_and_back],
+    "bytes": [test_presenting_sends_only_changes, test_page_3_in_24_bit_colours_and_back,
+              test_page_3_bright_over_dark_in_8_and_16_colours],
     "failure": [test_failure_on_small_or_no_terminal],
     "restore": [test_quitting_gives_the_terminal_back, test_ending_signals_give_the_terminal_back],
     "resize": [test_resize_and_back_keeps_the_screen, test_keys_typed_on_the_notice_change_nothing],

@@ -43,13 +43,16 @@ int main(int argc, char** argv) {
     scr.CursorArt(-1, -1, 0);
   }
   // Page 3: a title, a row of upper half blocks in 24-bit colours (blue
-  // to red over black to green), a plain cell, and the last key word.
+  // to red over black to green), one more block, a plain cell, and the last
+  // key word.
   scr.ClearPage(3, 0, 7);
   scr.PutString(0, 0, "page 3", 0, 7, 3);
   for (int c = 0; c < 16; ++c) {
     const uint8_t v = static_cast<uint8_t>(c * 16);
     scr.PutRgb(c, 2, 0xDF, {v, 0, static_cast<uint8_t>(255 - v)}, {0, v, 0});
   }
+  // Bright yellow over brown, which 8 colours show as bold brown on brown.
+  scr.PutRgb(20, 2, 0xDF, {255, 255, 85}, {170, 85, 0});
   scr.PutString(0, 3, "plain", 1, 14, 3);
   scr.SetActivePage(0);
 

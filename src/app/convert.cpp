@@ -12,6 +12,7 @@
 #include "app/terevox.h"
 #include "base/paths.h"
 #include "engine/listing.h"
+#include "engine/tile_table.h"
 #include "pixels/prepare.h"
 
 namespace terevox {
@@ -81,6 +82,11 @@ void Terevox::StartConverting() {
   const std::string_view label(st.options.ASM_LabelName, strnlen(st.options.ASM_LabelName, sizeof st.options.ASM_LabelName));
   if (!label.empty() && !CheckName(st.options.ListingSyntax, label).ok()) {
     scr.DrawMsgBox("ERROR: label not valid.", MSGBOX_ERROR, EINVAL);
+    return;
+  }
+  // 16-bit block addresses past 64 KiB would be cut short.
+  if (!TileTableProblem(st.options).empty()) {
+    scr.DrawMsgBox("ERROR: addresses need a DD table.", MSGBOX_ERROR, EINVAL);
     return;
   }
   ShowStatus(STATUS_WORKING);

@@ -7,6 +7,7 @@
 #include "base/cp437.h"
 #include "cli/report.h"
 #include "engine/syntax.h"
+#include "engine/tile_table.h"
 #include "pixels/grid.h"
 
 namespace terevox {
@@ -392,6 +393,7 @@ ParsedCommandLine Checked(Parse& p) {
   if (p.radix_given && !r.decode) return Usage("--radix says how --decode reads a listing, and --decode is not given");
   if (p.tile_table_given && o.TileLabels != 1)
     return Usage("--tile-table sets the address table of --tile-labels, which is not given");
+  if (const std::string problem = TileTableProblem(o); !problem.empty()) return Usage(problem);
   if (r.raw && (o.PaletteOut != PALETTE_NONE || o.ListPixels == 1))
     return Usage(std::string(o.PaletteOut != PALETTE_NONE ? "--palette" : "--pixels") +
                  " needs a picture; --raw takes the input as raw bytes");

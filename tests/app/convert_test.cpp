@@ -155,6 +155,19 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
          r.t.st.options.ListingSyntax = Syntax::kClassic;
          r.t.st.options.ASM_LabelName[0] = '\0';
        }},
+      {"16-bit block addresses past 64 KiB", "ERROR: addresses need a DD table.", "extcode: 7bh [09h/03h/02h]",
+       [](ConversionRun& r) {
+         r.t.st.options.ConvertingMode = MODE_BLOCK;
+         r.t.st.options.TileLabels = 1;
+         r.t.st.options.OptionsSettings = {64, 64, 1, 17, 1, 320};
+         WriteFile(r.out, "previous listing");
+       },
+       "16 byte",
+       [](ConversionRun& r) {
+         EXPECT_EQ(ReadFile(r.out), "previous listing");
+         r.t.st.options.ConvertingMode = MODE_WHOLEFILE;
+         r.t.st.options.TileLabels = 0;
+       }},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -116,6 +116,13 @@ TEST(CommandLineParser, OptionsAndOperands) {
          EXPECT_EQ(r.options.TileLabels, 1);
          EXPECT_EQ(r.options.TileTableDD, 1);
        }},
+      // 16 blocks of 4 KiB end within 64 KiB; 17 need 32-bit addresses.
+      {{"-m", "block", "--tile-labels", "--blocksize-x=64", "--blocksize-y=64", "--blocknumber-x=16",
+        "--blocknumber-y=1", "in", "out"},
+       none},
+      {{"-m", "block", "--tile-labels", "--tile-table=dd", "--blocksize-x=64", "--blocksize-y=64",
+        "--blocknumber-x=17", "--blocknumber-y=1", "in", "out"},
+       none},
       // A label is checked against the syntax, whichever comes first.
       {{"-l", "_sprites.1", "--syntax=gas", "in", "out"},
        [](const ParsedCommandLine& r) { EXPECT_STREQ(r.options.ASM_LabelName, "_sprites.1"); }},
@@ -223,6 +230,15 @@ TEST(CommandLineParser, UsageErrorsNameTheProblem) {
       // The table's width alone would change nothing.
       {{"-m", "block", "--tile-table=dd", "a", "b"}, "--tile-table sets the address table of --tile-labels"},
       {{"--tile-table=dw", "a", "b"}, "--tile-table sets the address table of --tile-labels"},
+      // 17 blocks of 4 KiB: block 16 lies at 64 KiB, which a dw cannot hold.
+      {{"-m", "block", "--tile-labels", "--blocksize-x=64", "--blocksize-y=64", "--blocknumber-x=17",
+        "--blocknumber-y=1", "a", "b"},
+       "block 16 lies at 65536, past the 64 KiB that --tile-table=dw addresses: use --tile-table=dd"},
+      {{"-m", "block", "--tile-labels", "--tile-table=dw", "--blocksize-x=100", "--blocksize-y=1",
+        "--blocknumber-x=40", "--blocknumber-y=17", "a", "b"},
+       "block 656 lies at 65600"},
+      {{"--label=align", "--syntax=nasm", "a", "b"}, "label 'align' is a register or reserved word in nasm (reserved by nasm)"},
+      {{"--label=__LINE__", "--syntax=c", "a", "b"}, "(reserved by C (for the implementation))"},
       {{"--radix=16", "a", "b"}, "--radix says how --decode reads a listing, and --decode is not given"},
       {{"--info", "--radix=10", "a"}, "--radix says how --decode reads a listing"},
       // A listing states its input's size first: a stream cannot be listed

@@ -14,6 +14,26 @@ Canvas::Canvas(const Grid& grid, ListingInput& input, int64_t length, std::span<
   height_ = std::max((length_ + M - 1) / M, (grid_.End() + M - 1) / M);
 }
 
+void Canvas::MarkGapSquares(int64_t line, int64_t x, int64_t step, int64_t count) {
+  const int64_t width = std::clamp<int64_t>(grid_.MaxSize - x, 0, count * step);
+  const int64_t squares = (width + step - 1) / step;
+  square_mask_.resize(static_cast<size_t>(width));
+  int64_t open = 0;  // squares with no gap pixel found yet
+  for (int64_t i = 0; i < squares; ++i) open += row_mask_[static_cast<size_t>(i * step)] != 0;
+  for (int64_t k = 0; k < step && open > 0 && line + k < height_; ++k) {
+    grid_.LineMask(line + k, x, width, square_mask_.data());
+    for (int64_t i = 0; i < squares; ++i) {
+      uint8_t& in_block = row_mask_[static_cast<size_t>(i * step)];
+      if (!in_block) continue;
+      const int64_t from = i * step, to = std::min(width, from + step);
+      if (std::memchr(square_mask_.data() + from, 0, static_cast<size_t>(to - from)) != nullptr) {
+        in_block = 0;
+        --open;
+      }
+    }
+  }
+}
+
 bool Canvas::Line(int64_t line, int64_t x, int64_t step, int64_t count, Rgb* colours, PixelKind* kinds) {
   if (count <= 0) return true;
   const int64_t M = grid_.MaxSize;
@@ -21,6 +41,7 @@ bool Canvas::Line(int64_t line, int64_t x, int64_t step, int64_t count, Rgb* col
   row_bytes_.assign(static_cast<size_t>(span), 0);
   row_mask_.resize(static_cast<size_t>(span));
   grid_.LineMask(line, x, span, row_mask_.data());
+  if (step > 1 && line >= 0 && x >= 0) MarkGapSquares(line, x, step, count);
   // Only the part inside the canvas and the input holds bytes; columns past
   // MaxSize belong to no line (a block reaching there is on the next line).
   const int64_t inside = std::clamp<int64_t>(M - x, 0, span);

@@ -43,16 +43,23 @@ class Canvas {
 
   // Colours of `count` pixels of line `line`, from column x, every `step`-th
   // (step 1: side by side). Columns and lines beyond the canvas read as
-  // past the end. False with errno set when the input cannot be read.
+  // past the end. Zoomed out (step above 1) each pixel stands for the step
+  // x step square from it, and is outside the blocks when any pixel of the
+  // square within the canvas is: a gap one pixel wide shows at every zoom.
+  // False with errno set when the input cannot be read.
   bool Line(int64_t line, int64_t x, int64_t step, int64_t count, Rgb* colours, PixelKind* kinds = nullptr);
 
  private:
+  // Clears row_mask_[i * step] for each square that holds a pixel outside
+  // every block.
+  void MarkGapSquares(int64_t line, int64_t x, int64_t step, int64_t count);
+
   Grid grid_;
   ListingInput& input_;
   int64_t length_;
   std::vector<Rgb> palette_;
   int64_t height_ = 0;
-  std::vector<uint8_t> row_bytes_, row_mask_;
+  std::vector<uint8_t> row_bytes_, row_mask_, square_mask_;
 };
 
 }  // namespace terevox::preview

@@ -66,6 +66,33 @@ TEST(ViewTest, ZoomedOutSamplesEveryNthPixel) {
   }
 }
 
+TEST(ViewTest, ZoomedOutEveryGapLineStays) {
+  // 12 x 8 pixels: 3 x 2 blocks of 3 x 3 with gaps of 1 (columns 3, 7, 11,
+  // lines 3 and 7). Sampling alone would lose the gaps at 1:2 and 1:4.
+  Fixture f(12, 8, Grid{3, 3, 1, 3, 2, 12});
+  auto in_block = [](int64_t x, int64_t y) { return x % 4 < 3 && y % 4 < 3; };
+  View view;
+  view.cursor = -1;  // no outline
+  for (int64_t factor = 1; factor <= 4; ++factor) {
+    const Window window{static_cast<int>((12 + factor - 1) / factor), static_cast<int>((8 + 2 * factor - 1) / (2 * factor))};
+    std::vector<HalfCell> cells;
+    ASSERT_TRUE(RenderAt(f.canvas, view, factor, window, cells));
+    for (int64_t sy = 0; sy < window.PixelHeight(); ++sy)
+      for (int64_t sx = 0; sx < window.PixelWidth(); ++sx) {
+        const int64_t x = sx * factor, y = sy * factor;
+        if (x >= 12 || y >= 8) continue;  // beyond the canvas
+        // A gap when any pixel of the square within the canvas is one.
+        bool block = true;
+        for (int64_t dy = 0; dy < factor && y + dy < 8; ++dy)
+          for (int64_t dx = 0; dx < factor && x + dx < 12; ++dx) block = block && in_block(x + dx, y + dy);
+        const Rgb want = block ? f.Pixel(static_cast<int>(x), static_cast<int>(y))
+                               : Dimmed(f.Pixel(static_cast<int>(x), static_cast<int>(y)));
+        const HalfCell& cell = cells[static_cast<size_t>(sy / 2 * window.cols + sx)];
+        EXPECT_EQ(sy % 2 ? cell.bottom : cell.top, want) << "factor " << factor << " at " << sx << "," << sy;
+      }
+  }
+}
+
 TEST(ViewTest, FitIsTheSmallestWholeFactorThatShowsAll) {
   MemoryInput bytes("");
   const struct {

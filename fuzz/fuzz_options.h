@@ -16,7 +16,7 @@ namespace terevox::fuzzing {
 template <typename NextWord>
 void OptionsFromBytes(ListingOptions& st, uint8_t flags, uint8_t remarks, NextWord word, int64_t max_values) {
   st.ConvertingMode = (flags & 1) ? MODE_BLOCK : MODE_WHOLEFILE;
-  st.ConvertingType = static_cast<int8_t>(TYPE_BYTE + (flags >> 1) % 3);
+  st.ConvertingType = static_cast<ConvertingTypeCode>(TYPE_BYTE + (flags >> 1) % 3);
   st.R_BlkInfo = remarks & 1;
   st.R_FileSize = (remarks >> 1) & 1;
   st.R_Date = (remarks >> 2) & 1;

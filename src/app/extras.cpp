@@ -25,7 +25,7 @@ struct ExtraLine {
   void (*set)(ListingOptions& options, int choice);
 };
 
-constexpr int8_t kPaletteCodes[] = {PALETTE_NONE, PALETTE_VGA, PALETTE_RGB};
+constexpr PaletteOutCode kPaletteCodes[] = {PALETTE_NONE, PALETTE_VGA, PALETTE_RGB};
 constexpr const char* kPaletteTexts[] = {"none", "VGA DAC, 6-bit", "RGB, 8-bit"};
 constexpr const char* kPixelTexts[] = {"the file's bytes", "a picture's pixels"};
 

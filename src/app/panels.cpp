@@ -86,17 +86,17 @@ void DrawChosenLine(Screen& scr, const RadioLine (&lines)[N], int8_t chosen, int
 // A radio box: the grey arrows step the choice through the box's lines,
 // round at either end (in a box of two either arrow switches); Enter leaves
 // it. Only the chosen line is redrawn on entry and on leaving.
-template <size_t N>
+template <size_t N, typename Choice>
 class RadioBox : public Widget {
  public:
-  RadioBox(const RadioLine (&lines)[N], int8_t& choice) : Widget(Around(lines)), lines_(lines), choice_(choice) {}
+  RadioBox(const RadioLine (&lines)[N], Choice& choice) : Widget(Around(lines)), lines_(lines), choice_(choice) {}
   void Draw(Screen& scr) override { ShowRadioBox(scr, lines_, choice_); }
   Reply Handle(Screen& scr, const Event& event) override {
     if (event.IsKey(KEY_UP) || event.IsKey(KEY_DOWN)) {
       const bool up = event.key == KEY_UP;
       const RadioLine* line = FindLine(lines_, choice_);
       const size_t at = line != nullptr ? static_cast<size_t>(line - lines_) : (up ? 0 : N - 1);
-      choice_ = lines_[(up ? at + N - 1 : at + 1) % N].code;
+      choice_ = static_cast<Choice>(lines_[(up ? at + N - 1 : at + 1) % N].code);
       return Reply::kRedraw;
     }
     if (event.IsKey(KEY_ENTER)) {
@@ -108,13 +108,13 @@ class RadioBox : public Widget {
 
  private:
   const RadioLine (&lines_)[N];
-  int8_t& choice_;
+  Choice& choice_;
 };
 
-template <size_t N>
-void RadioBoxControl(Screen& scr, const RadioLine (&lines)[N], int8_t& choice) {
+template <size_t N, typename Choice>
+void RadioBoxControl(Screen& scr, const RadioLine (&lines)[N], Choice& choice) {
   DrawChosenLine(scr, lines, choice, kWhite);
-  RadioBox<N> box(lines, choice);
+  RadioBox<N, Choice> box(lines, choice);
   RunModal(scr, box);
 }
 

@@ -106,16 +106,17 @@ bool SetByteCount(std::string_view value, std::string_view shown, ParsedCommandL
   return false;
 }
 
+template <typename Code>
 struct NamedCode {
   std::string_view name;
-  int8_t code;
+  Code code;
 };
-constexpr NamedCode kModes[] = {{"whole", MODE_WHOLEFILE}, {"block", MODE_BLOCK}};
-constexpr NamedCode kTypes[] = {{"byte", TYPE_BYTE}, {"word", TYPE_WORD}, {"dword", TYPE_DWORD}};
+constexpr NamedCode<ConvertingModeCode> kModes[] = {{"whole", MODE_WHOLEFILE}, {"block", MODE_BLOCK}};
+constexpr NamedCode<ConvertingTypeCode> kTypes[] = {{"byte", TYPE_BYTE}, {"word", TYPE_WORD}, {"dword", TYPE_DWORD}};
 
-template <size_t N>
-bool Choose(const NamedCode (&codes)[N], std::string_view value, int8_t& field) {
-  for (const NamedCode& c : codes) {
+template <typename Code, size_t N>
+bool Choose(const NamedCode<Code> (&codes)[N], std::string_view value, Code& field) {
+  for (const NamedCode<Code>& c : codes) {
     if (value == c.name) {
       field = c.code;
       return true;
@@ -169,7 +170,7 @@ bool SetPreview(std::string_view value, std::string_view shown, ParsedCommandLin
   return false;
 }
 
-constexpr NamedCode kPalettes[] = {{"vga", PALETTE_VGA}, {"rgb", PALETTE_RGB}};
+constexpr NamedCode<PaletteOutCode> kPalettes[] = {{"vga", PALETTE_VGA}, {"rgb", PALETTE_RGB}};
 
 bool SetPalette(std::string_view value, std::string_view, ParsedCommandLine& r) {
   if (Choose(kPalettes, value, r.options.PaletteOut)) return true;

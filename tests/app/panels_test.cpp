@@ -109,8 +109,12 @@ struct RadioCase {
 
 void RunRadioCase(Panels& f, const RadioCase& c, bool mode) {
   const auto& lines = mode ? kModeLines : kTypeLines;
-  int8_t& var = mode ? f.t.st.options.ConvertingMode : f.t.st.options.ConvertingType;
-  var = c.start;
+  ListingOptions& options = f.t.st.options;
+  auto choice = [mode](const ListingOptions& o) {
+    return mode ? static_cast<int8_t>(o.ConvertingMode) : static_cast<int8_t>(o.ConvertingType);
+  };
+  if (mode) options.ConvertingMode = static_cast<ConvertingModeCode>(c.start);
+  else options.ConvertingType = static_cast<ConvertingTypeCode>(c.start);
   // Back to the unfocused picture that a panel starts from.
   for (const RadioLine& line : lines)
     f.scr.PutString(line.left, line.top, (line.code == c.start ? Marked(line.text) : line.text).c_str(), 7, 0, 0);
@@ -122,12 +126,12 @@ void RunRadioCase(Panels& f, const RadioCase& c, bool mode) {
   ExpectRadioBox(f.frames[0].video, lines, c.start, true, std::string(c.name) + " on entry");
   for (size_t k = 0; k < c.keys.size(); ++k) {
     const std::string where = std::string(c.name) + " after key " + std::to_string(k + 1);
-    const int8_t got = mode ? f.frames[k + 1].st.options.ConvertingMode : f.frames[k + 1].st.options.ConvertingType;
+    const int8_t got = choice(f.frames[k + 1].st.options);
     EXPECT_EQ(got, c.after[k]) << where;
     ExpectRadioBox(f.frames[k + 1].video, lines, c.after[k], true, where);
   }
   const int8_t last = c.after.empty() ? c.start : c.after.back();
-  EXPECT_EQ(var, last) << c.name;
+  EXPECT_EQ(choice(options), last) << c.name;
   ExpectRadioBox(f.frames.back().video, lines, last, false, std::string(c.name) + " after Enter");
 }
 

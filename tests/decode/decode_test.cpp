@@ -380,8 +380,8 @@ TEST(Decode, RoundTripsEverySyntaxsListing) {
         st.ListOffset = 3;
         st.ListLength = static_cast<int64_t>(s.length) - 5;
       }
-      st.ConvertingMode = s.mode;
-      st.ConvertingType = s.type;
+      st.ConvertingMode = static_cast<ConvertingModeCode>(s.mode);
+      st.ConvertingType = static_cast<ConvertingTypeCode>(s.type);
       st.OptionsSettings = {s.x, s.y, s.space, s.nx, s.ny, s.maxsize};
       st.R_BlkInfo = st.R_FileSize = st.R_Date = st.R_FileName = st.R_LabelName = static_cast<int8_t>(remarks);
       std::strcpy(st.ASM_LabelName, remarks ? "sprite_1" : "");

@@ -424,8 +424,8 @@ TEST(Listing, ArbitraryCodesAndNegativeOptionsStayWellDefined) {
   const std::string in = Counting(64);
   ListingOptions st = o.Record();
   EXPECT_EQ(Listing(st, in), ReferenceListing(st, in, "in.bin", {3, 5, 2024}));
-  st.ConvertingMode = 99;
-  st.ConvertingType = 5;
+  st.ConvertingMode = static_cast<ConvertingModeCode>(99);
+  st.ConvertingType = static_cast<ConvertingTypeCode>(5);
   st.R_LabelName = 1;
   std::memset(st.ASM_LabelName, 'A', sizeof st.ASM_LabelName);  // no terminator
   EXPECT_EQ(Listing(st, in), ReferenceListing(st, in, "in.bin", {3, 5, 2024}));

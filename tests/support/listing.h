@@ -41,8 +41,8 @@ struct Options {
   ListingOptions Record() const {
     ListingOptions st;
     st.SetDefaultOptions();
-    st.ConvertingMode = mode;
-    st.ConvertingType = type;
+    st.ConvertingMode = static_cast<ConvertingModeCode>(mode);
+    st.ConvertingType = static_cast<ConvertingTypeCode>(type);
     st.OptionsSettings = {bx, by, space, nx, ny, max};
     const int8_t r = remarks ? 1 : 0;
     st.R_BlkInfo = st.R_FileSize = st.R_Date = st.R_FileName = r;

@@ -1,0 +1,63 @@
+// The options a listing is made of, apart from the screen state, with a
+// type for each choice whose values are its option codes.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/syntax.h"
+
+namespace terevox {
+
+enum ConvertingModeCode : int8_t { MODE_WHOLEFILE = 13, MODE_BLOCK = 14 };
+enum ConvertingTypeCode : int8_t { TYPE_BYTE = 16, TYPE_WORD = 17, TYPE_DWORD = 18 };
+enum PaletteOutCode : int8_t {
+  PALETTE_NONE = 50,
+  PALETTE_VGA = 51,  // 6-bit DAC values, as mode 13h takes them
+  PALETTE_RGB = 52,  // 8-bit values
+};
+
+// Largest value of a block option.
+inline constexpr int16_t kOptionMax = 9999;
+
+struct OptionsSettingsRecord {
+  int16_t BlockSize_X = 0;
+  int16_t BlockSize_Y = 0;
+  int16_t BlockSpace = 0;
+  int16_t BlockNumber_X = 0;
+  int16_t BlockNumber_Y = 0;
+  int16_t MaxSize = 0;
+
+  // The field of a SETTING_ code, or nullptr for any other code.
+  int16_t* Field(int8_t setting);
+  const int16_t* Field(int8_t setting) const;
+};
+
+// What a listing is made of: the options the panels edit and the command
+// line sets. The engine's entry takes this record, never the screen state.
+struct ListingOptions {
+  ConvertingModeCode ConvertingMode = MODE_WHOLEFILE;
+  ConvertingTypeCode ConvertingType = TYPE_BYTE;
+  int8_t R_BlkInfo = 1;
+  int8_t R_FileSize = 1;
+  int8_t R_Date = 1;
+  int8_t R_FileName = 1;
+  int8_t R_LabelName = 1;
+  OptionsSettingsRecord OptionsSettings;  // all 0 until start-up
+  char ASM_LabelName[30] = {};
+
+  // Beyond the classic listing; the defaults write it unchanged.
+  Syntax ListingSyntax = Syntax::kClassic;
+  int8_t CrLf = 0;         // 1: CR LF line ends in every syntax
+  int8_t TileLabels = 0;   // 1: a label for each block and a table of their addresses
+  int8_t TileTableDD = 0;  // 1: 32-bit addresses in that table (else 16-bit)
+  int64_t ListOffset = -1;  // whole-file mode: the first byte listed (-1: not given, 0)
+  int64_t ListLength = -1;  // whole-file mode: how many bytes (-1: not given, to the end)
+  // For a picture input only (see ListingPicture).
+  PaletteOutCode PaletteOut = PALETTE_NONE;  // its palette after the body
+  int8_t ListPixels = 0;                     // 1: whole-file mode lists its indices, not its bytes
+
+  // Start values of the six block options.
+  void SetDefaultOptions();
+};
+
+}  // namespace terevox

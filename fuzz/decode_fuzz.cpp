@@ -24,7 +24,7 @@
 #include "support/listed_bytes.h"
 #include "decode/decode.h"
 #include "engine/listing.h"
-#include "engine/syntax.h"
+#include "engine/listing/syntax.h"
 #include "fuzz_options.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "decode/decode.h"
 #include "engine/listing.h"
-#include "engine/parallel.h"
+#include "engine/listing/parallel.h"
 #include "support/listed_bytes.h"
 #include "fuzz_options.h"
 #include "support/reference_listing.h"

@@ -6,7 +6,7 @@
 
 #include "base/cp437.h"
 #include "cli/report.h"
-#include "engine/syntax.h"
+#include "engine/listing/syntax.h"
 #include "engine/tile_table.h"
 #include "pixels/grid.h"
 

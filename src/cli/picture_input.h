@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/options.h"
-#include "engine/format.h"
+#include "engine/listing/texts.h"
 #include "pixels/prepare.h"
 
 namespace terevox {

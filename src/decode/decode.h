@@ -12,7 +12,7 @@
 
 #include "engine/io.h"
 #include "engine/result.h"
-#include "engine/syntax.h"
+#include "engine/listing/syntax.h"
 
 namespace terevox {
 

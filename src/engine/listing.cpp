@@ -1,7 +1,7 @@
 #include "engine/listing.h"
 
-#include "engine/dialects.h"
-#include "engine/parallel.h"
+#include "engine/listing/parallel.h"
+#include "engine/listing/plan.h"
 #include "engine/safe_write.h"
 #include "engine/writer.h"
 
@@ -18,20 +18,7 @@ FileResult WriteListing(const ListingOptions& options, ListingInput& input, int6
   ShrinkWatch watched(input, length);
   ListingInput& body = indices ? static_cast<ListingInput&>(pixels) : watched;
   BufferedWriter out(output, observer);
-  FileResult result;
-  if (options.ListingSyntax != Syntax::kClassic) {
-    // The frame shows the file's size, the body lists the pixels.
-    result = DialectListing(options, body, body_length, length, out, input_name, date,
-                            picture != nullptr ? picture->palette : std::string_view());
-  } else {
-    out.Put(ListingFrame(options, length, input_name, date, body_length));
-    if (options.ConvertingMode == MODE_BLOCK)
-      result = BlockBody(options, body, out, input_name);
-    else if (options.ConvertingMode == MODE_WHOLEFILE)
-      result = WholeFileBody(options, body, body_length, out);
-    if (result.ok() && picture != nullptr) out.Put(PaletteLines(options, picture->palette));
-    if (result.ok()) out.Put(ListingEndLine());
-  }
+  const FileResult result = WritePlan(ListingPlan(options, length, input_name, date, picture), body, out);
   if (!result.ok()) {
     out.Finish();  // keep what was written: the listing up to the failing read
     return result;

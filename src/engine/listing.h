@@ -9,8 +9,9 @@
 
 #include "engine/date.h"
 #include "engine/files.h"
-#include "engine/format.h"
 #include "engine/io.h"
+#include "engine/listing/plan.h"
+#include "engine/listing/texts.h"
 #include "engine/result.h"
 #include "engine/state.h"
 #include "engine/writer.h"

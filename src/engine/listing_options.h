@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/syntax.h"
+#include "engine/listing/syntax.h"
 
 namespace terevox {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/syntax.h"
+#include "engine/listing/syntax.h"
 
 namespace terevox {
 

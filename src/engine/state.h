@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/listing/syntax.h"
 #include "engine/listing_options.h"
-#include "engine/syntax.h"
 
 namespace terevox {
 

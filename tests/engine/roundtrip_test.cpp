@@ -10,7 +10,7 @@
 #include "support/listed_bytes.h"
 #include "support/listing.h"
 #include "support/scratch.h"
-#include "engine/dialects.h"
+#include "engine/listing/texts.h"
 #include "engine/toolchain.h"
 
 namespace terevox {

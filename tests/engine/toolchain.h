@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/syntax.h"
+#include "engine/listing/syntax.h"
 
 namespace terevox::testing_support {
 

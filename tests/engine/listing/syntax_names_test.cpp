@@ -13,7 +13,7 @@
 #include "base/cp437.h"
 #include "support/scratch.h"
 #include "engine/reserved_words.h"
-#include "engine/syntax.h"
+#include "engine/listing/syntax.h"
 
 namespace terevox {
 namespace {

@@ -40,15 +40,28 @@ struct SyntaxInfo {
   const char* block_prefix;   // block row up to its first value
   // A value: prefix, hex digits (most significant first), suffix.
   const char* value_prefix;
-  const char* value_suffix;
-  bool upper_digits;
-  bool keep_last_comma;       // C: "0x00,0x01," (an initializer may end in ",")
+  const char* value_suffix = "";
+  bool upper_digits = false;
+  bool keep_last_comma = false;  // C: "0x00,0x01," (an initializer may end in ",")
   LabelForm label;
   const char* comment_open;   // a comment line: open + text + close
-  const char* comment_close;
-  bool crlf;                  // line ends without --crlf
-  bool cp437;                 // comments in code page 437 (else UTF-8)
-  bool end_line_ends;         // a line end after the end line
+  const char* comment_close = "";
+  bool crlf = false;          // line ends without --crlf
+  bool cp437 = false;         // comments in code page 437 (else UTF-8)
+  bool end_line_ends = true;  // a line end after the end line
+  // The comment line that opens each block; "\x01" stands for the block's
+  // number, x and y, in that order (all three or none).
+  const char* block_comment = " block \x01 (x \x01, y \x01)";
+  // Block mode: every line after the frame begins with its line end
+  // instead of ending with it ("\r\n DB 000,001").
+  bool line_end_first = false;
+  bool empty_rows = false;       // a block row of no values still has its line
+  // The values' suffix in block rows; nullptr: value_suffix. Block rows of
+  // other values than "P" + two digits must keep value_suffix.
+  const char* block_value_suffix = nullptr;
+  // The label line names ASM_LabelName as stored (the empty name too) and
+  // the type option in block mode as well.
+  bool label_as_stored = false;
   NameRule names;
 };
 

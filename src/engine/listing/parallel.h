@@ -1,15 +1,15 @@
-// The listing written by several threads at once. Every whole-file line,
-// block row and block head has a length known in advance, so the place of
-// each part of the listing is known before the first byte: workers read
-// their ranges of the input with pread and format them straight into their
-// place in a fresh regular file.
+// The listing written by several threads at once. Every section of the
+// listing's plan knows its size, so the place of each part of the listing
+// is known before the first byte: workers read their ranges of the input
+// with pread and format them straight into their place in a fresh regular
+// file.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "engine/date.h"
-#include "engine/format.h"
+#include "engine/listing/texts.h"
 #include "engine/result.h"
 #include "engine/state.h"
 #include "engine/workers.h"
@@ -17,8 +17,8 @@
 
 namespace terevox {
 
-// Whether the listing's layout is known in advance: whole-file or block
-// mode of a file's bytes (no picture, no tile labels), in any syntax.
+// Whether every section of the listing can be formatted by ranges (the
+// tile table cannot yet) and its body is the file's bytes (no picture).
 // Any other listing takes the single ordered writer.
 bool ParallelListingFits(const ListingOptions& options, const ListingPicture* picture);
 

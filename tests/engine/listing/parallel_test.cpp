@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/parallel.h"
+#include "engine/listing/parallel.h"
 #include "support/listing.h"
 #include "support/scratch.h"
 

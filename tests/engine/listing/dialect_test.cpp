@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "base/cp437.h"
-#include "engine/dialects.h"
+#include "engine/listing/texts.h"
 #include "support/listing.h"
 
 namespace terevox {

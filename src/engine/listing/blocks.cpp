@@ -1,0 +1,296 @@
+#include <algorithm>
+#include <charconv>
+
+#include "engine/listing/sections.h"
+
+namespace terevox {
+
+namespace {
+
+// A range's rows are read with one call when they span at most this much
+// and are not mostly gaps; otherwise row by row.
+constexpr int64_t kRangeInputBytes = int64_t{1} << 20;
+// A sequential walk reads a whole band with one call up to this span.
+constexpr int64_t kBandCacheBytes = int64_t{4} << 20;
+
+bool Dense(int64_t span, int64_t bytes) { return span <= (int64_t{256} << 10) || bytes * 8 >= span; }
+
+uint64_t Digits(int64_t n) {
+  uint64_t digits = n < 0 ? 2 : 1;
+  for (uint64_t u = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n); u >= 10; u /= 10) ++digits;
+  return digits;
+}
+
+char* Append(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+std::vector<std::string> SplitAtNumbers(const std::string& text) {
+  std::vector<std::string> parts(1);
+  for (char c : text) {
+    if (c == '\x01') parts.emplace_back();
+    else parts.back() += c;
+  }
+  return parts;
+}
+
+int64_t CeilDiv(int64_t a, int64_t b) { return b > 0 ? (a + b - 1) / b : 0; }
+
+}  // namespace
+
+BlockGeometry BlockGeometryOf(const OptionsSettingsRecord& s) {
+  BlockGeometry g;
+  g.row_bytes = std::max<int64_t>(s.BlockSize_X, 0);
+  g.rows = std::max<int64_t>(s.BlockSize_Y, 0);
+  g.across = std::max<int64_t>(s.BlockNumber_X, 0);
+  g.bands = std::max<int64_t>(s.BlockNumber_Y, 0);
+  if (g.across == 0) g.bands = 0;
+  if (g.bands == 0) g.across = 0;
+  g.row_step = s.MaxSize;
+  g.step_x = int64_t{s.BlockSize_X} + s.BlockSpace;
+  g.step_y = int64_t{s.BlockSize_Y} + s.BlockSpace;
+  g.band_step = g.step_y * s.MaxSize;
+  return g;
+}
+
+BlocksSection::BlocksSection(const ValueFormat& values, const BlockGeometry& grid, bool tiles, const std::string& name)
+    : values_(values), g_(grid), tiles_(tiles) {
+  const SyntaxInfo& s = values.syntax();
+  const bool first = values.line_end_first(true);
+  const std::string eol(values.eol());
+  const std::vector<std::string> parts = SplitAtNumbers(values.Comment(s.block_comment, first));
+  numbered_ = parts.size() == 4;
+  open_ = parts[0];
+  if (numbered_) {
+    mid_x_ = parts[1];
+    mid_y_ = parts[2];
+    shut_ = parts[3];
+  }
+  if (tiles_) {
+    const std::string label = LabelLine(s.syntax, name + "_\x01", TYPE_BYTE);
+    const std::vector<std::string> tile = SplitAtNumbers(first ? eol + label : label + eol);
+    tile_open_ = tile[0];
+    tile_shut_ = tile[1];
+  }
+  // C: with tile labels every block is an array of its own.
+  if (s.label == LabelForm::kCArray && tiles_)
+    close_ = std::string(g_.row_bytes == 0 || g_.rows == 0 ? "  0," + eol : "") + "};" + eol;
+  wide_open_ = open_.size() <= sizeof open16_;
+  if (wide_open_) std::memcpy(open16_, open_.data(), open_.size());
+  row_chars_ = values.RowChars(g_.row_bytes);
+  rows_chars_ = static_cast<uint64_t>(g_.rows) * row_chars_;
+  // The sums of the x digits within a band and the start of every band, once.
+  x_digits_.assign(static_cast<size_t>(g_.across) + 1, 0);
+  for (int64_t z = 0; numbered_ && z < g_.across; ++z)
+    x_digits_[static_cast<size_t>(z) + 1] = x_digits_[static_cast<size_t>(z)] + Digits(z * g_.step_x);
+  band_start_.assign(static_cast<size_t>(g_.bands) + 1, 0);
+  for (int64_t v = 0; v < g_.bands; ++v)
+    band_start_[static_cast<size_t>(v) + 1] = band_start_[static_cast<size_t>(v)] + InBand(v, g_.across);
+}
+
+uint64_t BlocksSection::HeadChars(int64_t k, int64_t v, int64_t z) const {
+  uint64_t n = (k > 0 ? close_.size() : 0) + open_.size();
+  if (numbered_)
+    n += Digits(k) + mid_x_.size() + Digits(z * g_.step_x) + mid_y_.size() + Digits(v * g_.step_y) + shut_.size();
+  if (tiles_) n += tile_open_.size() + Digits(k) + tile_shut_.size();
+  return n;
+}
+
+// Stored directly and sized by counting digits: a small grid has many
+// blocks. The opening is one wide store where it fits (up to kFormatSlack
+// past the head's end).
+char* BlocksSection::Head(int64_t k, int64_t v, int64_t z, char* p) const {
+  if (k > 0) p = Append(p, close_);
+  if (wide_open_) {
+    std::memcpy(p, open16_, sizeof open16_);
+    p += open_.size();
+  } else {
+    p = Append(p, open_);
+  }
+  if (numbered_) {
+    p = std::to_chars(p, p + 20, k).ptr;
+    p = Append(p, mid_x_);
+    p = std::to_chars(p, p + 20, z * g_.step_x).ptr;
+    p = Append(p, mid_y_);
+    p = std::to_chars(p, p + 20, v * g_.step_y).ptr;
+    p = Append(p, shut_);
+  }
+  if (tiles_) {
+    p = Append(p, tile_open_);
+    p = std::to_chars(p, p + 20, k).ptr;
+    p = Append(p, tile_shut_);
+  }
+  return p;
+}
+
+// Characters of blocks 0 .. z-1 of band v, heads and rows: fixed text, the
+// digits of the block numbers and of x.
+uint64_t BlocksSection::InBand(int64_t v, int64_t z) const {
+  if (z <= 0) return 0;
+  const int64_t k0 = v * g_.across;
+  const uint64_t numbers = (numbered_ ? 1 : 0) + (tiles_ ? 1 : 0);
+  const uint64_t fixed = HeadChars(0, v, 0) - numbers - (numbered_ ? 1 : 0);  // block 0's head less its digits
+  const uint64_t closes = static_cast<uint64_t>(k0 == 0 ? z - 1 : z);
+  return static_cast<uint64_t>(z) * (fixed + rows_chars_) + closes * close_.size() +
+         numbers * (DigitsBelow(k0 + z) - DigitsBelow(k0)) + x_digits_[static_cast<size_t>(z)];
+}
+
+uint64_t BlocksSection::BlockAt(int64_t k) const {
+  if (g_.across == 0) return 0;
+  return band_start_[static_cast<size_t>(k / g_.across)] + InBand(k / g_.across, k % g_.across);
+}
+
+int64_t BlocksSection::BlockOf(uint64_t at) const {
+  const auto band = std::upper_bound(band_start_.begin(), band_start_.end(), at);
+  const int64_t v = std::clamp<int64_t>(band - band_start_.begin() - 1, 0, g_.bands - 1);
+  int64_t lo = 0, hi = g_.across - 1;  // the last block of band v that begins at or before `at`
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo + 1) / 2;
+    if (band_start_[static_cast<size_t>(v)] + InBand(v, mid) <= at) lo = mid;
+    else hi = mid - 1;
+  }
+  return v * g_.across + lo;
+}
+
+FileResult BlocksSection::Format(uint64_t begin, uint64_t end, SectionInput& input, char* p) const {
+  if (begin >= end) return {};
+  std::string aside;
+  const int64_t last = BlockOf(end - 1);
+  for (int64_t k = BlockOf(begin); k <= last;) {
+    const int64_t v = k / g_.across, z0 = k % g_.across;
+    const int64_t z1 = last / g_.across == v ? last % g_.across + 1 : g_.across;
+    const FileResult band = FormatBand(v, z0, z1, begin, end, input, p, aside);
+    if (!band.ok()) return band;
+    k = v * g_.across + z1;
+  }
+  return {};
+}
+
+// Blocks [z0, z1) of band v, as far as they lie in [begin, end); a band's
+// rows lie together in the input.
+FileResult BlocksSection::FormatBand(int64_t v, int64_t z0, int64_t z1, uint64_t begin, uint64_t end,
+                                     SectionInput& input, char*& p, std::string& aside) const {
+  const int64_t x = g_.row_bytes;
+  int error = 0;
+  const uint8_t* region = nullptr;  // the rows of all these blocks, read with one call
+  int64_t region_pos = 0;
+  if (x > 0 && g_.rows > 0) {
+    const auto read = [&](int64_t first, int64_t last) {
+      int64_t low = 0, high = 0;
+      g_.Span(v, first, last, low, high);
+      const int64_t bytes = (last - first) * g_.rows * x;
+      if (region != nullptr || high - low > (input.sequential() ? kBandCacheBytes : kRangeInputBytes) ||
+          !Dense(high - low, bytes))
+        return;
+      const size_t span = static_cast<size_t>(high - low);
+      region = input.Bytes(low, span, span, error);
+      region_pos = low;
+    };
+    // A sequential walk reads the whole band once; a range what it needs.
+    if (input.sequential()) read(0, g_.across);
+    else read(z0, z1);
+    if (error != 0) return {FileFailure::kReadInput, error};
+  }
+  const bool at_hand = region != nullptr || x == 0;
+  const uint64_t rc = row_chars_;
+  uint64_t at = BlockAt(v * g_.across + z0);
+  for (int64_t z = z0; z < z1 && at < end; ++z) {
+    const int64_t k = v * g_.across + z;
+    const uint64_t h = HeadChars(k, v, z);
+    if (at >= begin && at + h + kFormatSlack <= end)
+      p = Head(k, v, z, p);
+    else if (at + h > begin)
+      p = PartOf(at, at + h, begin, end, [&](char* q) { Head(k, v, z, q); }, aside, p);
+    const uint64_t base = at + h;
+    at = base + rows_chars_;
+    if (rc == 0) continue;
+    for (int64_t y = begin > base ? static_cast<int64_t>((begin - base) / rc) : 0; y < g_.rows;) {
+      const uint64_t ra = base + static_cast<uint64_t>(y) * rc;
+      if (ra >= end) break;
+      const bool whole = ra >= begin && ra + rc + kFormatSlack <= end;
+      if (whole && at_hand) {
+        // Every row of the block that fits, with one call.
+        const int64_t n = std::min<int64_t>(g_.rows - y, static_cast<int64_t>((end - kFormatSlack - ra) / rc));
+        const uint8_t* top = region != nullptr ? region + (g_.RowAt(v, z, y) - region_pos) : nullptr;
+        p = values_.Rows(top, g_.row_step, n, static_cast<size_t>(x), p);
+        y += n;
+        continue;
+      }
+      const uint8_t* row = nullptr;
+      if (region != nullptr) {
+        row = region + (g_.RowAt(v, z, y) - region_pos);
+      } else if (x > 0) {
+        row = input.Bytes(g_.RowAt(v, z, y), static_cast<size_t>(x), static_cast<size_t>(x), error);
+        if (row == nullptr) return {FileFailure::kReadInput, error};
+      }
+      if (whole)
+        p = values_.Rows(row, 0, 1, static_cast<size_t>(x), p);
+      else
+        p = PartOf(ra, ra + rc, begin, end, [&](char* q) { values_.Rows(row, 0, 1, static_cast<size_t>(x), q); },
+                   aside, p);
+      ++y;
+    }
+  }
+  return {};
+}
+
+// The parallel writer's ranges end where bands end: a range's rows then lie
+// together in the input (one read of just its bytes), where a range across
+// two bands took a read of each band's whole height, or one per row.
+struct BlocksSection::Cut {
+  int64_t blocks_per_range = 1, parts_per_band = 1, rows_per_range = 0, pieces_per_block = 1, ranges = 0;
+};
+
+BlocksSection::Cut BlocksSection::CutOf(uint64_t chars_wanted) const {
+  Cut c;
+  c.rows_per_range = g_.rows;
+  if (g_.blocks() == 0) return c;
+  const int64_t chars = static_cast<int64_t>(chars_wanted);
+  const int64_t block_chars =
+      static_cast<int64_t>(HeadChars(g_.blocks() - 1, g_.bands - 1, g_.across - 1) + rows_chars_);
+  const int64_t band_chars = g_.across * block_chars;
+  if (band_chars <= chars + chars / 8) {
+    // Small bands share a range: a range per band of 8 x 8 blocks would be
+    // a few hundred KB, each a mapping of its own.
+    c.blocks_per_range = g_.across * std::clamp<int64_t>(chars / band_chars, 1, g_.bands);
+  } else if (block_chars <= chars) {
+    // A wide band: cut into parts of equal width.
+    c.blocks_per_range = CeilDiv(g_.across, CeilDiv(band_chars, chars));
+    c.parts_per_band = CeilDiv(g_.across, c.blocks_per_range);
+  } else {
+    c.rows_per_range = std::max<int64_t>(1, chars / std::max<int64_t>(static_cast<int64_t>(row_chars_), 1));
+    c.pieces_per_block = CeilDiv(g_.rows, c.rows_per_range);
+  }
+  c.ranges = (c.parts_per_band > 1 ? g_.bands * c.parts_per_band : CeilDiv(g_.blocks(), c.blocks_per_range)) *
+             std::max<int64_t>(c.pieces_per_block, 1);
+  return c;
+}
+
+int64_t BlocksSection::Pieces(uint64_t chars) const { return CutOf(chars).ranges; }
+
+void BlocksSection::Piece(int64_t r, uint64_t chars, uint64_t& begin, uint64_t& end) const {
+  const Cut c = CutOf(chars);
+  const int64_t pieces = std::max<int64_t>(c.pieces_per_block, 1);
+  const int64_t q = r / pieces;
+  int64_t first, last;
+  if (c.parts_per_band > 1) {
+    const int64_t band_first = q / c.parts_per_band * g_.across;
+    first = band_first + q % c.parts_per_band * c.blocks_per_range;
+    last = std::min(band_first + g_.across, first + c.blocks_per_range);
+  } else {
+    first = q * c.blocks_per_range;
+    last = std::min(g_.blocks(), first + c.blocks_per_range);
+  }
+  if (pieces == 1) {
+    begin = BlockAt(first);
+    end = BlockAt(last);
+    return;
+  }
+  const int64_t row_begin = r % pieces * c.rows_per_range, row_end = std::min(g_.rows, row_begin + c.rows_per_range);
+  const uint64_t base = BlockAt(first) + HeadChars(first, first / g_.across, first % g_.across);
+  begin = row_begin == 0 ? BlockAt(first) : base + static_cast<uint64_t>(row_begin) * row_chars_;
+  end = base + static_cast<uint64_t>(row_end) * row_chars_;
+}
+
+}  // namespace terevox

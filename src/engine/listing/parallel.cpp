@@ -1,0 +1,261 @@
+#include "engine/listing/parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <linux/magic.h>
+#include <pthread.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/listing/plan.h"
+#include "engine/files.h"
+#include "engine/io.h"
+#include "engine/mapped_window.h"
+#include "engine/workers.h"
+
+namespace terevox {
+
+namespace {
+
+// Output per range: big enough that a range costs few calls (a mapped
+// window of 2 MiB took 7% less time than one of 1 MiB), small enough that
+// eight workers stay within a few MiB each (the mapped pages count as the
+// program's memory until the window is unmapped).
+constexpr uint64_t kRangeChars = uint64_t{2} << 20;
+
+// The ranges of the plan's sections that the workers take one by one,
+// each with its place in the listing.
+class Ranges {
+ public:
+  explicit Ranges(const ListingPlan& plan) {
+    uint64_t offset = 0;
+    for (const auto& section : plan.sections()) {
+      const int64_t n = section->Pieces(kRangeChars);
+      for (int64_t r = 0; r < n; ++r) {
+        Range range{section.get(), 0, 0, 0};
+        section->Piece(r, kRangeChars, range.begin, range.end);
+        range.offset = offset + range.begin;
+        if (range.end > range.begin) ranges_.push_back(range);
+      }
+      offset += section->Size();
+    }
+    total_ = offset;
+  }
+
+  int64_t count() const { return static_cast<int64_t>(ranges_.size()); }
+  uint64_t total() const { return total_; }
+  void Place(int64_t r, uint64_t& offset, uint64_t& size) const {
+    offset = ranges_[static_cast<size_t>(r)].offset;
+    size = ranges_[static_cast<size_t>(r)].end - ranges_[static_cast<size_t>(r)].begin;
+  }
+  // Formats range r at `out` (exactly its size, not a byte past it).
+  FileResult Format(int64_t r, SectionInput& input, char* out) const {
+    const Range& range = ranges_[static_cast<size_t>(r)];
+    return range.section->Format(range.begin, range.end, input, out);
+  }
+
+ private:
+  struct Range {
+    const Section* section;
+    uint64_t begin, end;
+    uint64_t offset;
+  };
+  std::vector<Range> ranges_;
+  uint64_t total_ = 0;
+};
+
+bool PwriteAll(int fd, const char* data, size_t count, uint64_t offset, int& error) {
+  while (count > 0) {
+    const ssize_t put = pwrite(fd, data, count, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      error = put < 0 ? errno : ENOSPC;
+      return false;
+    }
+    data += put;
+    count -= static_cast<size_t>(put);
+    offset += static_cast<uint64_t>(put);
+  }
+  return true;
+}
+
+// What the workers share.
+struct Shared {
+  Shared(const Ranges& r, int in, int out, int64_t n, bool map)
+      : ranges(r), in_fd(in), out_fd(out), length(n), mapped(map) {}
+  const Ranges& ranges;
+  int in_fd;
+  int out_fd;
+  int64_t length;
+  bool mapped;  // the output is sized, and its ranges are formatted in shared mappings of it
+  std::atomic<int64_t> next{0};
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> done{0};
+  std::mutex mutex;
+  std::condition_variable finished;
+  int running = 0;
+  FileResult failure;          // the first read or write that failed
+  int64_t end_seen = INT64_MAX;  // where the input ended early, if it did
+
+  void Fail(const FileResult& r) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (failure.ok()) failure = r;
+    stop = true;
+  }
+};
+
+// Formats range r straight into a shared mapping of its pages (neighbouring
+// ranges may share a page, never a byte). Each worker maps and unmaps its own
+// windows, so the pages are allocated by the page faults of all workers at
+// once; a write or an allocation of the whole file would take them one at a
+// time under the file's lock. False when the window cannot be mapped.
+bool FormatMapped(const Shared& s, int64_t r, uint64_t offset, uint64_t size, SectionInput& input,
+                  FileResult& result) {
+  bool lost = false;
+  if (!FillMappedWindow(
+          s.out_fd, offset, size,
+          [&](char* at) { result = s.ranges.Format(r, input, at); }, lost))
+    return false;
+  if (lost && result.ok()) result = {FileFailure::kWriteOutput, ENOSPC};
+  return true;
+}
+
+void Work(Shared& s) {
+  FdInput file(s.in_fd);
+  ShrinkWatch input(file, s.length);
+  SectionInput in(input, false);
+  std::vector<char> out_buf;
+  bool map = s.mapped;
+  for (;;) {
+    if (s.stop) break;
+    const int64_t r = s.next.fetch_add(1);
+    if (r >= s.ranges.count()) break;
+    uint64_t offset = 0, size = 0;
+    s.ranges.Place(r, offset, size);
+    FileResult formatted;
+    if (map && size > 0 && !FormatMapped(s, r, offset, size, in, formatted)) map = false;
+    if (!map) {
+      // A file that cannot be mapped: the range through a buffer.
+      out_buf.resize(size);
+      formatted = s.ranges.Format(r, in, out_buf.data());
+      int error = 0;
+      if (formatted.ok() && !PwriteAll(s.out_fd, out_buf.data(), size, offset, error))
+        formatted = {FileFailure::kWriteOutput, error};
+    }
+    if (!formatted.ok()) {
+      s.Fail(formatted);
+      break;
+    }
+    s.done += size;
+  }
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.end_seen = std::min(s.end_seen, input.end());
+  --s.running;
+  s.finished.notify_all();
+}
+
+}  // namespace
+
+bool ParallelListingFits(const ListingOptions& options, const ListingPicture* picture) {
+  // The workers read the file; a picture's body is its indices in memory.
+  // Which sections a listing has does not depend on the input's length.
+  return picture == nullptr && ListingPlan(options, 0, {}, {}).Ranged();
+}
+
+FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t length, int out_fd,
+                           InputName input_name, const ListingDate& date, int jobs, RunObserver* observer,
+                           bool& started, ParallelOutput how) {
+  started = false;
+  const ListingPlan plan(options, length, input_name, date);
+  const Ranges ranges(plan);
+  // A key typed ahead (Esc) or a signal already there stops the run before
+  // any work, as the single path does at its first buffer.
+  if (observer != nullptr && !observer->Continue(0)) {
+    started = true;
+    return {FileFailure::kCancelled, ECANCELED};
+  }
+  std::optional<BusErrorCatch> bus;
+  if (MapsBest(out_fd, ranges.total(), how)) bus.emplace();
+  Shared s(ranges, in_fd, out_fd, length, bus && bus->installed());
+  std::vector<std::thread> workers;
+  // The mapped windows need the file at its size; that takes no room. With
+  // SIGXFSZ held, a limit is an EFBIG here, never the end of the program.
+  if (s.mapped) {
+    sigset_t xfsz, previous;
+    sigemptyset(&xfsz);
+    sigaddset(&xfsz, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &xfsz, &previous);
+    const bool sized = ftruncate(out_fd, static_cast<off_t>(ranges.total())) == 0;
+    const int error = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (!sized) {
+      started = true;
+      return {FileFailure::kWriteOutput, error};
+    }
+  }
+  const int n = static_cast<int>(std::min<int64_t>(std::max(jobs, 1), std::max<int64_t>(ranges.count(), 1)));
+  for (int k = 0; k < n; ++k) {
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      ++s.running;
+    }
+    std::optional<std::thread> worker = StartMaskedThread([&s] { Work(s); });
+    if (!worker) {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      --s.running;
+      break;
+    }
+    workers.push_back(std::move(*worker));
+  }
+  if (workers.empty()) {
+    // The single path writes from the start, without the holes.
+    if (s.mapped && ftruncate(out_fd, 0) != 0) {
+      started = true;
+      return {FileFailure::kWriteOutput, errno};
+    }
+    return {};
+  }
+  started = true;
+
+  bool cancelled = false;
+  {
+    std::unique_lock<std::mutex> lock(s.mutex);
+    while (s.running > 0) {
+      s.finished.wait_for(lock, std::chrono::milliseconds(20));
+      if (observer != nullptr && !cancelled && s.running > 0) {
+        const uint64_t done = s.done;
+        lock.unlock();
+        cancelled = !observer->Continue(done);
+        if (cancelled) s.stop = true;
+        lock.lock();
+      }
+    }
+  }
+  for (std::thread& w : workers) w.join();
+
+  if (cancelled) return {FileFailure::kCancelled, ECANCELED};
+  if (!s.failure.ok()) return s.failure;
+  if (s.end_seen < length) {
+    FileResult shrank{FileFailure::kInputShrank, EIO};
+    shrank.missing = length - s.end_seen;
+    return shrank;
+  }
+  return {};
+}
+
+}  // namespace terevox

@@ -1,0 +1,203 @@
+#include "engine/listing/plan.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/listing/sections.h"
+
+namespace terevox {
+
+namespace {
+
+// Where `count` bytes of the input read from `pos` go in `buf`: half a page
+// off their offset in the input's pages. A copy whose destination had the
+// source's offset in the page (a buffer of its own mapping begins 16 bytes
+// into a page, and a band's rows often begin at a page) ran at a third of
+// the speed, its loads waiting on stores to the same page offset.
+uint8_t* Staggered(std::vector<uint8_t>& buf, int64_t pos, size_t count) {
+  constexpr uintptr_t kPage = 4096;
+  buf.resize(count + kPage);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(buf.data());
+  return buf.data() + ((static_cast<uintptr_t>(pos) + kPage / 2 - at) & (kPage - 1));
+}
+
+// A picture's palette after the data, as PaletteOut asks: a remark line,
+// then one line of R, G, B per colour (C: an array of its own).
+std::string PaletteText(const ListingOptions& options, const ValueFormat& values, std::string_view palette,
+                        const std::string& name) {
+  if (options.PaletteOut != PALETTE_VGA && options.PaletteOut != PALETTE_RGB) return {};
+  const SyntaxInfo& s = values.syntax();
+  const bool vga = options.PaletteOut == PALETTE_VGA, block = options.ConvertingMode == MODE_BLOCK;
+  const bool c = s.label == LabelForm::kCArray;
+  const std::string eol(values.eol());
+  const size_t colours = palette.size() / 3;
+  char line[96];
+  std::snprintf(line, sizeof line, " \xFE palette.........: %zu colour%s, %s", colours, colours == 1 ? "" : "s",
+                vga ? "6-bit VGA DAC" : "8-bit RGB");
+  std::string text = values.Comment(line, values.line_end_first(block));
+  if (c) text += "const unsigned char " + name + "_palette[] = {" + eol;
+  for (size_t i = 0; i < colours; ++i) {
+    uint8_t rgb[3];
+    for (int k = 0; k < 3; ++k) rgb[k] = static_cast<uint8_t>(static_cast<uint8_t>(palette[3 * i + k]) >> (vga ? 2 : 0));
+    char out[64];
+    // Block mode writes them as block rows, whole-file mode as byte lines.
+    char* p = block ? values.Rows(rgb, 0, 1, 3, out) : values.Line(s.line_prefix[0], rgb, 3, 1, out);
+    text.append(out, p);
+  }
+  if (c) text += CArrayEnd(eol, name + "_palette_len", static_cast<int64_t>(3 * colours), colours == 0);
+  return text;
+}
+
+}  // namespace
+
+const uint8_t* SectionInput::Bytes(int64_t pos, size_t count, size_t ask, int& error) {
+  if (at_ != nullptr && pos >= pos_ && static_cast<uint64_t>(pos - pos_) + count <= count_) return at_ + (pos - pos_);
+  at_ = Staggered(buf_, pos, ask);
+  if (!ReadZeroFilled(input_, pos, const_cast<uint8_t*>(at_), ask, error)) {
+    at_ = nullptr;
+    return nullptr;
+  }
+  pos_ = pos;
+  count_ = ask;
+  return at_;
+}
+
+FileResult Section::Write(SectionInput&, BufferedWriter&) const { return {}; }
+
+int64_t Section::Pieces(uint64_t) const { return Size() > 0 ? 1 : 0; }
+
+void Section::Piece(int64_t, uint64_t, uint64_t& begin, uint64_t& end) const {
+  begin = 0;
+  end = Size();
+}
+
+FileResult TextSection::Format(uint64_t begin, uint64_t end, SectionInput&, char* p) const {
+  std::memcpy(p, text_.data() + begin, static_cast<size_t>(end - begin));
+  return {};
+}
+
+TileTableSection::TileTableSection(const ValueFormat& values, std::string name, int64_t blocks, bool dd)
+    : values_(values), name_(std::move(name)), blocks_(blocks), dd_(dd) {
+  (values.line_end_first(true) ? before_ : after_) = values.eol();
+}
+
+uint64_t TileTableSection::Size() const {
+  return TileTableSize(values_.syntax().syntax, name_, blocks_, dd_, values_.eol().size());
+}
+
+FileResult TileTableSection::Write(SectionInput&, BufferedWriter& out) const {
+  PutTileTable(values_.syntax().syntax, name_, blocks_, dd_, before_, after_, out);
+  return {};
+}
+
+// Not cut into ranges; formatted whole for a range all the same.
+FileResult TileTableSection::Format(uint64_t begin, uint64_t end, SectionInput& input, char* p) const {
+  std::string text;
+  StringOutput output(text);
+  {
+    BufferedWriter out(output);
+    Write(input, out);
+  }
+  std::memcpy(p, text.data() + begin, static_cast<size_t>(end - begin));
+  return {};
+}
+
+ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputName input_name, const ListingDate& date,
+                         const ListingPicture* picture)
+    : values_(options) {
+  const SyntaxInfo& s = values_.syntax();
+  const bool block = options.ConvertingMode == MODE_BLOCK, whole = options.ConvertingMode == MODE_WHOLEFILE;
+  // A picture's body lists its indices, not the file's bytes.
+  const bool indices = picture != nullptr && (block || options.ListPixels == 1);
+  const int64_t body_length = indices ? static_cast<int64_t>(picture->pixels.size()) : length;
+  const bool c = s.label == LabelForm::kCArray, label = options.R_LabelName == 1;
+  const bool tiles = block && options.TileLabels == 1;
+  const std::string name = label || tiles ? DataName(options, input_name) : std::string();
+  const BlockGeometry grid = BlockGeometryOf(options.OptionsSettings);
+  const int type = TypeIndex(options.ConvertingType);
+  const ListedRange range = RangeOf(options, body_length);
+  int64_t items = 0;
+  if (block) {
+    items = grid.blocks() * grid.row_bytes * grid.rows;
+  } else if (type >= 0) {
+    const WholeFileCounts counts = CountWholeFileLines(options.ConvertingType, range.count);
+    items = counts.CHECK * ItemsOf(type).per_line + counts.REST;
+  }
+  // C has no empty array: no data is a null pointer (and a length of 0).
+  const bool c_array = c && label && !tiles, c_null = c_array && items == 0;
+  const std::string eol(values_.eol());
+  const std::string array_end = c_array && !c_null ? CArrayEnd(eol, name + "_len", items, false) : std::string();
+
+  // Every section of a listing, in order; a new kind of section goes here.
+  AddText(FrameHead(options, values_, length, input_name, date, indices ? body_length : -1, name, c_null));
+  if (whole && type >= 0) Add(std::make_unique<WholeFileSection>(values_, type, range));
+  if (whole) AddText(array_end);
+  if (block) {
+    auto blocks = std::make_unique<BlocksSection>(values_, grid, tiles, name);
+    std::string after = grid.blocks() > 0 ? blocks->block_close() : std::string();
+    Add(std::move(blocks));
+    after += array_end;
+    const bool dd = options.TileTableDD == 1;
+    if (tiles && c) after += "const unsigned char *const " + name + "_table[] = {" + eol;
+    else if (tiles) {
+      const std::string table = LabelLine(s.syntax, name + "_table", dd ? TYPE_DWORD : TYPE_WORD);
+      after += values_.line_end_first(true) ? eol + table : table + eol;
+    }
+    AddText(after);
+    if (tiles) Add(std::make_unique<TileTableSection>(values_, name, grid.blocks(), dd));
+    if (tiles && c) AddText(CArrayEnd(eol, name + "_table_len", grid.blocks(), grid.blocks() == 0));
+  }
+  if (picture != nullptr)
+    AddText(PaletteText(options, values_, picture->palette, name.empty() ? DataName(options, input_name) : name));
+  AddText(EndOfFileLine(values_));
+}
+
+void ListingPlan::Add(std::unique_ptr<Section> section) {
+  if (section->Size() > 0) sections_.push_back(std::move(section));
+}
+
+void ListingPlan::AddText(std::string text) {
+  if (!text.empty()) sections_.push_back(std::make_unique<TextSection>(std::move(text)));
+}
+
+uint64_t ListingPlan::Size() const {
+  uint64_t size = 0;
+  for (const auto& section : sections_) size += section->Size();
+  return size;
+}
+
+bool ListingPlan::Ranged() const {
+  return std::all_of(sections_.begin(), sections_.end(), [](const auto& s) { return s->Ranged(); });
+}
+
+FileResult WritePlan(const ListingPlan& plan, ListingInput& input, BufferedWriter& out) {
+  SectionInput in(input, true);
+  for (const auto& section : plan.sections()) {
+    if (!section->Ranged()) {
+      const FileResult result = section->Write(in, out);
+      if (!result.ok()) return result;
+      continue;
+    }
+    // In pieces that fill the output buffer to its end, so that every
+    // write but the last is a whole buffer.
+    const uint64_t size = section->Size();
+    for (uint64_t at = 0; at < size && !out.failed();) {
+      const uint64_t room = out.Room() > 0 ? out.Room() : BufferedWriter::kSize;
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(room, size - at));
+      char* p = out.Reserve(n);
+      const FileResult result = section->Format(at, at + n, in, p);
+      if (!result.ok()) return result;
+      out.Commit(p + n);
+      at += n;
+    }
+    if (out.failed()) return {};
+  }
+  return {};
+}
+
+uint64_t ListingSize(const ListingOptions& options, int64_t length, InputName input_name, const ListingDate& date,
+                     const ListingPicture* picture) {
+  return ListingPlan(options, length, input_name, date, picture).Size();
+}
+
+}  // namespace terevox

@@ -1,0 +1,52 @@
+// The plan of one listing, built once: its sections in order. The
+// sequential writer (WritePlan) and the parallel one walk it; its size is
+// the sum of theirs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/date.h"
+#include "engine/io.h"
+#include "engine/listing/section.h"
+#include "engine/listing/texts.h"
+#include "engine/listing/values.h"
+#include "engine/result.h"
+#include "engine/state.h"
+#include "engine/writer.h"
+
+namespace terevox {
+
+class ListingPlan {
+ public:
+  // The listing of an input of `length` bytes; `picture` (may be null) as
+  // for WriteListing.
+  ListingPlan(const ListingOptions& options, int64_t length, InputName input_name, const ListingDate& date,
+              const ListingPicture* picture = nullptr);
+  ListingPlan(const ListingPlan&) = delete;
+  ListingPlan& operator=(const ListingPlan&) = delete;
+
+  const std::vector<std::unique_ptr<Section>>& sections() const { return sections_; }
+  uint64_t Size() const;
+  // Whether every section takes any range (the parallel writer's need).
+  bool Ranged() const;
+
+ private:
+  void Add(std::unique_ptr<Section> section);
+  void AddText(std::string text);
+
+  ValueFormat values_;
+  std::vector<std::unique_ptr<Section>> sections_;
+};
+
+// Writes every section in order through `out`, reading the body from
+// `input`; stops at the first failed read or write.
+FileResult WritePlan(const ListingPlan& plan, ListingInput& input, BufferedWriter& out);
+
+// The exact size in bytes of the listing for an input of `length` bytes,
+// computed without writing it.
+uint64_t ListingSize(const ListingOptions& options, int64_t length, InputName input_name,
+                     const ListingDate& date, const ListingPicture* picture = nullptr);
+
+}  // namespace terevox

@@ -82,18 +82,24 @@ void ReadUncompressed(Reader& in, Picture& picture, Rows& rows) {
   }
 }
 
-// RLE8 and RLE4: runs and escapes; pixels a jump passes over stay 0.
+// RLE8 and RLE4: runs and escapes; pixels a jump passes over stay 0. A run
+// may reach into the row's padding up to its whole 32-bit words (as
+// ImageMagick writes them); the pixels there are dropped.
 void ReadRle(Reader& in, Picture& picture, Rows& rows) {
   const bool nibbles = picture.bits == 4;
   const uint32_t width = picture.width;
   const uint32_t height = picture.height;
+  const auto padded = static_cast<uint32_t>(Stride(picture) * 8 / static_cast<size_t>(picture.bits));
   uint32_t x = 0;
   uint32_t y = 0;
   auto next = [&](uint8_t& out) {
     if (!in.Byte(out)) Fail("BMP data ends in row %u of %u", y + 1, height);
   };
   auto room = [&](uint32_t count) {
-    if (y >= height || count > width - x) Fail("BMP run overruns row %u", y + 1);
+    if (y >= height || count > padded - x) Fail("BMP run overruns row %u", y + 1);
+  };
+  auto put = [&](uint32_t i, uint8_t v) {
+    if (x + i < width) rows.Row(y)[x + i] = v;
   };
   while (y < height) {
     uint8_t count;
@@ -102,9 +108,8 @@ void ReadRle(Reader& in, Picture& picture, Rows& rows) {
     next(value);
     if (count > 0) {
       room(count);
-      uint8_t* out = rows.Row(y) + x;
       for (uint32_t i = 0; i < count; ++i)
-        out[i] = nibbles ? static_cast<uint8_t>(i % 2 == 0 ? value >> 4 : value & 15) : value;
+        put(i, nibbles ? static_cast<uint8_t>(i % 2 == 0 ? value >> 4 : value & 15) : value);
       x += count;
     } else if (value == 0) {  // end of line
       x = 0;
@@ -116,22 +121,22 @@ void ReadRle(Reader& in, Picture& picture, Rows& rows) {
       uint8_t dy;
       next(dx);
       next(dy);
-      if (dx > width - x || dy > height - y) Fail("BMP jump leaves the picture in row %u", y + 1);
+      if (uint64_t{x} + dx > width || dy > height - y) Fail("BMP jump leaves the picture in row %u", y + 1);
       x += dx;
       y += dy;
     } else {  // literal pixels, padded to an even number of bytes
       room(value);
-      uint8_t* out = rows.Row(y) + x;
       const uint32_t bytes = nibbles ? (value + 1u) / 2 : value;
       uint8_t b = 0;
       for (uint32_t i = 0; i < value; ++i) {
         if (!nibbles) {
-          next(out[i]);
+          next(b);
+          put(i, b);
         } else if (i % 2 == 0) {
           next(b);
-          out[i] = static_cast<uint8_t>(b >> 4);
+          put(i, static_cast<uint8_t>(b >> 4));
         } else {
-          out[i] = b & 15;
+          put(i, b & 15);
         }
       }
       if (bytes % 2 == 1) next(b);

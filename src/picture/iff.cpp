@@ -16,7 +16,12 @@ struct Chunks {
   uint64_t body = 0;
   uint64_t body_size = 0;
   bool have_body = false;
+  uint32_t viewport_modes = 0;  // CAMG: the Amiga display mode
 };
+
+// The CAMG mode bit of hold-and-modify pictures, whose pixels change the
+// colour of the one before rather than name one.
+constexpr uint32_t kHam = 0x800;
 
 Chunks ReadChunks(Reader& in, Picture& picture) {
   const char* name = FormatName(picture.format);
@@ -40,6 +45,9 @@ Chunks ReadChunks(Reader& in, Picture& picture) {
         if (!in.Bytes(rgb, 3)) Fail("%s palette is cut short", name);
         picture.palette.push_back({rgb[0], rgb[1], rgb[2]});
       }
+    } else if (id == "CAMG" && size >= 4) {
+      uint8_t mode[4];
+      if (in.Bytes(mode, 4)) c.viewport_modes = Be32(mode);
     } else if (id == "BODY") {
       c.body = start;
       c.body_size = size;
@@ -49,7 +57,6 @@ Chunks ReadChunks(Reader& in, Picture& picture) {
   }
   if (!c.have_header) Fail("%s has no BMHD header", name);
   if (!c.have_body) Fail("%s has no BODY", name);
-  if (picture.palette.empty()) Fail("%s has no CMAP palette", name);
   return c;
 }
 
@@ -103,8 +110,12 @@ void DecodeIff(Source& source, Picture& picture, uint64_t max_pixels) {
   const int compression = c.header[10];
   if (compression > 1) Fail("%s compression %d is not supported", name, compression);
   const bool chunky = picture.format == Format::kPbm;
+  // Without a palette: 24 planes of red, green and blue (32 with alpha).
+  if (!chunky && (planes == 24 || planes == 32)) Fail("true-colour %s (%d planes) is not indexed", name, planes);
   if (chunky ? planes != 8 : planes < 1 || planes > 8)
     Fail("%s with %d bit planes is not supported", name, planes);
+  if (!chunky && (c.viewport_modes & kHam) != 0) Fail("HAM %s is not supported", name);
+  if (picture.palette.empty()) Fail("%s has no CMAP palette", name);
   picture.bits = planes;
   SetSize(picture, Be16(c.header), Be16(c.header + 2), max_pixels);
   const uint32_t width = picture.width;

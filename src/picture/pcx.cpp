@@ -31,10 +31,14 @@ void ReadPalette(Source& source, Picture& picture, const uint8_t* header) {
     for (size_t i = 0; i < 256; ++i) picture.palette.push_back({tail[1 + 3 * i], tail[2 + 3 * i], tail[3 + 3 * i]});
     return;
   }
-  bool blank = true;
-  for (int i = 0; i < 48; ++i) blank = blank && header[16 + i] == 0;
-  // Version 3 carries no palette; neither does a header palette of zeros.
-  if (header[1] == 3 || blank) {
+  const auto zeros = [header](int count) {
+    for (int i = 0; i < count; ++i)
+      if (header[16 + i] != 0) return false;
+    return true;
+  };
+  // Version 3 carries no palette; neither does a header palette of zeros,
+  // nor a 1-bit one whose two colours are both black (as PIL writes it).
+  if (header[1] == 3 || zeros(48) || (bits == 1 && zeros(6))) {
     if (bits == 1) {
       picture.palette = {{0, 0, 0}, {255, 255, 255}};
     } else {

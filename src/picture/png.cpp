@@ -163,7 +163,11 @@ void DecodePng(Source& source, Picture& picture, uint64_t max_pixels) {
 
   const bool chunky = indexed || grey;
   const int fmt = chunky ? SPNG_FMT_PNG : SPNG_FMT_RGBA8;
-  if (int e = spng_decode_image(ctx, nullptr, 0, fmt, SPNG_DECODE_PROGRESSIVE)) Raise(stream, e, "in its header");
+  // Starting the decode reads the first piece of the data chunks (libspng
+  // takes up to 8 KiB at once): an end there is an end in the pixel data,
+  // though which row it cuts is not known yet.
+  if (int e = spng_decode_image(ctx, nullptr, 0, fmt, SPNG_DECODE_PROGRESSIVE))
+    Raise(stream, e, e == SPNG_IO_EOF || e == SPNG_EOF ? "in its first data chunk" : "in its header");
   size_t image_bytes = 0;
   if (int e = spng_decoded_image_size(ctx, fmt, &image_bytes)) Raise(stream, e, "in its header");
   const size_t row_bytes = image_bytes / height;

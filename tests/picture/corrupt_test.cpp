@@ -47,6 +47,15 @@ std::string PngHeaderOnly(uint32_t width, uint32_t height, bool row = false) {
   return f;
 }
 
+// An IFF file with one more chunk (after the form type), its FORM size
+// grown to match.
+std::string WithIffChunk(const std::string& f, const std::string& chunk) {
+  std::string out = f.substr(0, 12) + chunk + f.substr(12);
+  std::string size;
+  Put32be(size, static_cast<uint32_t>(out.size() - 8));
+  return Patch(out, 4, size);
+}
+
 // The IDAT of a PNG made by PngFile: where its data starts (unused where a
 // fuzzing build skips the checksum cases).
 [[maybe_unused]] size_t IdatData(const std::string& png) { return png.find("IDAT") + 4; }
@@ -138,6 +147,8 @@ std::vector<Bad> BadPictures() {
 #endif
       {"png without end", png.substr(0, png.size() - 12), "PNG data ends after its pixels"},
       {"png truncated", PngFile(tall16, {.idat_bytes = 100}).substr(0, 600), "PNG data ends in row "},
+      // libspng reads a small data chunk whole before it gives a row.
+      {"png with its one data chunk cut", png.substr(0, IdatData(png) + 20), "PNG data ends in its first data chunk"},
       {"png index beyond the palette", PngFile(ilbm_beyond), "PNG pixel 5 in row 1 uses colour 4, the palette has 4"},
       {"png width 0", PngHeaderOnly(0, 5), "PNG is damaged in its header: "},
       {"png beyond 2^28 pixels", PngHeaderOnly(20000, 20000), "PNG is 20000 x 20000 pixels, more than 2^28"},
@@ -157,7 +168,15 @@ std::vector<Bad> BadPictures() {
       {"pbm beyond 2^28 pixels", Patch(pbm, bmhd, Be16(65535) + Be16(65535)), "PBM is 65535 x 65535 pixels, more than 2^28"},
       {"pbm planes not 8", Patch(pbm, bmhd + 8, "\x04"), "PBM with 4 bit planes is not supported"},
       {"ilbm 24 planes", Patch(IffFile(small, {.ilbm = true, .planes = 4}), bmhd + 8, "\x18"),
-       "ILBM with 24 bit planes is not supported"},
+       "true-colour ILBM (24 planes) is not indexed"},
+      {"ilbm 24 planes without a palette", [&] {
+         const std::string f = Patch(IffFile(small, {.ilbm = true, .planes = 4}), bmhd + 8, "\x18");
+         return Patch(f, f.find("CMAP"), "XMAP");
+       }(), "true-colour ILBM (24 planes) is not indexed"},
+      {"ilbm 12 planes", Patch(IffFile(small, {.ilbm = true, .planes = 4}), bmhd + 8, "\x0c"),
+       "ILBM with 12 bit planes is not supported"},
+      {"ilbm HAM", WithIffChunk(IffFile(Pattern(8, 6, 16), {.ilbm = true, .planes = 6}), IffChunk("CAMG", std::string("\0\0\x08\0", 4))),
+       "HAM ILBM is not supported"},
       {"pbm no CMAP", Patch(pbm, pbm.find("CMAP"), "XMAP"), "PBM has no CMAP palette"},
       {"pbm no BODY", Patch(pbm, pbm.find("BODY"), "XODY"), "PBM has no BODY"},
       {"pbm no BMHD", Patch(pbm, pbm.find("BMHD"), "XMHD"), "PBM has no BMHD header"},

@@ -120,6 +120,13 @@ TEST(PictureDecode, DefaultAndRampPalettes) {
   const Decoded mono = DecodeBytes(PcxFile(Pattern(8, 2, 2), {.depth = 1, .version = 3}));
   ASSERT_EQ(mono.status, Decoded::kPicture);
   EXPECT_EQ(mono.picture.palette, (std::vector<picture::Colour>{{0, 0, 0}, {255, 255, 255}}));
+  // PIL's 1-bit PCX: a version 2 header with eight black colours, then
+  // eight white ones.
+  std::string pil = PcxFile(Pattern(8, 2, 2), {.depth = 1, .version = 2});
+  pil.replace(16, 48, std::string(24, '\0') + std::string(24, '\xff'));
+  const Decoded pil_mono = DecodeBytes(pil);
+  ASSERT_EQ(pil_mono.status, Decoded::kPicture);
+  EXPECT_EQ(pil_mono.picture.palette, (std::vector<picture::Colour>{{0, 0, 0}, {255, 255, 255}}));
   for (int depth : {2, 8}) {
     const Decoded grey = DecodeBytes(PngFile(Pattern(8, 2, 1u << depth), {.kind = PngKind::kGrey, .depth = depth}));
     ASSERT_EQ(grey.status, Decoded::kPicture) << grey.error;
@@ -194,6 +201,19 @@ TEST(PictureDecode, BmpRleJumpLeavesPixelsAtZero) {
   const Decoded d = DecodeBytes(f);
   ASSERT_EQ(d.status, Decoded::kPicture) << d.error;
   EXPECT_EQ(d.picture.pixels, (std::vector<uint8_t>{0, 0, 0, 7, 5, 5, 0, 0}));
+}
+
+TEST(PictureDecode, BmpRleRunsIntoTheRowPaddingAreDropped) {
+  // 5 x 2, RLE8, bottom up, as ImageMagick codes it: runs to the end of the
+  // row's 32-bit words (one of 8; one of 6 across the edge and one of 2 in
+  // the padding alone); the 3 pixels in the padding go.
+  std::string f = BmpFile(Pattern(5, 2, 8), {.compression = 1});
+  const size_t offset = 14 + 40 + 256 * 4;
+  f.resize(offset);
+  f += std::string("\x08\x03\x00\x00\x06\x04\x02\x06\x00\x00\x00\x01", 12);
+  const Decoded d = DecodeBytes(f);
+  ASSERT_EQ(d.status, Decoded::kPicture) << d.error;
+  EXPECT_EQ(d.picture.pixels, (std::vector<uint8_t>{4, 4, 4, 4, 4, 3, 3, 3, 3, 3}));
 }
 
 // A header's size is checked against what the file's data can hold before

@@ -216,7 +216,7 @@ std::string FrameHead(const ListingOptions& options, const ValueFormat& values, 
     return head + LabelLine(s.syntax, std::string_view(options.ASM_LabelName, n), options.ConvertingType) + eol;
   }
   // C: with tile labels each block is its own array.
-  const int8_t type = block ? int8_t{TYPE_BYTE} : options.ConvertingType;
+  const ConvertingTypeCode type = block ? TYPE_BYTE : options.ConvertingType;
   if (c_null)
     head += std::string("const ") + s.directive[IndexOr0(type)] + " *const " + std::string(name) + " = NULL;" + eol +
             "const size_t " + std::string(name) + "_len = 0;" + eol;

@@ -4,6 +4,15 @@
 
 namespace terevox::pixels {
 
+BlockLines Layout::Lines(int64_t width, int64_t height) const {
+  const int64_t line = LineBytes(width), bytes = BlockBytes(width, height);
+  BlockLines lines;
+  lines.count = 1;
+  // Lines of no bytes (a block 0 pixels wide) are still its rows.
+  lines.runs[0] = {line > 0 ? bytes / line : (height > 0 ? height : 0), line};
+  return lines;
+}
+
 int64_t ChunkyLayout::BlockBytes(int64_t width, int64_t height) const {
   return height > 0 ? LineBytes(width) * height : 0;
 }

@@ -6,6 +6,7 @@
 // more implementation of this interface.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -19,22 +20,45 @@ struct PixelFault {
   int colour = 0;
 };
 
+// A run of lines of a block's listing that hold the same number of bytes.
+struct LineRun {
+  int64_t lines = 0;
+  int64_t bytes = 0;
+};
+
+// How a block's bytes are cut into the listing's lines, in order: one run for
+// most layouts; mode X has one a plane, as its planes' rows differ in length
+// when the width is not a multiple of 4.
+struct BlockLines {
+  std::array<LineRun, 4> runs{};
+  int count = 0;
+  int64_t Bytes() const {
+    int64_t n = 0;
+    for (int i = 0; i < count; ++i) n += runs[static_cast<size_t>(i)].lines * runs[static_cast<size_t>(i)].bytes;
+    return n;
+  }
+};
+
 class Layout {
  public:
   virtual ~Layout() = default;
 
   // "chunky".
   virtual std::string_view Name() const = 0;
+  // Bits a pixel: 8 for chunky.
+  virtual int Bits() const { return 8; }
   // Colours an index can name: 256 for chunky, 2^bits for a packed layout.
   virtual int Colours() const = 0;
 
   // Bytes one line of a block's listing holds: a row of `width` pixels for
-  // chunky; one plane's row for a planar layout. Every such line starts on
-  // a byte boundary.
+  // chunky; one plane's row for a planar layout (the longest, where they
+  // differ). Every such line starts on a byte boundary.
   virtual int64_t LineBytes(int64_t width) const = 0;
-  // Bytes a whole block of `width` x `height` pixels becomes; a multiple of
-  // LineBytes(width).
+  // Bytes a whole block of `width` x `height` pixels becomes.
   virtual int64_t BlockBytes(int64_t width, int64_t height) const = 0;
+  // The lines a block of `width` x `height` pixels is listed as; their bytes
+  // add up to BlockBytes. By default lines of LineBytes(width) each.
+  virtual BlockLines Lines(int64_t width, int64_t height) const;
 
   // Turns the block's `height` rows of `width` indices (row y at
   // rows + y * stride) into BlockBytes(width, height) bytes at `out`. False

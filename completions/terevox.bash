@@ -13,6 +13,7 @@ declare -gA _terevox_values=(
   [--syntax]="classic masm nasm gas ca65 c"  [--radix]="16"
   [--tile-table]="dw dd"          [--offset]=""  [--length]=""
   [--palette]="vga rgb"            [--jobs]=""
+  [--depfile]="@files"             [--save-recipe]="@files"
 )
 # Options without a value.
 _terevox_flags="--no-blkinfo --no-filesize --no-date --no-filename --no-label
@@ -43,7 +44,8 @@ _terevox() {
     fi
     return
   fi
-  if [[ $k == "$COMP_CWORD" && $cur == -?* ]]; then
+  # A lone "-" offers the options too.
+  if [[ $k == "$COMP_CWORD" && $cur == -* ]]; then
     local words="$_terevox_flags" name
     for name in "${!_terevox_values[@]}"; do
       [[ $name == --* ]] && words+=" $name=" || words+=" $name"

@@ -2,9 +2,11 @@
 // a usage error names its problem, an accepted command line holds only
 // values the program allows, and writing the accepted settings back as a
 // canonical command line parses to the same action and settings, whatever
-// the action (a listing, --decode, --info).
+// the action (a listing, --decode, --info), and so does the recipe of the
+// accepted settings read back.
 //
-// Input: the arguments, separated by NUL bytes.
+// Input: the arguments, separated by NUL bytes; the same bytes are also the
+// text of a recipe, whose words are parsed as the command line.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 
 #include "cli/options.h"
 #include "base/cp437.h"
+#include "engine/recipe.h"
 
 namespace {
 
@@ -119,6 +122,59 @@ std::vector<std::string> Canonical(const ParsedCommandLine& r) {
   return out;
 }
 
+// The recipe of the accepted settings, with the operands after it.
+std::vector<std::string> FromRecipe(const ParsedCommandLine& r, const std::vector<std::string_view>& args) {
+  const RecipeWords words = SplitRecipe(RecipeText(r));
+  if (!words.error.empty()) Fail("a saved recipe does not split", args);
+  std::vector<std::string> out;
+  for (const RecipeWord& w : words.words) out.push_back(w.text);
+  out.insert(out.end(), {"--", r.input});
+  if (r.action != ParsedCommandLine::kInfo) out.push_back(r.output);
+  return out;
+}
+
+void Check(const std::vector<std::string_view>& args) {
+  // A recipe would be read from wherever the fuzzer runs.
+  for (std::string_view a : args) {
+    if (a == "--") break;
+    if (!a.empty() && a[0] == '@') return;
+  }
+  const ParsedCommandLine r = ParseCommandLine(args);
+  switch (r.action) {
+    case ParsedCommandLine::kUsageError:
+      if (r.error.empty()) Fail("usage error without a text", args);
+      return;
+    case ParsedCommandLine::kHelp:
+    case ParsedCommandLine::kVersion:
+      return;
+    case ParsedCommandLine::kDecode:
+      // A listing back to bytes: both operands, as for a conversion (empty
+      // names are operands too; opening them fails with the file's name),
+      // which the round trip below checks.
+      if (!r.decode) Fail("decode action without --decode", args);
+      break;
+    case ParsedCommandLine::kInfo:
+      if (!r.info) Fail("info action without --info", args);
+      break;
+    case ParsedCommandLine::kSaveRecipe:
+      if (r.save_recipe.empty()) Fail("save action without --save-recipe", args);
+      CheckAllowed(r, args);
+      return;
+    case ParsedCommandLine::kScreen:
+      Fail("the full-screen program without a recipe", args);
+    case ParsedCommandLine::kConvert:
+      break;
+  }
+  CheckAllowed(r, args);
+
+  for (const std::vector<std::string>& form : {Canonical(r), FromRecipe(r, args)}) {
+    const std::vector<std::string_view> again_args(form.begin(), form.end());
+    const ParsedCommandLine again = ParseCommandLine(again_args);
+    if (again.action != r.action) Fail("the canonical form of an accepted line is refused or does another thing", args);
+    if (!SameSettings(r, again)) Fail("the canonical form parses to other settings", args);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -133,33 +189,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       start = end + 1;
     }
   }
+  Check(args);
 
-  const ParsedCommandLine r = ParseCommandLine(args);
-  switch (r.action) {
-    case ParsedCommandLine::kUsageError:
-      if (r.error.empty()) Fail("usage error without a text", args);
-      return 0;
-    case ParsedCommandLine::kHelp:
-    case ParsedCommandLine::kVersion:
-      return 0;
-    case ParsedCommandLine::kDecode:
-      // A listing back to bytes: both operands, as for a conversion (empty
-      // names are operands too; opening them fails with the file's name),
-      // which the round trip below checks.
-      if (!r.decode) Fail("decode action without --decode", args);
-      break;
-    case ParsedCommandLine::kInfo:
-      if (!r.info) Fail("info action without --info", args);
-      break;
-    case ParsedCommandLine::kConvert:
-      break;
+  const RecipeWords recipe = SplitRecipe(text);
+  if (!recipe.error.empty() &&
+      (recipe.error_line < 1 || (!recipe.words.empty() && recipe.error_line < recipe.words.back().line)))
+    Fail("a recipe's error names no line, or one before its last word", args);
+  if (recipe.error.empty()) {
+    std::vector<std::string_view> words;
+    for (const RecipeWord& w : recipe.words) words.push_back(w.text);
+    Check(words);
   }
-  CheckAllowed(r, args);
-
-  const std::vector<std::string> canonical = Canonical(r);
-  const std::vector<std::string_view> again_args(canonical.begin(), canonical.end());
-  const ParsedCommandLine again = ParseCommandLine(again_args);
-  if (again.action != r.action) Fail("the canonical form of an accepted line is refused or does another thing", args);
-  if (!SameSettings(r, again)) Fail("the canonical form parses to other settings", args);
   return 0;
 }

@@ -17,9 +17,12 @@
 #include "cli/picture_input.h"
 #include "cli/preview.h"
 #include "cli/report.h"
+#include "engine/depfile.h"
 #include "engine/files.h"
 #include "engine/listing.h"
 #include "engine/output_file.h"
+#include "engine/recipe.h"
+#include "engine/text_file.h"
 
 namespace terevox {
 
@@ -93,24 +96,19 @@ class ProgressLine : public RunProgress {
   bool shown_ = false;
 };
 
-}  // namespace
+// --depfile, after a run that succeeded (`status` 0); a failed run writes
+// none and leaves an old one as it was.
+int WriteDepfile(const ParsedCommandLine& cmd, int status) {
+  if (status != 0 || cmd.depfile.empty()) return status;
+  const std::optional<std::string> text = DepfileText(DepfileTarget(cmd), DepfilePrerequisites(cmd));
+  return ReportFileResult(WriteTextFile(cmd.depfile, text.value_or("")), "", Quoted(cmd.depfile));
+}
 
-int RunBatch(int argc, char** argv) {
-  // Before anything is opened: a closed standard output would otherwise be
-  // the number the input gets.
-  const bool stdout_open = fcntl(STDOUT_FILENO, F_GETFD) >= 0;
-  std::vector<std::string_view> args;
-  for (int k = 1; k < argc; ++k) args.emplace_back(argv[k]);
-  const ParsedCommandLine cmd = ParseCommandLine(args);
-  switch (cmd.action) {
-    case ParsedCommandLine::kHelp: return WriteText(BatchHelp());
-    case ParsedCommandLine::kVersion: return WriteText(kBuildVersionText);
-    case ParsedCommandLine::kUsageError:
-      return UsageFail("%s", cmd.error.c_str());
-    case ParsedCommandLine::kDecode: return RunDecode(cmd);
-    case ParsedCommandLine::kInfo: return RunInfo(cmd);
-    case ParsedCommandLine::kConvert: break;
-  }
+int SaveRecipe(const ParsedCommandLine& cmd) {
+  return ReportFileResult(WriteTextFile(cmd.save_recipe, RecipeText(cmd)), "", Quoted(cmd.save_recipe));
+}
+
+int RunListing(const ParsedCommandLine& cmd, bool stdout_open) {
   ListingDate date;
   if (SourceDateEpoch(date) == EpochSetting::kInvalid) {
     return UsageFail("SOURCE_DATE_EPOCH '%s' is not a number of seconds from 1970 to the end of 9999",
@@ -149,6 +147,29 @@ int RunBatch(int argc, char** argv) {
                                    progress ? &*progress : nullptr, picture.used ? &picture.listing : nullptr);
   progress.reset();
   return ReportFileResult(r, in_name, out_name);
+}
+
+}  // namespace
+
+int RunBatch(int argc, char** argv, std::optional<ListingOptions>& screen) {
+  // Before anything is opened: a closed standard output would otherwise be
+  // the number the input gets.
+  const bool stdout_open = fcntl(STDOUT_FILENO, F_GETFD) >= 0;
+  std::vector<std::string_view> args;
+  for (int k = 1; k < argc; ++k) args.emplace_back(argv[k]);
+  const ParsedCommandLine cmd = ParseCommandLine(args);
+  switch (cmd.action) {
+    case ParsedCommandLine::kHelp: return WriteText(BatchHelp());
+    case ParsedCommandLine::kVersion: return WriteText(kBuildVersionText);
+    case ParsedCommandLine::kUsageError:
+      return UsageFail("%s", cmd.error.c_str());
+    case ParsedCommandLine::kDecode: return WriteDepfile(cmd, RunDecode(cmd));
+    case ParsedCommandLine::kInfo: return RunInfo(cmd);
+    case ParsedCommandLine::kSaveRecipe: return SaveRecipe(cmd);
+    case ParsedCommandLine::kScreen: screen = cmd.options; return 0;
+    case ParsedCommandLine::kConvert: break;
+  }
+  return WriteDepfile(cmd, RunListing(cmd, stdout_open));
 }
 
 }  // namespace terevox

@@ -3,10 +3,15 @@
 // when asked.
 #pragma once
 
+#include <optional>
+
+#include "engine/state.h"
+
 namespace terevox {
 
 // Runs the command line; returns the exit status (0 done, 1 file error,
-// 2 usage error).
-int RunBatch(int argc, char** argv);
+// 2 usage error). A recipe without operands (terevox @FILE) runs nothing:
+// its settings go into `screen` for the full-screen program.
+int RunBatch(int argc, char** argv, std::optional<ListingOptions>& screen);
 
 }  // namespace terevox

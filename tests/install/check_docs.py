@@ -177,6 +177,10 @@ def check_bash(options, cwd):
         fail(f"bash completion of '--' does not offer {name}")
     for name in sorted(set(got) - set(expected)):
         fail(f"bash completion of '--' offers {name}, which --help does not list so")
+    # A lone "-" offers every option, short and long.
+    everything = sorted(expected + [o.short for o in options if o.short])
+    if sorted(bash_complete([], "-", cwd)) != everything:
+        fail(f"bash completion of '-': {bash_complete([], '-', cwd)}, expected {everything}")
     for o in options:
         if o.short and bash_complete([], o.short, cwd) != [o.short]:
             fail(f"bash completion does not offer {o.short}")

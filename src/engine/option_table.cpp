@@ -1,0 +1,339 @@
+#include "engine/option_table.h"
+
+#include <cstring>
+
+#include "base/cp437.h"
+#include "engine/listing/syntax.h"
+
+namespace terevox {
+
+namespace {
+
+std::string Invalid(std::string_view value, std::string_view shown, const char* what) {
+  return "invalid value '" + std::string(value) + "' for " + std::string(shown) + " (" + what + ")";
+}
+
+// A block option: decimal digits only; leading zeros as in the panel's
+// "00032" are fine.
+template <int16_t OptionsSettingsRecord::*field>
+bool SetNumber(std::string_view value, std::string_view shown, OptionValues& v, std::string& error) {
+  bool ok = !value.empty();
+  int n = 0;
+  for (char c : value) {
+    ok = ok && c >= '0' && c <= '9' && n <= kOptionMax;
+    if (ok) n = n * 10 + (c - '0');
+  }
+  if (!ok || n > kOptionMax) {
+    error = Invalid(value, shown, "a number 0-9999");
+    return false;
+  }
+  v.options.OptionsSettings.*field = static_cast<int16_t>(n);
+  return true;
+}
+
+template <int16_t OptionsSettingsRecord::*field>
+std::optional<std::string> ShowNumber(const OptionValues& v) {
+  return std::to_string(v.options.OptionsSettings.*field);
+}
+
+template <int8_t ListingOptions::*remark>
+bool SwitchOff(std::string_view, std::string_view, OptionValues& v, std::string&) {
+  v.options.*remark = 0;
+  return true;
+}
+
+template <int8_t ListingOptions::*remark>
+std::optional<std::string> ShowOff(const OptionValues& v) {
+  if (v.options.*remark == 0) return "";
+  return std::nullopt;
+}
+
+template <int8_t ListingOptions::*option>
+bool SwitchOn(std::string_view, std::string_view, OptionValues& v, std::string&) {
+  v.options.*option = 1;
+  return true;
+}
+
+template <int8_t ListingOptions::*option>
+std::optional<std::string> ShowOn(const OptionValues& v) {
+  if (v.options.*option == 1) return "";
+  return std::nullopt;
+}
+
+template <bool OptionValues::*flag>
+bool Flag(std::string_view, std::string_view, OptionValues& v, std::string&) {
+  v.*flag = true;
+  return true;
+}
+
+template <bool OptionValues::*flag>
+std::optional<std::string> ShowFlag(const OptionValues& v) {
+  if (v.*flag) return "";
+  return std::nullopt;
+}
+
+// The syntax a listing is written in, and the one --decode reads.
+bool SetSyntax(std::string_view value, std::string_view, OptionValues& v, std::string& error) {
+  if (const SyntaxInfo* s = FindSyntax(value)) {
+    v.options.ListingSyntax = s->syntax;
+    v.syntax_given = true;
+    return true;
+  }
+  error = "invalid syntax '" + std::string(value) + "' (" + SyntaxNames() + ")";
+  return false;
+}
+
+// Given, or chosen on the screen's panel (which has no "given").
+std::optional<std::string> ShowSyntax(const OptionValues& v) {
+  if (!v.syntax_given && v.options.ListingSyntax == Syntax::kClassic) return std::nullopt;
+  return std::string(SyntaxOf(v.options.ListingSyntax).name);
+}
+
+template <typename Code>
+struct NamedCode {
+  std::string_view name;
+  Code code;
+};
+constexpr NamedCode<ConvertingModeCode> kModes[] = {{"whole", MODE_WHOLEFILE}, {"block", MODE_BLOCK}};
+constexpr NamedCode<ConvertingTypeCode> kTypes[] = {{"byte", TYPE_BYTE}, {"word", TYPE_WORD}, {"dword", TYPE_DWORD}};
+constexpr NamedCode<PaletteOutCode> kPalettes[] = {{"vga", PALETTE_VGA}, {"rgb", PALETTE_RGB}};
+constexpr NamedCode<int8_t> kTileTables[] = {{"dw", 0}, {"dd", 1}};
+
+// A field chosen by name from `codes`; `choices` for the message.
+template <const auto& codes, auto ListingOptions::*field>
+bool Choose(std::string_view value, std::string_view what, OptionValues& v, std::string& error, const char* choices) {
+  for (const auto& c : codes) {
+    if (value == c.name) {
+      v.options.*field = c.code;
+      return true;
+    }
+  }
+  error = "invalid " + std::string(what) + " '" + std::string(value) + "' (" + choices + ")";
+  return false;
+}
+
+template <const auto& codes, auto ListingOptions::*field>
+std::optional<std::string> ShowChoice(const OptionValues& v) {
+  for (const auto& c : codes)
+    if (v.options.*field == c.code) return std::string(c.name);
+  return std::nullopt;  // PALETTE_NONE
+}
+
+bool SetMode(std::string_view value, std::string_view, OptionValues& v, std::string& error) {
+  return Choose<kModes, &ListingOptions::ConvertingMode>(value, "mode", v, error, "whole or block");
+}
+bool SetType(std::string_view value, std::string_view, OptionValues& v, std::string& error) {
+  return Choose<kTypes, &ListingOptions::ConvertingType>(value, "type", v, error, "byte, word or dword");
+}
+bool SetPalette(std::string_view value, std::string_view, OptionValues& v, std::string& error) {
+  return Choose<kPalettes, &ListingOptions::PaletteOut>(value, "palette", v, error, "vga or rgb");
+}
+bool SetTileTable(std::string_view value, std::string_view, OptionValues& v, std::string& error) {
+  return Choose<kTileTables, &ListingOptions::TileTableDD>(value, "tile table", v, error, "dw or dd");
+}
+
+// A byte count: decimal or 0x hex digits, then k (KiB) or M (MiB) if wished.
+bool ParseByteCount(std::string_view text, int64_t& count) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  int64_t unit = 1;
+  if (!text.empty() && (text.back() == 'k' || text.back() == 'M')) {
+    unit = text.back() == 'k' ? int64_t{1} << 10 : int64_t{1} << 20;
+    text.remove_suffix(1);
+  }
+  if (text.empty()) return false;
+  int64_t n = 0;
+  for (char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else return false;
+    if (n > (INT64_MAX - digit) / base) return false;
+    n = n * base + digit;
+  }
+  if (n > INT64_MAX / unit) return false;
+  count = n * unit;
+  return true;
+}
+
+template <int64_t ListingOptions::*field>
+bool SetByteCount(std::string_view value, std::string_view shown, OptionValues& v, std::string& error) {
+  if (ParseByteCount(value, v.options.*field)) return true;
+  error = Invalid(value, shown, "a byte count such as 4096, 0x1000, 4k or 1M");
+  return false;
+}
+
+template <int64_t ListingOptions::*field>
+std::optional<std::string> ShowByteCount(const OptionValues& v) {
+  if (v.options.*field < 0) return std::nullopt;  // not given
+  return std::to_string(v.options.*field);
+}
+
+// The listing is code page 437: a character without a byte there could only
+// be written as foreign bytes.
+bool SetLabel(std::string_view value, std::string_view, OptionValues& v, std::string& error) {
+  std::string label;
+  if (!Utf8ToCp437(value, label)) {
+    error = "label '" + std::string(value) + "' has a character that code page 437 lacks";
+    return false;
+  }
+  if (label.size() > 20) {
+    error = "label '" + std::string(value) + "' is longer than 20 characters";
+    return false;
+  }
+  for (char c : label) {
+    if (static_cast<unsigned char>(c) < 32) {
+      error = "label contains a control character";
+      return false;
+    }
+  }
+  char (&name)[sizeof v.options.ASM_LabelName] = v.options.ASM_LabelName;
+  std::memset(name, 0, sizeof name);
+  std::memcpy(name, label.data(), label.size());
+  return true;
+}
+
+std::optional<std::string> ShowLabel(const OptionValues& v) {
+  const char* name = v.options.ASM_LabelName;
+  return Cp437ToUtf8(std::string_view(name, strnlen(name, sizeof v.options.ASM_LabelName)));
+}
+
+// An option naming a file: the name may not be empty.
+template <std::string OptionValues::*field, const char* what>
+bool SetFile(std::string_view value, std::string_view shown, OptionValues& v, std::string& error) {
+  if (!value.empty()) {
+    v.*field = value;
+    return true;
+  }
+  error = "option '" + std::string(shown) + "' needs " + what;
+  return false;
+}
+
+template <std::string OptionValues::*field>
+std::optional<std::string> ShowFile(const OptionValues& v) {
+  if ((v.*field).empty()) return std::nullopt;
+  return v.*field;
+}
+
+constexpr char kFileOrDash[] = "a file name or -";
+constexpr char kFileName[] = "a file name";
+
+bool SetRadix(std::string_view value, std::string_view, OptionValues& v, std::string& error) {
+  if (value != "16" && value != "10") {
+    error = "invalid radix '" + std::string(value) + "' (16, or 10 as without the option)";
+    return false;
+  }
+  v.radix16 = value == "16";
+  return true;
+}
+
+std::optional<std::string> ShowRadix(const OptionValues& v) {
+  if (v.radix16) return "16";
+  return std::nullopt;
+}
+
+template <OptionValues::Asked asked>
+bool Ask(std::string_view, std::string_view, OptionValues& v, std::string&) {
+  v.asked = asked;
+  return true;
+}
+
+bool SetJobs(std::string_view value, std::string_view shown, OptionValues& v, std::string& error) {
+  int n = 0;
+  bool ok = !value.empty() && value.size() <= 3;
+  for (char c : value) {
+    ok = ok && c >= '0' && c <= '9';
+    if (ok) n = n * 10 + (c - '0');
+  }
+  if (!ok || n < 1 || n > kMaxJobs) {
+    error = Invalid(value, shown, ("a number 1-" + std::to_string(kMaxJobs)).c_str());
+    return false;
+  }
+  v.jobs = n;
+  return true;
+}
+
+std::optional<std::string> ShowJobs(const OptionValues& v) {
+  if (v.jobs == 0) return std::nullopt;
+  return std::to_string(v.jobs);
+}
+
+using S = OptionsSettingsRecord;
+using L = ListingOptions;
+using V = OptionValues;
+
+constexpr OptionDef kOptions[] = {
+    {"mode", 'm', "whole|block", SetMode, ShowChoice<kModes, &L::ConvertingMode>, false, "converting mode (whole)"},
+    {"type", 't', "byte|word|dword", SetType, ShowChoice<kTypes, &L::ConvertingType>, false, "source type (byte)"},
+    {"blocksize-x", 0, "N", SetNumber<&S::BlockSize_X>, ShowNumber<&S::BlockSize_X>, false,
+     "bytes per block row (32)"},
+    {"blocksize-y", 0, "N", SetNumber<&S::BlockSize_Y>, ShowNumber<&S::BlockSize_Y>, false, "rows per block (32)"},
+    {"blockspace", 0, "N", SetNumber<&S::BlockSpace>, ShowNumber<&S::BlockSpace>, false, "gap between blocks (1)"},
+    {"blocknumber-x", 0, "N", SetNumber<&S::BlockNumber_X>, ShowNumber<&S::BlockNumber_X>, false,
+     "blocks per band (5)"},
+    {"blocknumber-y", 0, "N", SetNumber<&S::BlockNumber_Y>, ShowNumber<&S::BlockNumber_Y>, false, "bands (5)"},
+    {"maxsize", 0, "N", SetNumber<&S::MaxSize>, ShowNumber<&S::MaxSize>, false,
+     "picture line length in bytes (320)\n(each N 0-9999)"},
+    {"label", 'l', "NAME", SetLabel, ShowLabel, false, "label name, at most 20 characters (empty)"},
+    {"no-blkinfo", 0, nullptr, SwitchOff<&L::R_BlkInfo>, ShowOff<&L::R_BlkInfo>, false,
+     "no block-geometry remark lines"},
+    {"no-filesize", 0, nullptr, SwitchOff<&L::R_FileSize>, ShowOff<&L::R_FileSize>, false,
+     "no input-size remark line"},
+    {"no-date", 0, nullptr, SwitchOff<&L::R_Date>, ShowOff<&L::R_Date>, false, "no date remark line"},
+    {"no-filename", 0, nullptr, SwitchOff<&L::R_FileName>, ShowOff<&L::R_FileName>, false,
+     "no input-name remark line"},
+    {"no-label", 0, nullptr, SwitchOff<&L::R_LabelName>, ShowOff<&L::R_LabelName>, false, "no LABEL line"},
+    // --decode refuses it with a message of its own.
+    {"preview", 0, "FILE.png", SetFile<&V::preview, kFileOrDash>, ShowFile<&V::preview>, true,
+     "also write a PNG of the block grid over the\npicture (with INPUT alone: only that); - draws\nit on the terminal"},
+    {"syntax", 0, "classic|masm|nasm|gas|ca65|c", SetSyntax, ShowSyntax, true,
+     "syntax of the listing written (classic), or read\nby --decode (recognised when not given)"},
+    {"crlf", 0, nullptr, SwitchOn<&L::CrLf>, ShowOn<&L::CrLf>, false, "CR LF line ends in every syntax"},
+    {"tile-labels", 0, nullptr, SwitchOn<&L::TileLabels>, ShowOn<&L::TileLabels>, false,
+     "block mode: a label for each block and a table\nof their addresses after the last block"},
+    {"tile-table", 0, "dw|dd", SetTileTable, ShowChoice<kTileTables, &L::TileTableDD>, false,
+     "16- or 32-bit addresses in that table (dw)"},
+    {"offset", 0, "N", SetByteCount<&L::ListOffset>, ShowByteCount<&L::ListOffset>, false,
+     "whole-file mode: list from byte N (0)"},
+    {"length", 0, "N", SetByteCount<&L::ListLength>, ShowByteCount<&L::ListLength>, false,
+     "whole-file mode: list N bytes (to the end)\n(N decimal, 0x hex, with k or M for KiB, MiB)"},
+    {"palette", 0, "vga|rgb", SetPalette, ShowChoice<kPalettes, &L::PaletteOut>, false,
+     "after the body, a picture's palette as DB lines\nof R, G, B: 6-bit VGA DAC values or 8-bit"},
+    {"pixels", 0, nullptr, SwitchOn<&L::ListPixels>, ShowOn<&L::ListPixels>, false,
+     "whole-file mode: list a picture's pixel indices\ninstead of the file's bytes"},
+    {"raw", 0, nullptr, Flag<&V::raw>, ShowFlag<&V::raw>, false, "take a picture file as raw bytes"},
+    {"info", 0, nullptr, Flag<&V::info>, ShowFlag<&V::info>, false,
+     "with INPUT alone: what Terevox sees in it\n(format, size, bits, colours, MaxSize)"},
+    {"decode", 0, nullptr, Flag<&V::decode>, ShowFlag<&V::decode>, true, "turn a listing back into bytes"},
+    {"radix", 0, "16", SetRadix, ShowRadix, true,
+     "numbers without a prefix or suffix are hexadecimal\n(as in classic block listings; their block lines\nsay so "
+     "themselves)"},
+    {"progress", 0, nullptr, Flag<&V::progress>, ShowFlag<&V::progress>, false,
+     "percent, bytes, rate and time left on standard\nerror while it is a terminal"},
+    {"jobs", 0, "N", SetJobs, ShowJobs, false,
+     "worker threads for a file output (the online\nCPUs, at most 8; 1: one writer in order)"},
+    // Where this run's bookkeeping goes, not how it converts: no recipe
+    // holds them.
+    {"depfile", 0, "FILE", SetFile<&V::depfile, kFileName>, nullptr, true,
+     "after a successful run, a Make dependency file:\nOUTPUT, then INPUT and the recipes read"},
+    {"save-recipe", 0, "FILE", SetFile<&V::save_recipe, kFileName>, nullptr, true,
+     "write the options given (those that differ from\nthe defaults) to FILE, read back by @FILE, and exit"},
+    {"help", 'h', nullptr, Ask<OptionValues::kHelp>, nullptr, true, "show this help and exit"},
+    {"version", 'V', nullptr, Ask<OptionValues::kVersion>, nullptr, true, "show the version and exit"},
+};
+
+}  // namespace
+
+OptionValues OptionValues::Defaults() {
+  OptionValues v;
+  v.options.SetDefaultOptions();
+  return v;
+}
+
+std::span<const OptionDef> OptionTable() { return kOptions; }
+
+}  // namespace terevox

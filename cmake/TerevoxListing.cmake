@@ -4,23 +4,13 @@
 # directory) to OUTPUT (relative to the current binary directory) with
 # Terevox::terevox: the options of the recipe file RECIPE first, then
 # OPTIONS. The command reruns when INPUT, RECIPE or terevox itself change;
-# where the installed terevox writes dependency files (TEREVOX_DEPFILE, found
-# from its --help unless set), it also writes OUTPUT.d and Make and Ninja
-# read it, so that every file the listing was made from counts.
+# it also writes OUTPUT.d (unless TEREVOX_DEPFILE is set OFF) and Make and
+# Ninja read it, so that every file the listing was made from counts.
 # A target that lists OUTPUT among its sources (or depends on it) runs it.
 
+# The terevox installed beside this file writes dependency files.
 if(NOT DEFINED TEREVOX_DEPFILE)
-  get_target_property(_terevox_exe Terevox::terevox LOCATION)
-  execute_process(COMMAND ${_terevox_exe} --help OUTPUT_VARIABLE _terevox_help ERROR_QUIET
-                  RESULT_VARIABLE _terevox_failed)
-  if(NOT _terevox_failed AND _terevox_help MATCHES "--depfile")
-    set(TEREVOX_DEPFILE ON)
-  else()
-    set(TEREVOX_DEPFILE OFF)
-  endif()
-  unset(_terevox_help)
-  unset(_terevox_failed)
-  unset(_terevox_exe)
+  set(TEREVOX_DEPFILE ON)
 endif()
 
 function(terevox_add_listing)

@@ -39,12 +39,10 @@ void CheckAllowed(const ParsedCommandLine& r, const std::vector<std::string_view
   const OptionsSettingsRecord& o = st.OptionsSettings;
   for (int16_t v : {o.BlockSize_X, o.BlockSize_Y, o.BlockSpace, o.BlockNumber_X, o.BlockNumber_Y, o.MaxSize})
     if (v < 0 || v > kOptionMax) Fail("block option outside 0-9999", args);
-  const size_t length = strnlen(st.ASM_LabelName, sizeof st.ASM_LabelName);
+  const size_t length = st.ASM_LabelName.size();
   if (length > 20) Fail("label longer than 20 characters", args);
   for (size_t i = 0; i < length; ++i)
     if (static_cast<uint8_t>(st.ASM_LabelName[i]) < 32) Fail("control character in the label", args);
-  for (size_t i = length; i < sizeof st.ASM_LabelName; ++i)
-    if (st.ASM_LabelName[i] != 0) Fail("bytes after the label", args);
   if (static_cast<int>(st.ListingSyntax) >= kSyntaxCount) Fail("syntax", args);
   for (int8_t s : {st.CrLf, st.TileLabels, st.TileTableDD, st.ListPixels})
     if (s != 0 && s != 1) Fail("switch", args);
@@ -64,7 +62,7 @@ bool SameSettings(const ParsedCommandLine& p, const ParsedCommandLine& q) {
          a.R_FileName == b.R_FileName && a.R_LabelName == b.R_LabelName && x.BlockSize_X == y.BlockSize_X &&
          x.BlockSize_Y == y.BlockSize_Y && x.BlockSpace == y.BlockSpace && x.BlockNumber_X == y.BlockNumber_X &&
          x.BlockNumber_Y == y.BlockNumber_Y && x.MaxSize == y.MaxSize &&
-         std::memcmp(a.ASM_LabelName, b.ASM_LabelName, sizeof a.ASM_LabelName) == 0 &&
+         a.ASM_LabelName == b.ASM_LabelName &&
          a.ListingSyntax == b.ListingSyntax && a.CrLf == b.CrLf && a.TileLabels == b.TileLabels &&
          a.TileTableDD == b.TileTableDD && a.ListOffset == b.ListOffset && a.ListLength == b.ListLength &&
          a.PaletteOut == b.PaletteOut && a.ListPixels == b.ListPixels && d.syntax_given == e.syntax_given &&

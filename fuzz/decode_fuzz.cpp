@@ -158,7 +158,7 @@ void RoundTrip(const uint8_t* data, size_t size) {
   st.ListingSyntax = static_cast<Syntax>(syntax % kSyntaxCount);
   st.CrLf = (syntax >> 3) & 1;
   if (!CheckName(st.ListingSyntax, label).ok()) label.clear();
-  std::memcpy(st.ASM_LabelName, label.data(), label.size());
+  st.ASM_LabelName = label;
   const std::string input(reinterpret_cast<const char*>(data + pos), size - pos);
   if ((syntax & 0x10) && st.ConvertingMode == MODE_WHOLEFILE) {  // a part of the input
     st.ListOffset = static_cast<int64_t>(input.size() * (syntax >> 5) / 8);

@@ -125,7 +125,7 @@ int OtherSyntax(const ListingOptions& st, const std::string& bytes, int64_t leng
   }
   // A label the syntax refuses would not assemble either; the command line
   // refuses it before a run.
-  const std::string_view label(st.ASM_LabelName, strnlen(st.ASM_LabelName, sizeof st.ASM_LabelName));
+  const std::string_view label = st.ASM_LabelName;
   if (st.TileLabels == 1 && st.ConvertingMode == MODE_BLOCK) return 0;
   if (st.R_LabelName == 1 && !label.empty() && !CheckName(st.ListingSyntax, label).ok()) return 0;
   // A shrunk input's missing bytes are listed as zeros.
@@ -167,9 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   st.CrLf = st.TileTableDD = (shrink >> 7) & 1;
   const size_t piece = 1 + in.Byte();
   const bool small_pieces = (flags & 0x80) != 0;
-  const size_t label_length = in.Byte() % sizeof st.ASM_LabelName;
+  const size_t label_length = in.Byte() % 30;  // up to 29 bytes, as the kept inputs were made
   const std::string label = in.Bytes(label_length);
-  std::strncpy(st.ASM_LabelName, label.c_str(), sizeof st.ASM_LabelName - 1);
+  st.ASM_LabelName = label.c_str();  // up to a zero byte
   const uint8_t name_length = in.Byte();
   std::string name = in.Bytes(name_length % 100);
   // As both front ends hand it over: no control character ends a comment.

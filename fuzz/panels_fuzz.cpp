@@ -65,7 +65,7 @@ void EmptyWorkdir() {
                "invariant broken: %s\n  InPutFileLeft %d InPutFileArrayPos %d OutPutFileLeft %d OutPutFileArrayPos %d\n"
                "  OutPutLeft %d ArrayPosition %d label length %zu\n",
                what, st.InPutFileLeft, st.InPutFileArrayPos, st.OutPutFileLeft, st.OutPutFileArrayPos, st.OutPutLeft,
-               st.ArrayPosition, strnlen(st.options.ASM_LabelName, sizeof st.options.ASM_LabelName));
+               st.ArrayPosition, st.options.ASM_LabelName.size());
   abort();
 }
 
@@ -83,9 +83,8 @@ void CheckInvariants(const Terevox& t) {
 
   if (st.ArrayPosition < 0 || st.ArrayPosition > 20) Fail("label index", st);
   if (st.OutPutLeft != 13 + st.ArrayPosition) Fail("label column", st);
-  for (size_t i = static_cast<size_t>(st.ArrayPosition); i < sizeof st.options.ASM_LabelName; ++i)
-    if (st.options.ASM_LabelName[i] != 0) Fail("label bytes after the index", st);
-  if (strnlen(st.options.ASM_LabelName, sizeof st.options.ASM_LabelName) > 20) Fail("label length", st);
+  if (st.options.ASM_LabelName.size() > static_cast<size_t>(st.ArrayPosition)) Fail("label bytes after the index", st);
+  if (st.options.ASM_LabelName.size() > 20) Fail("label length", st);
 
   const OptionsSettingsRecord& o = st.options.OptionsSettings;
   for (int16_t v : {o.BlockSize_X, o.BlockSize_Y, o.BlockSpace, o.BlockNumber_X, o.BlockNumber_Y, o.MaxSize})

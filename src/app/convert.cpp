@@ -79,7 +79,7 @@ class ScreenProgress : public RunProgress {
 void Terevox::StartConverting() {
   // A label the chosen syntax does not take as a name would not assemble:
   // nothing is written.
-  const std::string_view label(st.options.ASM_LabelName, strnlen(st.options.ASM_LabelName, sizeof st.options.ASM_LabelName));
+  const std::string_view label = st.options.ASM_LabelName;
   if (!label.empty() && !CheckName(st.options.ListingSyntax, label).ok()) {
     scr.DrawMsgBox("ERROR: label not valid.", MSGBOX_ERROR, EINVAL);
     return;

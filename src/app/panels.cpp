@@ -270,8 +270,10 @@ class LabelField : public Widget {
   explicit LabelField(ProgramState& st) : Widget(kLabelField.area), st_(st) {}
   void Draw(Screen&) override {}
   Reply Handle(Screen& scr, const Event& event) override {
-    if (EditFieldKey(scr, kLabelField, event, st_.options.ASM_LabelName, st_.OutPutLeft, st_.ArrayPosition))
+    if (EditFieldKey(scr, kLabelField, event, typed_, st_.OutPutLeft, st_.ArrayPosition)) {
+      st_.options.ASM_LabelName = typed_;
       return Reply::kHandled;
+    }
     if (event.IsKey(KEY_ENTER)) {
       scr.CursorArt(-1, -1, 0);
       return Reply::kClose;
@@ -281,6 +283,9 @@ class LabelField : public Widget {
 
  private:
   ProgramState& st_;
+  // What the field holds, zero-ended as the line editor keeps it (each
+  // entry starts a new name); the label is set from it after every key.
+  char typed_[30] = {};
 };
 
 }  // namespace
@@ -360,7 +365,7 @@ void Terevox::GetLabelName() {
   const Rect& area = kLabelField.area;
   st.OutPutLeft = static_cast<int8_t>(area.left);
   st.ArrayPosition = 0;
-  std::memset(st.options.ASM_LabelName, 0, sizeof st.options.ASM_LabelName);
+  st.options.ASM_LabelName.clear();
   scr.PutC(area.left, area.top, ' ', kPanelBack, kLightCyan, area.width(), kPanelPage);
   scr.CursorPos(area.left, area.top, kPanelPage);
   scr.CursorArt(14, 15, 0);

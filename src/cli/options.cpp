@@ -241,7 +241,7 @@ ParsedCommandLine CheckedOperands(Parse& p) {
 ParsedCommandLine Checked(Parse& p) {
   ParsedCommandLine& r = p.r;
   const ListingOptions& o = r.options;
-  const std::string_view label(o.ASM_LabelName, strnlen(o.ASM_LabelName, sizeof o.ASM_LabelName));
+  const std::string_view label = o.ASM_LabelName;
   if (const NameCheck check = CheckName(o.ListingSyntax, label); !label.empty() && !check.ok())
     return Usage(NameProblemText(o.ListingSyntax, label, check));
   if (o.ConvertingMode == MODE_BLOCK && (o.ListOffset >= 0 || o.ListLength >= 0))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/listing/syntax.h"
 
@@ -43,7 +44,7 @@ struct ListingOptions {
   int8_t R_FileName = 1;
   int8_t R_LabelName = 1;
   OptionsSettingsRecord OptionsSettings;  // all 0 until start-up
-  char ASM_LabelName[30] = {};
+  std::string ASM_LabelName;  // the screen and the command line take at most 20 characters
 
   // Beyond the classic listing; the defaults write it unchanged.
   Syntax ListingSyntax = Syntax::kClassic;

@@ -191,15 +191,12 @@ bool SetLabel(std::string_view value, std::string_view, OptionValues& v, std::st
       return false;
     }
   }
-  char (&name)[sizeof v.options.ASM_LabelName] = v.options.ASM_LabelName;
-  std::memset(name, 0, sizeof name);
-  std::memcpy(name, label.data(), label.size());
+  v.options.ASM_LabelName = label;
   return true;
 }
 
 std::optional<std::string> ShowLabel(const OptionValues& v) {
-  const char* name = v.options.ASM_LabelName;
-  return Cp437ToUtf8(std::string_view(name, strnlen(name, sizeof v.options.ASM_LabelName)));
+  return Cp437ToUtf8(v.options.ASM_LabelName);
 }
 
 // An option naming a file: the name may not be empty.

@@ -39,7 +39,7 @@ class ConversionRun : public AppTest {
 
 TEST_F(ConversionRun, WritesTheListingShowsWorkingThenReadyAndTheSize) {
   t.st.options.OptionsSettings.MaxSize = 7;
-  std::strcpy(t.st.options.ASM_LabelName, "logo");
+  t.st.options.ASM_LabelName = "logo";
   const std::string typed = t.st.Inputfile;
   const int presents = p.presents;
 
@@ -146,14 +146,14 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
       {"a label the syntax does not take", "ERROR: label not valid.", "extcode: 7bh [09h/03h/02h]",
        [](ConversionRun& r) {
          r.t.st.options.ListingSyntax = Syntax::kNasm;
-         std::strcpy(r.t.st.options.ASM_LabelName, "ax");
+         r.t.st.options.ASM_LabelName = "ax";
          WriteFile(r.out, "previous listing");
        },
        "16 byte",
        [](ConversionRun& r) {
          EXPECT_EQ(ReadFile(r.out), "previous listing");
          r.t.st.options.ListingSyntax = Syntax::kClassic;
-         r.t.st.options.ASM_LabelName[0] = '\0';
+         r.t.st.options.ASM_LabelName.clear();
        }},
       {"16-bit block addresses past 64 KiB", "ERROR: addresses need a DD table.", "extcode: 7bh [09h/03h/02h]",
        [](ConversionRun& r) {

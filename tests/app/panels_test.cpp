@@ -446,10 +446,7 @@ struct LabelField : Panels {
     const std::string cells = name + std::string(21 - name.size(), ' ');
     EXPECT_EQ(VideoText(f.video, 13, 15, 21), cells) << where;
     EXPECT_EQ(LineAttr(f.video, 13, 15, 21), kCyanOnGrey) << where;
-    EXPECT_STREQ(f.st.options.ASM_LabelName, name.c_str()) << where;
-    // Everything after the name is zero bytes.
-    for (size_t n = name.size(); n < sizeof f.st.options.ASM_LabelName; ++n)
-      EXPECT_EQ(f.st.options.ASM_LabelName[n], 0) << where << " byte " << n;
+    EXPECT_EQ(f.st.options.ASM_LabelName, name) << where;
     EXPECT_EQ(f.st.ArrayPosition, static_cast<int>(name.size())) << where;
     EXPECT_EQ(f.st.OutPutLeft, 13 + static_cast<int>(name.size())) << where;
     EXPECT_EQ(f.video.cursor[0].top, 15) << where;
@@ -503,9 +500,7 @@ TEST_F(LabelField, BackspaceOnAnEmptyFieldStaysAtTheLeftEnd) {
 
 TEST_F(LabelField, EachEntryStartsANewName) {
   Run({Key('o'), Key('l'), Key('d'), KEY_ENTER}, &Terevox::GetLabelName);
-  EXPECT_STREQ(t.st.options.ASM_LabelName, "old");
-  // Stale bytes behind the terminator go as well.
-  std::memset(t.st.options.ASM_LabelName + 4, 'x', 10);
+  EXPECT_EQ(t.st.options.ASM_LabelName, "old");
   Run({KEY_ENTER}, &Terevox::GetLabelName);
   ExpectField(frames[0], "", "second entry");
   EXPECT_FALSE(scr.video().CursorVisible());

@@ -48,7 +48,7 @@ TEST(CommandLineParser, OptionsAndOperands) {
          EXPECT_EQ(std::vector<int>({r.options.R_BlkInfo, r.options.R_FileSize, r.options.R_Date, r.options.R_FileName,
                                      r.options.R_LabelName}),
                    std::vector<int>({1, 1, 1, 1, 1}));
-         EXPECT_STREQ(r.options.ASM_LabelName, "");
+         EXPECT_EQ(r.options.ASM_LabelName, "");
          EXPECT_EQ(r.input, "in");
          EXPECT_EQ(r.output, "out");
        }},
@@ -79,10 +79,10 @@ TEST(CommandLineParser, OptionsAndOperands) {
                                      r.options.R_LabelName}),
                    std::vector<int>({0, 0, 0, 0, 0}));
        }},
-      {{"-l", "logo", "in", "out"}, [](const ParsedCommandLine& r) { EXPECT_STREQ(r.options.ASM_LabelName, "logo"); }},
-      {{"--label=", "in", "out"}, [](const ParsedCommandLine& r) { EXPECT_STREQ(r.options.ASM_LabelName, ""); }},
+      {{"-l", "logo", "in", "out"}, [](const ParsedCommandLine& r) { EXPECT_EQ(r.options.ASM_LabelName, "logo"); }},
+      {{"--label=", "in", "out"}, [](const ParsedCommandLine& r) { EXPECT_EQ(r.options.ASM_LabelName, ""); }},
       {{"-lTwenty_characters_", "in", "out"},
-       [](const ParsedCommandLine& r) { EXPECT_STREQ(r.options.ASM_LabelName, "Twenty_characters_"); }},
+       [](const ParsedCommandLine& r) { EXPECT_EQ(r.options.ASM_LabelName, "Twenty_characters_"); }},
       // A UTF-8 label becomes the code page 437 bytes the label field stores;
       // 20 characters fit although they are 40 UTF-8 bytes.
       {{"--label=\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
@@ -125,9 +125,9 @@ TEST(CommandLineParser, OptionsAndOperands) {
        none},
       // A label is checked against the syntax, whichever comes first.
       {{"-l", "_sprites.1", "--syntax=gas", "in", "out"},
-       [](const ParsedCommandLine& r) { EXPECT_STREQ(r.options.ASM_LabelName, "_sprites.1"); }},
+       [](const ParsedCommandLine& r) { EXPECT_EQ(r.options.ASM_LabelName, "_sprites.1"); }},
       {{"--syntax=nasm", "in", "out"},  // no label: one made from the input's name
-       [](const ParsedCommandLine& r) { EXPECT_STREQ(r.options.ASM_LabelName, ""); }},
+       [](const ParsedCommandLine& r) { EXPECT_EQ(r.options.ASM_LabelName, ""); }},
       {{"--jobs=3", "--progress", "in", "out"},
        [](const ParsedCommandLine& r) {
          EXPECT_EQ(r.jobs, 3);

@@ -36,7 +36,7 @@ TEST_F(Recipes, OptionsAfterARecipeOverrideIt) {
   ASSERT_EQ(r.action, ParsedCommandLine::kConvert) << r.error;
   EXPECT_EQ(r.options.ConvertingMode, MODE_BLOCK);
   EXPECT_EQ(r.options.ConvertingType, TYPE_DWORD);
-  EXPECT_STREQ(r.options.ASM_LabelName, "my data");
+  EXPECT_EQ(r.options.ASM_LabelName, "my data");
   EXPECT_EQ(r.options.R_Date, 0);
   EXPECT_EQ(r.recipes, std::vector<std::string>{recipe});
   // Anywhere among the arguments, and before it the recipe wins.

@@ -384,7 +384,7 @@ TEST(Decode, RoundTripsEverySyntaxsListing) {
       st.ConvertingType = static_cast<ConvertingTypeCode>(s.type);
       st.OptionsSettings = {s.x, s.y, s.space, s.nx, s.ny, s.maxsize};
       st.R_BlkInfo = st.R_FileSize = st.R_Date = st.R_FileName = st.R_LabelName = static_cast<int8_t>(remarks);
-      std::strcpy(st.ASM_LabelName, remarks ? "sprite_1" : "");
+      st.ASM_LabelName = remarks ? "sprite_1" : "";
       const std::string in = input.substr(0, s.length);
       std::string listing;
       StringOutput out(listing);

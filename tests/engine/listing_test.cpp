@@ -427,7 +427,7 @@ TEST(Listing, ArbitraryCodesAndNegativeOptionsStayWellDefined) {
   st.ConvertingMode = static_cast<ConvertingModeCode>(99);
   st.ConvertingType = static_cast<ConvertingTypeCode>(5);
   st.R_LabelName = 1;
-  std::memset(st.ASM_LabelName, 'A', sizeof st.ASM_LabelName);  // no terminator
+  st.ASM_LabelName = std::string(30, 'A');  // longer than either front end takes
   EXPECT_EQ(Listing(st, in), ReferenceListing(st, in, "in.bin", {3, 5, 2024}));
 }
 

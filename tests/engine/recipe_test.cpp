@@ -72,7 +72,7 @@ TEST(RecipeText, OnlyWhatDiffersFromTheDefaultsInTheOrderOfHelp) {
   v.preview = "my grid.png";
   v.depfile = "x.d";  // never in a recipe
   v.save_recipe = "x.tvx";
-  std::snprintf(v.options.ASM_LabelName, sizeof v.options.ASM_LabelName, "%s", "\x84pfel");
+  v.options.ASM_LabelName = "\x84pfel";
   EXPECT_EQ(RecipeText(v),
             "--mode=block\n--type=word\n--maxsize=640\n--label=\xC3\xA4pfel\n--no-date\n--preview=\"my grid.png\"\n"
             "--syntax=nasm\n--tile-labels\n--offset=0\n--jobs=3\n");

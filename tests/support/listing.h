@@ -47,7 +47,7 @@ struct Options {
     const int8_t r = remarks ? 1 : 0;
     st.R_BlkInfo = st.R_FileSize = st.R_Date = st.R_FileName = r;
     st.R_LabelName = label ? 1 : 0;
-    std::strncpy(st.ASM_LabelName, label_name, 20);
+    st.ASM_LabelName = std::string(label_name).substr(0, 20);
     return st;
   }
 };

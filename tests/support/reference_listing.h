@@ -90,7 +90,7 @@ inline std::string Listing(const ListingOptions& options, std::string_view input
   }
   out += Rule() + " \r\n\r\n";
   if (options.R_LabelName == 1) {
-    out.append(options.ASM_LabelName, strnlen(options.ASM_LabelName, sizeof options.ASM_LabelName));
+    out += options.ASM_LabelName;
     out += " LABEL";
     if (options.ConvertingType == TYPE_BYTE) out += " BYTE\r\n";
     if (options.ConvertingType == TYPE_WORD) out += " WORD\r\n";

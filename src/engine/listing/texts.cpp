@@ -80,8 +80,7 @@ ListedRange RangeOf(const ListingOptions& options, int64_t length) {
 }
 
 std::string DataName(const ListingOptions& options, InputName input_name) {
-  const size_t n = strnlen(options.ASM_LabelName, sizeof options.ASM_LabelName);
-  if (n > 0) return std::string(options.ASM_LabelName, n);
+  if (!options.ASM_LabelName.empty()) return options.ASM_LabelName;
   // From the name as typed, as `xxd -i` does: code page 437 bytes are
   // read back into UTF-8, a name without that form is its own bytes.
   return DeriveName(options.ListingSyntax,
@@ -211,9 +210,8 @@ std::string FrameHead(const ListingOptions& options, const ValueFormat& values, 
     // The classic label line: the name as stored and the type option, an
     // unknown type naming none.
     if (!label) return head;
-    const size_t n = strnlen(options.ASM_LabelName, sizeof options.ASM_LabelName);
-    if (TypeIndex(options.ConvertingType) < 0) return head + std::string(options.ASM_LabelName, n) + " LABEL";
-    return head + LabelLine(s.syntax, std::string_view(options.ASM_LabelName, n), options.ConvertingType) + eol;
+    if (TypeIndex(options.ConvertingType) < 0) return head + options.ASM_LabelName + " LABEL";
+    return head + LabelLine(s.syntax, options.ASM_LabelName, options.ConvertingType) + eol;
   }
   // C: with tile labels each block is its own array.
   const ConvertingTypeCode type = block ? TYPE_BYTE : options.ConvertingType;

@@ -212,7 +212,7 @@ TEST(DialectListing, ClassicTileLabelsAndTheirTable) {
   text = Listing(options, Counting(18));
   EXPECT_NE(text.find("\r\nspr_table LABEL DWORD\r\n     DD spr_0,"), std::string::npos) << text;
   // Without a label the blocks are named after the input.
-  options.ASM_LabelName[0] = '\0';
+  options.ASM_LabelName.clear();
   text = Listing(options, Counting(18), "tiles.raw");
   EXPECT_NE(text.find("\r\n LABEL BYTE\r\n"), std::string::npos) << "the label line as today";
   EXPECT_NE(text.find("\r\ntiles_raw_8 LABEL BYTE\r\n"), std::string::npos);

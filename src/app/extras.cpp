@@ -99,11 +99,17 @@ void DrawExtraLine(Screen& scr, const ListingOptions& options, int line, bool fo
   scr.PutString(kValueLeft, row, Padded(value, kValueWidth).c_str(), focus ? 1 : 0, focus ? 15 : 7, kWindowPage);
 }
 
+// The hint lines; the keys of the second are clicked as those keys.
+constexpr char kExtraHint1[] = "Up/Down: line    Space, Left/Right: change";
+constexpr char kExtraHint2[] = "Enter: take      Esc: leave unchanged";
+constexpr Rect kExtraTakeArea = Rect::OfText(kLeft + 2, kBottom - 1, "Enter: take");
+constexpr Rect kExtraLeaveArea = Rect::OfText(kLeft + 2 + 17, kBottom - 1, "Esc: leave unchanged");
+
 void DrawExtraWindow(Screen& scr, const ListingOptions& options, int focus) {
   DrawFrame(scr, "  >>> extra options", kExtraFrame);
   for (int line = 0; line < kExtraCount; ++line) DrawExtraLine(scr, options, line, line == focus);
-  scr.PutString(kLeft + 2, kBottom - 2, "Up/Down: line    Space, Left/Right: change", 7, 8, kWindowPage);
-  scr.PutString(kLeft + 2, kBottom - 1, "Enter: take      Esc: leave unchanged", 7, 8, kWindowPage);
+  scr.PutString(kLeft + 2, kBottom - 2, kExtraHint1, 7, 8, kWindowPage);
+  scr.PutString(kLeft + 2, kBottom - 1, kExtraHint2, 7, 8, kWindowPage);
 }
 
 // Every key of the program, for F1: pages of kHelpPageRows rows, turned
@@ -151,6 +157,12 @@ constexpr int kHelpRowsTop = kHelpTop + 3;
 constexpr int kHelpBottom = kHelpRowsTop + kHelpPageRows + 2;
 constexpr Rect kHelpFrame = {kHelpLeft, kHelpTop, kHelpRight, kHelpBottom};
 
+// The hint line; its keys are clicked as those keys.
+constexpr char kHelpHint[] = "Esc, Enter or F1: close      PgDn / PgUp: page";
+constexpr Rect kHelpCloseArea = Rect::OfText(kHelpLeft + 2, kHelpBottom - 1, "Esc, Enter or F1: close");
+constexpr Rect kHelpNextArea = Rect::OfText(kHelpLeft + 2 + 29, kHelpBottom - 1, "PgDn");
+constexpr Rect kHelpPreviousArea = Rect::OfText(kHelpLeft + 2 + 36, kHelpBottom - 1, "PgUp");
+
 // One page of the help window, with its number in the title line.
 void DrawHelpPage(Screen& scr, int page) {
   const std::string mark = "page " + std::to_string(page + 1) + "/" + std::to_string(kHelpPages) + " ";
@@ -167,18 +179,19 @@ void DrawHelpPage(Screen& scr, int page) {
     scr.PutString(kHelpLeft + 2, top, row.key, 7, 4, kWindowPage);
     scr.PutString(kHelpLeft + 17, top, row.does, 7, 0, kWindowPage);
   }
-  scr.PutString(kHelpLeft + 2, kHelpBottom - 1, "Esc, Enter or F1: close      PgDn / PgUp: page", 7, 8,
-                kWindowPage);
+  scr.PutString(kHelpLeft + 2, kHelpBottom - 1, kHelpHint, 7, 8, kWindowPage);
 }
 
 // The extra-options window: Up and Down move the focus, Space and the side
 // arrows change the focused line's choice in a copy of the options; Enter
-// takes the copy, Esc leaves the options as they were.
+// takes the copy, Esc leaves the options as they were. A click on a line
+// moves the focus to it; on its value, it changes it as Space does.
 class ExtraWindow : public Widget {
  public:
   explicit ExtraWindow(ListingOptions& options) : Widget(kExtraFrame), options_(options), edited_(options) {}
   void Draw(Screen& scr) override { DrawExtraWindow(scr, edited_, focus_); }
   Reply Handle(Screen& scr, const Event& event) override {
+    if (event.IsClick()) return Click(scr, event);
     if (!event.IsKey()) return Reply::kIgnored;
     const uint16_t key = event.key;
     if (key == KEY_ESC) return Reply::kClose;
@@ -202,17 +215,32 @@ class ExtraWindow : public Widget {
   }
 
  private:
+  Reply Click(Screen& scr, const Event& event) {
+    const int line = event.row - kLinesTop;
+    if (line < 0 || line >= kExtraCount || !ExtraLineArea(line).Contains(event.column, event.row))
+      return Reply::kIgnored;
+    if (line != focus_) {
+      DrawExtraLine(scr, edited_, focus_, false);
+      focus_ = line;
+      DrawExtraLine(scr, edited_, focus_, true);
+    }
+    if (event.column >= kValueLeft) return Handle(scr, Event::Key(KEY_SPACE));
+    return Reply::kHandled;
+  }
   ListingOptions& options_;
   ListingOptions edited_;
   int focus_ = 0;
 };
 
-// The help window: PgDn and PgUp turn its pages, Esc, Enter or F1 close it.
+// The help window: PgDn and PgUp turn its pages (and the wheel), Esc, Enter
+// or F1 close it.
 class HelpPages : public Widget {
  public:
   HelpPages() : Widget(kHelpFrame) {}
   void Draw(Screen& scr) override { DrawHelpPage(scr, page_); }
-  Reply Handle(Screen&, const Event& event) override {
+  Reply Handle(Screen& scr, const Event& event) override {
+    if (event.IsWheel() && (event.button == Event::Button::kWheelUp || event.button == Event::Button::kWheelDown))
+      return Handle(scr, Event::Key(pc::KeyWord(event.button == Event::Button::kWheelUp ? pc::kPgUp : pc::kPgDn)));
     if (!event.IsKey()) return Reply::kIgnored;
     const uint16_t key = event.key;
     if (key == KEY_ESC || key == KEY_ENTER || key == KEY_F1) return Reply::kClose;
@@ -235,7 +263,9 @@ void Terevox::ExtraOptionsControl() {
   ExtraWindow window(st.options);
   window.Draw(scr);
   scr.SetActivePage(kWindowPage);
-  RunModal(scr, window);
+  ClickAsKey take(kExtraTakeArea, KEY_ENTER, window), leave(kExtraLeaveArea, KEY_ESC, window);
+  Widget* const widgets[] = {&window, &take, &leave};
+  RunModal(scr, widgets);
   scr.SetActivePage(kMainPage);
 }
 
@@ -244,7 +274,10 @@ void Terevox::HelpWindow() {
   HelpPages help;
   help.Draw(scr);
   scr.SetActivePage(kWindowPage);
-  RunModal(scr, help);
+  ClickAsKey close(kHelpCloseArea, KEY_ESC, help);
+  ClickAsKey next(kHelpNextArea, pc::KeyWord(pc::kPgDn), help), previous(kHelpPreviousArea, pc::KeyWord(pc::kPgUp), help);
+  Widget* const widgets[] = {&help, &close, &next, &previous};
+  RunModal(scr, widgets);
   scr.SetActivePage(kMainPage);
 }
 

@@ -1,6 +1,8 @@
 // The two file windows: a one-line editor on page 1 in which the user types
 // the input or the output file's name, a test open on Enter, and the name and
-// size fields of the main screen.
+// size fields of the main screen. Tab completes the name against its
+// directory (twice: a list of the matches), Up and Down recall the names
+// taken before.
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
@@ -8,7 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/line_editor.h"
+#include "app/name_field.h"
+#include "app/name_help.h"
+#include "app/name_list.h"
 #include "app/terevox.h"
 #include "base/paths.h"
 #include "app/panel_lines.h"
@@ -23,9 +27,10 @@ constexpr int kWindowPage = 1;
 constexpr int kMainPage = 0;
 constexpr int kTypedBack = 7;
 constexpr int kTypedFore = 11;
-// The name field: row 11 from column 11 to 69, the column after the 58th
-// character; the sunken box around it, and the window around both.
-constexpr EditField kNameField = {{11, 11, 69, 11}, kWindowPage, kTypedBack, kTypedFore};
+// The name field (kFileNameField); the sunken box around it, and the window
+// around both.
+constexpr EditField kNameField = kFileNameField;
+static_assert(kNameField.page == kWindowPage && kNameField.back == kTypedBack && kNameField.fore == kTypedFore);
 constexpr Rect kFieldBox = {10, 10, 69, 12};
 constexpr Rect kFieldFrame = {8, 9, 71, 13};
 constexpr Rect kWindowFrame = {6, 5, 73, 16};
@@ -43,12 +48,25 @@ constexpr WindowKind kInputWindow = {"  >>> inputfile                           
 constexpr WindowKind kOutputWindow = {"  >>> outputfile                                                  ",
                                       "ERROR: can't create file.", 9, true};
 
-// The line editor state of one window, over the program state's variables.
+// The line editor of one window over the program state's copy of it.
 struct Editor {
+  NameField& field;
   char (&buffer)[100];
   int16_t& left;
   int16_t& pos;
+  void Show(Screen& scr) const {
+    field.Draw(scr);
+    field.Mirror(buffer, left, pos);
+  }
 };
+
+Editor InputEditor(Terevox& t) {
+  return {t.InputName, t.st.GetInPutFileMEM, t.st.InPutFileLeft, t.st.InPutFileArrayPos};
+}
+Editor OutputEditor(Terevox& t) {
+  return {t.OutputName, t.st.GetOutPutFileMEM, t.st.OutPutFileLeft, t.st.OutPutFileArrayPos};
+}
+Editor EditorOf(Terevox& t, const WindowKind& kind) { return kind.output ? OutputEditor(t) : InputEditor(t); }
 
 void CursorForTyping(Screen& scr) { scr.CursorArt(14, 15, 0); }
 void CursorHidden(Screen& scr) { scr.CursorArt(-1, -1, 0); }
@@ -72,38 +90,141 @@ FileResult TestOpen(const WindowKind& kind, const std::string& path, const Progr
   return OpenInput(path, InputRule::kFileOrDevice, in);
 }
 
-// A file window over the main screen: Esc closes it unchanged, every other
+// The editing keys beyond typing, Backspace and Enter, grey and on the
+// keypad.
+enum class Edit : uint8_t { kLeft, kRight, kHome, kEnd, kDelete, kOlder, kNewer, kComplete };
+struct EditKey {
+  uint16_t key;
+  Edit edit;
+};
+constexpr EditKey kEditKeys[] = {
+    {pc::KeyWord(pc::kLeft), Edit::kLeft},   {pc::KeyWord(pc::kPadLeft), Edit::kLeft},
+    {pc::KeyWord(pc::kRight), Edit::kRight}, {pc::KeyWord(pc::kPadRight), Edit::kRight},
+    {pc::KeyWord(pc::kHome), Edit::kHome},   {pc::KeyWord(pc::kPadHome), Edit::kHome},
+    {pc::KeyWord(pc::kEnd), Edit::kEnd},     {pc::KeyWord(pc::kPadEnd), Edit::kEnd},
+    {pc::KeyWord(pc::kDel), Edit::kDelete},  {pc::KeyWord(pc::kPadDel), Edit::kDelete},
+    {pc::KeyWord(pc::kUp), Edit::kOlder},    {pc::KeyWord(pc::kPadUp), Edit::kOlder},
+    {pc::KeyWord(pc::kDown), Edit::kNewer},  {pc::KeyWord(pc::kPadDown), Edit::kNewer},
+    {pc::KeyWord(pc::kTab), Edit::kComplete},
+};
+
+const EditKey* FindEditKey(uint16_t key) {
+  for (const EditKey& k : kEditKeys)
+    if (k.key == key) return &k;
+  return nullptr;
+}
+
+// A file window over the main screen: Esc closes it unchanged; the editing
+// keys of the table move in the name, complete it or recall one; every other
 // key goes to its line editor (`step`), which closes it on an accepted name.
+// A click in the field puts the cursor on the character under it.
 class FileWindow : public Widget {
  public:
   FileWindow(Terevox& t, const WindowKind& kind, bool (Terevox::*step)())
-      : Widget(kWindowFrame), t_(t), kind_(kind), step_(step) {}
+      : Widget(kWindowFrame), t_(t), kind_(kind), step_(step), walk_(t.Names) {}
   void Draw(Screen& scr) override { DrawWindow(scr, kind_); }
   Reply Handle(Screen& scr, const Event& event) override {
+    const Editor ed = EditorOf(t_, kind_);
+    if (event.IsClick()) {
+      if (!kNameField.area.Contains(event.column, event.row)) return Reply::kIgnored;
+      ed.field.Click(event.column);
+      ed.Show(scr);
+      return Reply::kHandled;
+    }
     if (!event.IsKey()) return Reply::kIgnored;
     if (event.key == KEY_ESC) {
       CursorHidden(scr);
       scr.SetActivePage(kMainPage);
       return Reply::kClose;
     }
+    const bool tabbed = tabbed_;
+    tabbed_ = false;
+    if (const EditKey* k = FindEditKey(event.key)) {
+      EditName(scr, ed, k->edit, tabbed);
+      ed.Show(scr);
+      return Reply::kHandled;
+    }
+    walk_.Reset();
     return (t_.*step_)() ? Reply::kClose : Reply::kHandled;
   }
 
  private:
+  void EditName(Screen& scr, const Editor& ed, Edit edit, bool tabbed);
+  void CompleteName(Screen& scr, const Editor& ed, bool tabbed);
+
   Terevox& t_;
   const WindowKind& kind_;
   bool (Terevox::*step_)();
+  HistoryWalk walk_;
+  bool tabbed_ = false;  // the last key was a Tab that left several matches
 };
 
-void OpenWindow(Terevox& t, const WindowKind& kind, Editor ed, bool (Terevox::*step)()) {
+void FileWindow::EditName(Screen& scr, const Editor& ed, Edit edit, bool tabbed) {
+  NameField& f = ed.field;
+  std::string recalled;
+  switch (edit) {
+    case Edit::kLeft:
+      if (f.cursor() > 0) f.MoveTo(f.cursor() - 1);
+      break;
+    case Edit::kRight:
+      f.MoveTo(f.cursor() + 1);
+      break;
+    case Edit::kHome:
+      f.MoveTo(0);
+      break;
+    case Edit::kEnd:
+      f.MoveTo(f.text().size());
+      break;
+    case Edit::kDelete:
+      f.Delete();
+      break;
+    case Edit::kOlder:
+      if (walk_.Older(f.text(), recalled)) f.Set(recalled);
+      break;
+    case Edit::kNewer:
+      if (walk_.Newer(recalled)) f.Set(recalled);
+      break;
+    case Edit::kComplete:
+      CompleteName(scr, ed, tabbed);
+      break;
+  }
+}
+
+// As a shell completes: the longest part the matches share, a bell when
+// several remain; the second Tab in a row shows them to choose from.
+void FileWindow::CompleteName(Screen& scr, const Editor& ed, bool tabbed) {
+  NameField& f = ed.field;
+  const std::string typed = f.text().substr(0, f.cursor());
+  const Completion c = Complete(typed, ReadTypedDirectory(typed));
+  if (c.kind == Completion::Kind::kNone) {
+    scr.platform().Beep();
+    return;
+  }
+  if (c.completed != typed) {
+    if (!f.ReplaceHead(c.completed)) scr.platform().Beep();
+    if (c.kind == Completion::Kind::kSeveral) scr.platform().Beep();
+    tabbed_ = c.kind == Completion::Kind::kSeveral;
+    return;
+  }
+  if (c.kind == Completion::Kind::kOne) return;
+  if (!tabbed) {
+    scr.platform().Beep();
+    tabbed_ = true;
+    return;
+  }
+  std::string chosen;
+  if (ChooseName(scr, c.matches, typed.rfind('/') + 1, chosen) && !f.ReplaceHead(chosen)) scr.platform().Beep();
+  scr.SetActivePage(kWindowPage);
+}
+
+void OpenWindow(Terevox& t, const WindowKind& kind, bool (Terevox::*step)()) {
   Screen& scr = t.scr;
-  const Rect& field = kNameField.area;
-  ed.left = static_cast<int16_t>(field.left);
-  ed.pos = 0;
-  std::memset(ed.buffer, 0, sizeof ed.buffer);
+  const Editor ed = EditorOf(t, kind);
+  ed.field = NameField(kNameField);
   FileWindow window(t, kind, step);
   window.Draw(scr);
-  scr.CursorPos(field.left, field.top, kWindowPage);
+  ed.field.Mirror(ed.buffer, ed.left, ed.pos);
+  scr.CursorPos(kNameField.area.left, kNameField.area.top, kWindowPage);
   scr.SetActivePage(kWindowPage);
   CursorForTyping(scr);
   RunModal(scr, window);
@@ -112,16 +233,18 @@ void OpenWindow(Terevox& t, const WindowKind& kind, Editor ed, bool (Terevox::*s
 // Takes the accepted name into `target` and writes its name, extension and
 // size (of `path`, the name as opened) into the file box: bytes for a raw
 // file, "320x200 PCX" for a picture, whose width becomes MaxSize.
-void Accept(Terevox& t, const WindowKind& kind, Editor ed, const std::string& path, char (&target)[140],
-            char (&length_text)[30], const pixels::PreparedPicture& prepared) {
+void Accept(Terevox& t, const WindowKind& kind, const Editor& ed, const std::string& path,
+            char (&target)[PATH_MAX], char (&length_text)[30], const pixels::PreparedPicture& prepared) {
   Screen& scr = t.scr;
   ProgramState& st = t.st;
   if (!kind.output) st.TESTDUMMY = 1;
+  const std::string& name = ed.field.text();
   std::memset(target, 0, sizeof target);
-  std::memcpy(target, ed.buffer, std::min(std::strlen(ed.buffer), sizeof target - 1));
-  std::memset(ed.buffer, 0, sizeof ed.buffer);
+  std::memcpy(target, name.data(), std::min(name.size(), sizeof target - 1));
+  t.Names.Add(name);
+  ed.field = NameField(kNameField);
+  ed.field.Mirror(ed.buffer, ed.left, ed.pos);
   CursorHidden(scr);
-
   SplitPath(target, st.file, st.ext, st.flags);
   scr.PutC(15, kind.name_row, ' ', 7, 7, 15, kMainPage);
   if (st.flags & SPLIT_FILENAME) scr.PutString(15, kind.name_row, st.file, 7, 12, kMainPage);
@@ -143,15 +266,36 @@ void Accept(Terevox& t, const WindowKind& kind, Editor ed, const std::string& pa
   scr.SetActivePage(kMainPage);
 }
 
-// The key just read in a window's line editor; true when the name was
-// accepted.
-bool EditStep(Terevox& t, const WindowKind& kind, Editor ed, char (&target)[140], char (&length_text)[30]) {
-  Screen& scr = t.scr;
-  const Event key = Event::Key(scr.KeyWordSize);
-  if (EditFieldKey(scr, kNameField, key, ed.buffer, ed.left, ed.pos)) return false;
-  if (!key.IsKey(KEY_ENTER)) return false;
 
-  const std::string path = SystemPath(ed.buffer);
+// The key just read in a window's line editor; true when the name was
+// accepted. A character that code page 437 lacks, or one past the system's
+// path limit, is refused with the bell: the name never holds less than what
+// was typed. The grey cursor and editing keys report character code E0h
+// with a scan code; they are keys, not the character "α".
+bool EditStep(Terevox& t, const WindowKind& kind, char (&target)[PATH_MAX], char (&length_text)[30]) {
+  Screen& scr = t.scr;
+  const Editor ed = EditorOf(t, kind);
+  const uint16_t key = scr.KeyWordSize;
+  const uint8_t character = static_cast<uint8_t>(key & 0xFF);
+  const bool grey_key = character == 0xE0 && (key >> 8) != 0;
+  if (key == KEY_NOT_IN_CODE_PAGE) {
+    scr.platform().Beep();
+    return false;
+  }
+  if (character >= 32 && !grey_key) {
+    const char typed = static_cast<char>(character);
+    if (!ed.field.Insert(std::string_view(&typed, 1))) scr.platform().Beep();
+    ed.Show(scr);
+    return false;
+  }
+  if (key == KEY_BACKSPACE) {
+    ed.field.Backspace();
+    ed.Show(scr);
+    return false;
+  }
+  if (key != KEY_ENTER) return false;
+
+  const std::string path = SystemPath(ed.field.text().c_str());
   const FileResult opened = TestOpen(kind, path, t.st);
   if (!opened.ok()) {
     scr.DrawMsgBox(kind.error_text, MSGBOX_ERROR, opened.error_number);
@@ -176,24 +320,12 @@ bool EditStep(Terevox& t, const WindowKind& kind, Editor ed, char (&target)[140]
 
 }  // namespace
 
-void Terevox::OpenInputfileWin() {
-  OpenWindow(*this, kInputWindow, {st.GetInPutFileMEM, st.InPutFileLeft, st.InPutFileArrayPos},
-             &Terevox::GetInputFile);
-}
+void Terevox::OpenInputfileWin() { OpenWindow(*this, kInputWindow, &Terevox::GetInputFile); }
 
-void Terevox::OpenOutputfileWin() {
-  OpenWindow(*this, kOutputWindow, {st.GetOutPutFileMEM, st.OutPutFileLeft, st.OutPutFileArrayPos},
-             &Terevox::GetOutputFile);
-}
+void Terevox::OpenOutputfileWin() { OpenWindow(*this, kOutputWindow, &Terevox::GetOutputFile); }
 
-bool Terevox::GetInputFile() {
-  return EditStep(*this, kInputWindow, {st.GetInPutFileMEM, st.InPutFileLeft, st.InPutFileArrayPos},
-                  st.Inputfile, st.InputfileLength);
-}
+bool Terevox::GetInputFile() { return EditStep(*this, kInputWindow, st.Inputfile, st.InputfileLength); }
 
-bool Terevox::GetOutputFile() {
-  return EditStep(*this, kOutputWindow, {st.GetOutPutFileMEM, st.OutPutFileLeft, st.OutPutFileArrayPos},
-                  st.Outputfile, st.OutputfileLength);
-}
+bool Terevox::GetOutputFile() { return EditStep(*this, kOutputWindow, st.Outputfile, st.OutputfileLength); }
 
 }  // namespace terevox

@@ -1,7 +1,8 @@
 // The five option panels of the main screen: mode, type, remarks, block
 // options and the label name field. Each edits the program state directly and
 // redraws only its own lines on page 0. Each runs the modal loop over one
-// widget whose lines are its rectangles.
+// widget whose lines are its rectangles; a click on a line chooses it, a
+// click off the panel leaves it as Enter does.
 #include <cstdio>
 #include <cstring>
 
@@ -51,6 +52,21 @@ constexpr Rect Around(const Line (&lines)[N]) {
   return all;
 }
 
+// The line of a table under a cell, or nullptr.
+template <class Line, size_t N>
+const Line* LineAt(const Line (&lines)[N], int column, int row) {
+  for (const Line& line : lines)
+    if (line.area.Contains(column, row)) return &line;
+  return nullptr;
+}
+
+// Runs a panel's modal loop; around it, a click leaves it as Enter.
+void RunPanel(Screen& scr, Widget& panel) {
+  ClickAsKey around(kWholeScreen, KEY_ENTER, panel);
+  Widget* const widgets[] = {&around, &panel};
+  RunModal(scr, widgets);
+}
+
 template <size_t N>
 const RadioLine* FindLine(const RadioLine (&lines)[N], int8_t code) {
   for (const RadioLine& line : lines)
@@ -85,13 +101,20 @@ void DrawChosenLine(Screen& scr, const RadioLine (&lines)[N], int8_t chosen, int
 
 // A radio box: the grey arrows step the choice through the box's lines,
 // round at either end (in a box of two either arrow switches); Enter leaves
-// it. Only the chosen line is redrawn on entry and on leaving.
+// it. A click chooses the line under it. Only the chosen line is redrawn on
+// entry and on leaving.
 template <size_t N, typename Choice>
 class RadioBox : public Widget {
  public:
   RadioBox(const RadioLine (&lines)[N], Choice& choice) : Widget(Around(lines)), lines_(lines), choice_(choice) {}
   void Draw(Screen& scr) override { ShowRadioBox(scr, lines_, choice_); }
   Reply Handle(Screen& scr, const Event& event) override {
+    if (event.IsClick()) {
+      const RadioLine* line = LineAt(lines_, event.column, event.row);
+      if (line == nullptr) return Reply::kIgnored;
+      choice_ = static_cast<Choice>(line->code);
+      return Reply::kRedraw;
+    }
     if (event.IsKey(KEY_UP) || event.IsKey(KEY_DOWN)) {
       const bool up = event.key == KEY_UP;
       const RadioLine* line = FindLine(lines_, choice_);
@@ -115,7 +138,7 @@ template <size_t N, typename Choice>
 void RadioBoxControl(Screen& scr, const RadioLine (&lines)[N], Choice& choice) {
   DrawChosenLine(scr, lines, choice, kWhite);
   RadioBox<N, Choice> box(lines, choice);
-  RunModal(scr, box);
+  RunPanel(scr, box);
 }
 
 // A remark check box: its code, its switch, its texts and the cells they
@@ -181,6 +204,10 @@ void DrawSettingLabels(Screen& scr, int8_t highlight) {
                   kPanelPage);
 }
 
+bool IsStepWheel(const Event& event) {
+  return event.IsWheel() && (event.button == Event::Button::kWheelUp || event.button == Event::Button::kWheelDown);
+}
+
 // Codes of a cyclic panel: one step up or down, wrapping at either end.
 int8_t StepCode(int8_t code, int8_t first, int8_t last, int direction) {
   if (direction < 0) return code <= first ? last : static_cast<int8_t>(code - 1);
@@ -192,23 +219,28 @@ int8_t StepCode(int8_t code, int8_t first, int8_t last, int direction) {
 constexpr EditField kLabelField = {{13, 15, 33, 15}, kPanelPage, kPanelBack, kLightCyan};
 
 // The remarks panel: Up and Down choose a line, Space ticks it, Enter
-// leaves with every line black again.
+// leaves with every line black again. A click chooses a line; on its box
+// ("[X]") it ticks it as well.
 class RemarksPanel : public Widget {
  public:
   explicit RemarksPanel(Terevox& t) : Widget(Around(kRemarkLines)), t_(t) {}
   void Draw(Screen&) override { t_.RemarkShow(t_.st.ConvertingRemark); }
   Reply Handle(Screen& scr, const Event& event) override {
     ProgramState& st = t_.st;
+    if (event.IsClick()) {
+      const RemarkLine* line = LineAt(kRemarkLines, event.column, event.row);
+      if (line == nullptr) return Reply::kIgnored;
+      st.ConvertingRemark = line->code;
+      if (event.column < line->area.left + kCheckBoxCells) Toggle(*line);
+      return Reply::kRedraw;
+    }
     if (event.IsKey(KEY_UP) || event.IsKey(KEY_DOWN)) {
       st.ConvertingRemark =
           StepCode(st.ConvertingRemark, REMARK_BLKINFO, REMARK_LABEL, event.key == KEY_UP ? -1 : 1);
       return Reply::kRedraw;
     }
     if (event.IsKey(KEY_SPACE)) {
-      if (const RemarkLine* line = FindRemark(st.ConvertingRemark)) {
-        int8_t& remark_switch = st.options.*line->remark_switch;
-        remark_switch = remark_switch == 1 ? 0 : 1;
-      }
+      if (const RemarkLine* line = FindRemark(st.ConvertingRemark)) Toggle(*line);
       return Reply::kRedraw;
     }
     if (event.IsKey(KEY_ENTER)) {
@@ -219,11 +251,18 @@ class RemarksPanel : public Widget {
   }
 
  private:
+  static constexpr int kCheckBoxCells = 3;
+  void Toggle(const RemarkLine& line) {
+    int8_t& remark_switch = t_.st.options.*line.remark_switch;
+    remark_switch = remark_switch == 1 ? 0 : 1;
+  }
   Terevox& t_;
 };
 
 // The block options panel: Up and Down choose an option, keypad + and -
-// step it by 1 (with Alt by 10), Enter leaves with every label black.
+// step it by 1 (with Alt by 10), Enter leaves with every label black. A
+// click chooses the option under it; the wheel over an option chooses it and
+// steps it by 1.
 class SettingsPanel : public Widget {
  public:
   explicit SettingsPanel(Terevox& t) : Widget(Around(kSettingLines)), t_(t) {}
@@ -241,6 +280,14 @@ class SettingsPanel : public Widget {
         {KEY_ALT_PAD_MINUS, STEP_DOWN, 10},
     };
     ProgramState& st = t_.st;
+    if (event.IsClick() || IsStepWheel(event)) {
+      const SettingLine* line = LineAt(kSettingLines, event.column, event.row);
+      if (line == nullptr) return Reply::kIgnored;
+      st.ConvertingSetting = line->code;
+      Draw(scr);
+      if (event.IsWheel()) t_.SetSettings(event.button == Event::Button::kWheelUp ? STEP_UP : STEP_DOWN, 1);
+      return Reply::kHandled;
+    }
     if (event.IsKey(KEY_UP) || event.IsKey(KEY_DOWN)) {
       st.ConvertingSetting =
           StepCode(st.ConvertingSetting, SETTING_BLOCKSIZE_X, SETTING_MAXSIZE, event.key == KEY_UP ? -1 : 1);
@@ -331,7 +378,7 @@ void Terevox::RemarkShow(int8_t HighLightRemark) {
 void Terevox::RemarksControl() {
   RemarksPanel panel(*this);
   panel.Draw(scr);
-  RunModal(scr, panel);
+  RunPanel(scr, panel);
 }
 
 void Terevox::SettingShow(int8_t Setting) {
@@ -357,7 +404,7 @@ void Terevox::SetSettings(int8_t ART, int16_t HowMuch) {
 void Terevox::SettingControl() {
   SettingsPanel panel(*this);
   panel.Draw(scr);
-  RunModal(scr, panel);
+  RunPanel(scr, panel);
 }
 
 void Terevox::GetLabelName() {
@@ -370,7 +417,7 @@ void Terevox::GetLabelName() {
   scr.CursorPos(area.left, area.top, kPanelPage);
   scr.CursorArt(14, 15, 0);
   LabelField field(st);
-  RunModal(scr, field);
+  RunPanel(scr, field);
 }
 
 }  // namespace terevox

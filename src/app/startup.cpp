@@ -17,12 +17,14 @@ namespace {
 constexpr int kMainPage = 0;
 
 // The main key loop's table, compared from the top with the whole key word;
-// each key's place on the main screen (none for the keys the screen does
-// not show).
+// each key's places on the main screen that a click acts on as the key (none
+// for the keys the screen does not show): its entry in the key bar, or the
+// box it opens.
 struct MainKey {
   uint16_t key;
   Rect area;
   void (*action)(Terevox&);
+  Rect also = {};
 };
 constexpr MainKey kMainKeys[] = {
     {KEY_F2, KeyHelpArea("[F2]-Start"),
@@ -30,8 +32,8 @@ constexpr MainKey kMainKeys[] = {
        // No run before an input file has been accepted; the key is dropped.
        if (t.st.TESTDUMMY == 1) t.StartConverting();
      }},
-    {KEY_F4, KeyHelpArea("[F4]-OutputFile"), [](Terevox& t) { t.OpenOutputfileWin(); }},
-    {KEY_F3, KeyHelpArea("[F3]-InputFile"), [](Terevox& t) { t.OpenInputfileWin(); }},
+    {KEY_F4, KeyHelpArea("[F4]-OutputFile"), [](Terevox& t) { t.OpenOutputfileWin(); }, kOutputFieldBox},
+    {KEY_F3, KeyHelpArea("[F3]-InputFile"), [](Terevox& t) { t.OpenInputfileWin(); }, kInputFieldBox},
     {KEY_F10, KeyHelpArea("[F10]-Quit"), [](Terevox& t) { t.Ende(); }},
     {KEY_ALT_M, kModeBox, [](Terevox& t) { t.ModeControl(); }},
     {KEY_ALT_T, kTypeBox, [](Terevox& t) { t.TypeControl(); }},
@@ -43,14 +45,14 @@ constexpr MainKey kMainKeys[] = {
     {KEY_F5, {}, [](Terevox& t) { t.PreviewControl(); }},
 };
 
-// One entry of the main screen: its key starts its action. The image of
-// page 0 draws it.
+// One entry of the main screen: its key, or a click on it, starts its
+// action. The image of page 0 draws it.
 class MainEntry : public Widget {
  public:
-  MainEntry(Terevox& t, const MainKey& entry) : Widget(entry.area), t_(t), entry_(entry) {}
+  MainEntry(Terevox& t, const MainKey& entry, const Rect& area) : Widget(area), t_(t), entry_(entry) {}
   void Draw(Screen&) override {}
   Reply Handle(Screen&, const Event& event) override {
-    if (!event.IsKey(entry_.key)) return Reply::kIgnored;
+    if (!event.IsKey(entry_.key) && !event.IsClick()) return Reply::kIgnored;
     entry_.action(t_);
     return Reply::kHandled;
   }
@@ -64,6 +66,7 @@ class MainEntry : public Widget {
 
 int Terevox::main() {
   st.SetDefaultOptions();
+  Names.Load(NameHistory::DefaultPath());
   scr.Font8x8();
   scr.ClearPage(1, 0, 0);
   scr.SetActivePage(1);  // a blank page while page 0 is composed
@@ -92,7 +95,14 @@ void Terevox::MainControl() {
   std::vector<std::unique_ptr<MainEntry>> entries;
   std::vector<Widget*> widgets;
   for (const MainKey& entry : kMainKeys) {
-    entries.push_back(std::make_unique<MainEntry>(*this, entry));
+    entries.push_back(std::make_unique<MainEntry>(*this, entry, entry.area));
+    widgets.push_back(entries.back().get());
+  }
+  // The second places: a click only (their entries ignore every key, so
+  // that each key still acts once).
+  for (const MainKey& entry : kMainKeys) {
+    if (entry.also.empty()) continue;
+    entries.push_back(std::make_unique<MainEntry>(*this, entry, entry.also));
     widgets.push_back(entries.back().get());
   }
   // No entry closes the main screen: F10 ends the program.

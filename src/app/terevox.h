@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "app/name_field.h"
+#include "app/name_help.h"
 #include "engine/state.h"
 #include "preview/source.h"
 #include "preview/view.h"
@@ -30,11 +32,14 @@ class Terevox {
   void ShowStatus(int8_t ART);
   void ShowOutputFileSize();
 
-  // File windows.
+  // File windows: their name fields, and the names taken in this run and
+  // earlier ones (read at start-up).
   void OpenInputfileWin();
   void OpenOutputfileWin();
   bool GetInputFile();
   bool GetOutputFile();
+  NameField InputName, OutputName;
+  NameHistory Names;
 
   // Option panels.
   void ModeShow(int8_t Mode);

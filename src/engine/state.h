@@ -3,6 +3,7 @@
 // run of the program (and every test) starts from the initial values.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "engine/listing/syntax.h"
@@ -59,8 +60,9 @@ struct ProgramState {
 
   // Files.
   int8_t TESTDUMMY = 0;
-  char Inputfile[140] = {};
-  char Outputfile[140] = {};
+  // The names as taken, of any length the system allows.
+  char Inputfile[PATH_MAX] = {};
+  char Outputfile[PATH_MAX] = {};
   char GetInPutFileMEM[100] = {};
   char GetOutPutFileMEM[100] = {};
   int16_t InPutFileLeft = 11;

@@ -37,6 +37,16 @@ namespace {
 // screen.
 constexpr char kKittyPush[] = "\x1b[>1u";
 constexpr char kKittyPop[] = "\x1b[<u";
+// Mouse buttons and the wheel (1000) reported in the SGR form (1006).
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
+
+// Whether to ask for mouse reports: where the terminal has them, unless
+// TEREVOX_MOUSE=0 says no.
+bool WantsMouse(const TerminalDescription& d) {
+  const char* setting = std::getenv("TEREVOX_MOUSE");
+  return d.mouse && !(setting != nullptr && std::strcmp(setting, "0") == 0);
+}
 
 // $TERM as it can be shown in a message: control characters as '?'.
 std::string TerminalType() {
@@ -75,6 +85,7 @@ struct TerminalPlatform::Impl {
   Video last{};  // the page to draw again after a resize or a stop
   bool too_small = false;
   bool kitty_pushed = false;
+  bool mouse = false;  // reports asked for
   std::string refusal;  // why the last Enter8x50 failed
 
   void SetControlBytes();
@@ -87,8 +98,10 @@ void TerminalPlatform::Impl::SetControlBytes() {
   const TerminalDescription& d = description;
   const char* pop = kitty_pushed ? kKittyPop : "";
   const char* push = kitty_pushed ? kKittyPush : "";
-  signals.SetControlBytes({pop, d.rmkx, d.cursor_reset, d.sgr0, d.cnorm, d.rmcup},
-                          {d.smcup, d.smkx, push, d.civis});
+  const char* mouse_off = mouse ? kMouseOff : "";
+  const char* mouse_on = mouse ? kMouseOn : "";
+  signals.SetControlBytes({mouse_off, pop, d.rmkx, d.cursor_reset, d.sgr0, d.cnorm, d.rmcup},
+                          {d.smcup, d.smkx, push, mouse_on, d.civis});
 }
 
 // The keyboard protocol is switched on once the terminal has said it has one.
@@ -104,7 +117,11 @@ void TerminalPlatform::Impl::TakeAnswers() {
 void TerminalPlatform::Impl::HandleResize() {
   int rows = 0, cols = 0;
   if (!TerminalSize(rows, cols)) return;
+  const bool was_too_small = too_small;
   too_small = !render.Resize(rows, cols);
+  // No clicks on the notice: a report would only ring the bell. (A continue
+  // after a stop has switched them on again.)
+  if (mouse && (too_small || was_too_small)) WriteAll(kTerminalFd, too_small ? kMouseOff : kMouseOn);
   if (too_small) {
     render.ShowTooSmall();
   } else {
@@ -157,6 +174,7 @@ bool TerminalPlatform::Enter8x50() {
   if (d.cup.empty()) return refuse("terminal type '" + type + "' cannot address the cursor");
 
   m.kitty_pushed = false;
+  m.mouse = WantsMouse(d);
   m.SetControlBytes();
   // Handlers before curses starts, so that it leaves these signals to us.
   if (!m.signals.Install()) return refuse(std::string("cannot make a pipe: ") + std::strerror(errno));
@@ -182,6 +200,7 @@ bool TerminalPlatform::Enter8x50() {
   doupdate();
   m.signals.SaveProgramModes();
   WriteAll(kTerminalFd, d.smkx);
+  if (m.mouse) WriteAll(kTerminalFd, kMouseOn);
   m.active = true;
   m.signals.SetActive(true);
 
@@ -210,7 +229,8 @@ void TerminalPlatform::LeaveTextScreen() {
     set_term(m.screen);
     wnoutrefresh(stdscr);
     doupdate();
-    std::string before_end = m.kitty_pushed ? kKittyPop : "";
+    std::string before_end = m.mouse ? kMouseOff : "";
+    before_end += m.kitty_pushed ? kKittyPop : "";
     before_end += m.description.rmkx + m.description.cursor_reset;
     WriteAll(kTerminalFd, before_end);
     curs_set(1);

@@ -75,6 +75,7 @@ bool ReadTerminalDescription(int fd, TerminalDescription& out) {
   const char* term = std::getenv("TERM");
   out.linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
   out.truecolour = Flag("RGB") || Flag("Tc");
+  out.mouse = !Cap("kmous").empty() && !out.linux_console;
   del_curterm(cur_term);
   return true;
 }

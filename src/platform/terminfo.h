@@ -23,6 +23,9 @@ struct TerminalDescription {
   // 24-bit colours by terminfo's RGB or Tc (COLORTERM counts too, in the
   // colour probe).
   bool truecolour = false;
+  // It reports the mouse (kmous) in a form that takes the SGR reports: the
+  // Linux console knows the old byte form only.
+  bool mouse = false;
 };
 
 // Reads the description of $TERM for the terminal on fd. False when there

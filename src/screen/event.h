@@ -49,6 +49,10 @@ struct Event {
   constexpr bool IsKey() const { return kind == Kind::kKey; }
   constexpr bool IsKey(uint16_t word) const { return kind == Kind::kKey && key == word; }
   constexpr bool IsMouse() const { return kind == Kind::kMouse; }
+  // The left button pressed: what acts as a click. Its release, the other
+  // buttons and moves act on nothing.
+  constexpr bool IsClick() const { return kind == Kind::kMouse && button == Button::kLeft && action == Action::kPress; }
+  constexpr bool IsWheel() const { return kind == Kind::kMouse && action == Action::kWheel; }
   bool operator==(const Event&) const = default;
 };
 

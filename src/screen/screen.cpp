@@ -32,8 +32,9 @@ const uint8_t* StyleChars(int winstile) {
   return nullptr;
 }
 
-// The message box's one button; K, Enter and Esc press it. Every key read
-// while the box waits empties the keys typed ahead.
+// The message box's one button; K, Enter and Esc press it, and so does a
+// click anywhere. Every key read while the box waits empties the keys typed
+// ahead.
 class OkButton : public Widget {
  public:
   static constexpr int kLeft = 35, kTop = 16;
@@ -217,7 +218,9 @@ void Screen::DrawMsgBox(const char* Message, int ArtOfBox, int error_number) {
   ok.Draw(*this);
   CursorArt(255, 255, 0);
   SetActivePage(box);
-  RunModal(*this, ok);
+  ClickAsKey anywhere(kWholeScreen, KEY_ENTER, ok);
+  Widget* const widgets[] = {&ok, &anywhere};
+  RunModal(*this, widgets);
   ok.DrawPressed(*this);
   Delay(100);
   ClearKeyBuffer();

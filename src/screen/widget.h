@@ -9,6 +9,7 @@
 #include <span>
 
 #include "screen/event.h"
+#include "screen/video.h"
 
 namespace terevox {
 
@@ -72,6 +73,25 @@ class Widget {
  protected:
   Rect area_;
 };
+
+// A rectangle where a click does what a key does to another widget: a key
+// named on the screen, or the space around a panel that a click leaves.
+// It draws nothing of its own; asked to redraw, it draws its target.
+class ClickAsKey : public Widget {
+ public:
+  ClickAsKey(Rect area, uint16_t key, Widget& target) : Widget(area), key_(key), target_(target) {}
+  void Draw(Screen& scr) override { target_.Draw(scr); }
+  Reply Handle(Screen& scr, const Event& event) override {
+    return event.IsClick() ? target_.Handle(scr, Event::Key(key_)) : Reply::kIgnored;
+  }
+
+ private:
+  uint16_t key_;
+  Widget& target_;
+};
+
+// Every cell of the screen.
+inline constexpr Rect kWholeScreen = {0, 0, kColumns - 1, kRows - 1};
 
 // The widget under a cell: of those whose rectangle holds it, the last in
 // the list (drawn last, so on top); nullptr over none.

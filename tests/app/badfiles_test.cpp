@@ -85,6 +85,9 @@ TEST_F(BadFilesScreen, NamesTypedIntoTheWindows) {
   const std::string in58 = At(std::string(room, 'i') + ".raw");
   ASSERT_EQ(in58.size(), 58u);
   WriteFile(in58, Counting(16));
+  // Longer than the field's 58 cells: it scrolls and keeps every character.
+  const std::string in74 = At(std::string(room + 16, 'i') + ".raw");
+  WriteFile(in74, Counting(18));
   // A home directory deep enough that "~/" names a path past 139 bytes.
   const std::string home = At(std::string(90, 'h') + "/" + std::string(40, 'h'));
   fs::create_directories(home);
@@ -111,8 +114,8 @@ TEST_F(BadFilesScreen, NamesTypedIntoTheWindows) {
        At("\xC3\xA4rger \xC3\xBC" "ber.raw"), At("gr\xC3\xB6\xC3\x9F" "e.asm"), {}, listing, "20 byte"},
       {"58 characters", in58, At(std::string(room, 'o') + ".asm"), in58, At(std::string(room, 'o') + ".asm"), {},
        listing, "16 byte"},
-      {"more than 58 typed: the field keeps 58", in58 + "zzz", At(std::string(room, 'p') + ".asmzzz"), in58,
-       At(std::string(room, 'p') + ".asm"), {}, listing, "16 byte"},
+      {"more than 58 typed: the field keeps them all", in74, At(std::string(room + 16, 'p') + ".asm"), in74,
+       At(std::string(room + 16, 'p') + ".asm"), {}, listing, "18 byte"},
       {"~/ names past 139 bytes", "~/data.raw", "~/list.asm", home + "/data.raw", home + "/list.asm", {}, listing,
        "5 byte", false, home},
       {"output chosen first, then an input that links to it", At("alias.raw"), At("target.asm"), At("alias.raw"),
@@ -136,7 +139,7 @@ TEST_F(BadFilesScreen, NamesTypedIntoTheWindows) {
 
     EXPECT_EQ(status, 0);
     EXPECT_EQ(s.boxes, c.boxes);
-    const std::string typed_kept = c.input.substr(0, 58);
+    const std::string typed_kept = c.input;
     EXPECT_STREQ(s.t.st.Inputfile, typed_kept.c_str());
     const std::string out = ReadFile(c.output_file);
     if (c.output_after == listing) {

@@ -330,9 +330,15 @@ TEST_F(FileWindow, FiftyEightCharacterNameIsAcceptedWhole) {
   name += std::string(58 - name.size() - 4, 'q') + ".bin";
   ASSERT_EQ(name.size(), 58u);
   dir.Make(fs::path(name).filename().string(), "12");
-  ASSERT_TRUE(ChooseInput(name + "xyz"));  // the extra letters are dropped
+  ASSERT_TRUE(ChooseInput(name));
   EXPECT_STREQ(t.st.Inputfile, name.c_str());
   EXPECT_EQ(Text(0, 15, 5, 15), "qqqqqqqq.bin   ");
+  // Letters beyond the field are kept: that name is not there.
+  Type(name + "xyz");
+  p.Press({KEY_ENTER, KEY_ENTER, KEY_ESC});  // the error box, then leave
+  ASSERT_TRUE(Run(false));
+  EXPECT_STREQ(t.st.Inputfile, name.c_str()) << "the refused name changed nothing";
+  EXPECT_EQ(p.beeps, 0);
 }
 
 TEST_F(FileWindow, BackspaceRules) {

@@ -1,6 +1,7 @@
-// Mouse events reach every modal loop of the program, and until clicks have
-// meanings they change nothing: each session shows the same frames at every
-// key and ends the same whether or not mouse events come between its keys.
+// Mouse events reach every modal loop of the program; those that are neither
+// a click (the left button pressed) nor the wheel change nothing: each
+// session shows the same frames at every key and ends the same whether or
+// not such events come between its keys.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,12 +17,13 @@ using B = Event::Button;
 using A = Event::Action;
 
 // Over the main screen's boxes and key bar, a file window's field, the
-// message box's button, the label field and off every widget.
+// message box's button, the label field and off every widget: releases,
+// the other buttons, drags and moves.
 const Event kMouse[] = {
-    Event::Mouse(B::kLeft, A::kPress, 40, 6),  Event::Mouse(B::kLeft, A::kRelease, 40, 6),
-    Event::Mouse(B::kLeft, A::kPress, 2, 22),  Event::Mouse(B::kRight, A::kPress, 30, 11),
-    Event::Mouse(B::kLeft, A::kDrag, 20, 11),  Event::Mouse(B::kLeft, A::kPress, 38, 17),
-    Event::Mouse(B::kWheelDown, A::kWheel, 14, 15), Event::Mouse(B::kNone, A::kMove, 79, 49),
+    Event::Mouse(B::kLeft, A::kRelease, 40, 6),  Event::Mouse(B::kRight, A::kPress, 2, 22),
+    Event::Mouse(B::kRight, A::kPress, 30, 11),  Event::Mouse(B::kLeft, A::kDrag, 20, 11),
+    Event::Mouse(B::kMiddle, A::kPress, 38, 17), Event::Mouse(B::kLeft, A::kRelease, 14, 15),
+    Event::Mouse(B::kNone, A::kMove, 79, 49),    Event::Mouse(B::kOther, A::kPress, 40, 16),
 };
 
 struct Session {
@@ -44,7 +46,7 @@ Session RunSession(const std::vector<uint16_t>& keys, bool with_mouse) {
   return s;
 }
 
-TEST(MouseEvents, ChangeNothingOnAnyScreenYet) {
+TEST(MouseEvents, OnlyClicksAndTheWheelChangeAnything) {
   const uint16_t kPgDn = pc::KeyWord(pc::kPgDn), kPgUp = pc::KeyWord(pc::kPgUp);
   const uint16_t kTab = pc::KeyWord(pc::kTab), kZ = pc::KeyWord('z');
   const struct {

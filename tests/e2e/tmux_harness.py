@@ -106,6 +106,9 @@ class Tmux:
         self.cols, self.rows = cols, rows
         self.cwd = cwd or os.getcwd()
         self.env = dict(env or {})
+        # The names the program remembers go nowhere: a test never writes
+        # the user's own history, nor reads it.
+        self.env.setdefault("XDG_STATE_HOME", "/nonexistent/terevox-test-state")
         self.term = term
 
     def tmux(self, *args, check=True):

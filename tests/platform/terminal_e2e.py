@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from tmux_harness import Tmux, require_tmux, wait_until  # noqa: E402
 
 os.environ.setdefault("LANG", "C.UTF-8")
+os.environ.setdefault("XDG_STATE_HOME", "/nonexistent/terevox-test-state")  # no history written
 TEREVOX, PROBE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 FAILURE_BYTES = b"\n\rYour Computer does not support the 8x8 Mode!\n\r\0Program terminated.\n\r"
 FAILURE_TEXT = "Your Computer does not support the 8x8 Mode!"

@@ -69,7 +69,8 @@ struct App {
   uint8_t ShownAttr(int col, int row) const { return p.shown[(row * 80 + col) * 2 + 1]; }
 
   // A name variable of the program state set to `path`.
-  static void Set(char (&field)[140], const std::string& path) {
+  template <size_t N>
+  static void Set(char (&field)[N], const std::string& path) {
     std::memset(field, 0, sizeof field);
     std::memcpy(field, path.data(), std::min(path.size(), sizeof field - 1));
   }

@@ -17,7 +17,7 @@ declare -gA _terevox_values=(
 )
 # Options without a value.
 _terevox_flags="--no-blkinfo --no-filesize --no-date --no-filename --no-label
-                --decode --progress --crlf --tile-labels --pixels --raw --info
+                --decode --progress --crlf --c-static --tile-labels --pixels --raw --info
                 -h --help -V --version"
 
 _terevox() {

@@ -255,6 +255,8 @@ ParsedCommandLine Checked(Parse& p) {
   if (p.tile_table_given && o.TileLabels != 1)
     return Usage("--tile-table sets the address table of --tile-labels, which is not given");
   if (const std::string problem = TileTableProblem(o); !problem.empty()) return Usage(problem);
+  if (o.CStatic == 1 && o.ListingSyntax != Syntax::kC)
+    return Usage("--c-static makes the definitions of a C listing static, and --syntax=c is not given");
   if (r.raw && (o.PaletteOut != PALETTE_NONE || o.ListPixels == 1))
     return Usage(std::string(o.PaletteOut != PALETTE_NONE ? "--palette" : "--pixels") +
                  " needs a picture; --raw takes the input as raw bytes");

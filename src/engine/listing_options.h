@@ -51,6 +51,7 @@ struct ListingOptions {
   int8_t CrLf = 0;         // 1: CR LF line ends in every syntax
   int8_t TileLabels = 0;   // 1: a label for each block and a table of their addresses
   int8_t TileTableDD = 0;  // 1: 32-bit addresses in that table (else 16-bit)
+  int8_t CStatic = 0;      // 1: C's definitions are static (each including file has its own)
   int64_t ListOffset = -1;  // whole-file mode: the first byte listed (-1: not given, 0)
   int64_t ListLength = -1;  // whole-file mode: how many bytes (-1: not given, to the end)
   // For a picture input only (see ListingPicture).

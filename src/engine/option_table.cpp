@@ -290,6 +290,8 @@ constexpr OptionDef kOptions[] = {
     {"syntax", 0, "classic|masm|nasm|gas|ca65|c", SetSyntax, ShowSyntax, true,
      "syntax of the listing written (classic), or read\nby --decode (recognised when not given)"},
     {"crlf", 0, nullptr, SwitchOn<&L::CrLf>, ShowOn<&L::CrLf>, false, "CR LF line ends in every syntax"},
+    {"c-static", 0, nullptr, SwitchOn<&L::CStatic>, ShowOn<&L::CStatic>, false,
+     "C: static definitions, for a header that several\nfiles of one program include"},
     {"tile-labels", 0, nullptr, SwitchOn<&L::TileLabels>, ShowOn<&L::TileLabels>, false,
      "block mode: a label for each block and a table\nof their addresses after the last block"},
     {"tile-table", 0, "dw|dd", SetTileTable, ShowChoice<kTileTables, &L::TileTableDD>, false,

@@ -115,7 +115,10 @@ TEST(CommandLineParser, OptionsAndOperands) {
          EXPECT_EQ(r.options.ListingSyntax, Syntax::kC);
          EXPECT_EQ(r.options.TileLabels, 1);
          EXPECT_EQ(r.options.TileTableDD, 1);
+         EXPECT_EQ(r.options.CStatic, 0);
        }},
+      {{"--c-static", "--syntax=c", "in", "out"},
+       [](const ParsedCommandLine& r) { EXPECT_EQ(r.options.CStatic, 1); }},
       // 16 blocks of 4 KiB end within 64 KiB; 17 need 32-bit addresses.
       {{"-m", "block", "--tile-labels", "--blocksize-x=64", "--blocksize-y=64", "--blocknumber-x=16",
         "--blocknumber-y=1", "in", "out"},
@@ -237,6 +240,8 @@ TEST(CommandLineParser, UsageErrorsNameTheProblem) {
       {{"-m", "block", "--tile-labels", "--tile-table=dw", "--blocksize-x=100", "--blocksize-y=1",
         "--blocknumber-x=40", "--blocknumber-y=17", "a", "b"},
        "block 656 lies at 65600"},
+      {{"--c-static", "a", "b"}, "--c-static makes the definitions of a C listing static, and --syntax=c is not given"},
+      {{"--syntax=nasm", "--c-static", "a", "b"}, "--c-static makes the definitions of a C listing static"},
       {{"--label=align", "--syntax=nasm", "a", "b"}, "label 'align' is a register or reserved word in nasm (reserved by nasm)"},
       {{"--label=__LINE__", "--syntax=c", "a", "b"}, "(reserved by C (for the implementation))"},
       {{"--radix=16", "a", "b"}, "--radix says how --decode reads a listing, and --decode is not given"},

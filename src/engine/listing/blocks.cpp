@@ -68,7 +68,7 @@ BlocksSection::BlocksSection(const ValueFormat& values, const BlockGeometry& gri
     shut_ = parts[3];
   }
   if (tiles_) {
-    const std::string label = LabelLine(s.syntax, name + "_\x01", TYPE_BYTE);
+    const std::string label = std::string(values.c_storage()) + LabelLine(s.syntax, name + "_\x01", TYPE_BYTE);
     const std::vector<std::string> tile = SplitAtNumbers(first ? eol + label : label + eol);
     tile_open_ = tile[0];
     tile_shut_ = tile[1];

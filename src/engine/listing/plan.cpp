@@ -35,7 +35,8 @@ std::string PaletteText(const ListingOptions& options, const ValueFormat& values
   std::snprintf(line, sizeof line, " \xFE palette.........: %zu colour%s, %s", colours, colours == 1 ? "" : "s",
                 vga ? "6-bit VGA DAC" : "8-bit RGB");
   std::string text = values.Comment(line, values.line_end_first(block));
-  if (c) text += "const unsigned char " + name + "_palette[] = {" + eol;
+  const std::string storage(values.c_storage());
+  if (c) text += storage + "const unsigned char " + name + "_palette[] = {" + eol;
   for (size_t i = 0; i < colours; ++i) {
     uint8_t rgb[3];
     for (int k = 0; k < 3; ++k) rgb[k] = static_cast<uint8_t>(static_cast<uint8_t>(palette[3 * i + k]) >> (vga ? 2 : 0));
@@ -44,7 +45,7 @@ std::string PaletteText(const ListingOptions& options, const ValueFormat& values
     char* p = block ? values.Rows(rgb, 0, 1, 3, out) : values.Line(s.line_prefix[0], rgb, 3, 1, out);
     text.append(out, p);
   }
-  if (c) text += CArrayEnd(eol, name + "_palette_len", static_cast<int64_t>(3 * colours), colours == 0);
+  if (c) text += CArrayEnd(eol, name + "_palette_len", static_cast<int64_t>(3 * colours), colours == 0, storage);
   return text;
 }
 
@@ -126,7 +127,9 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
   // C has no empty array: no data is a null pointer (and a length of 0).
   const bool c_array = c && label && !tiles, c_null = c_array && items == 0;
   const std::string eol(values_.eol());
-  const std::string array_end = c_array && !c_null ? CArrayEnd(eol, name + "_len", items, false) : std::string();
+  const std::string storage(values_.c_storage());
+  const std::string array_end =
+      c_array && !c_null ? CArrayEnd(eol, name + "_len", items, false, storage) : std::string();
 
   // Every section of a listing, in order; a new kind of section goes here.
   AddText(FrameHead(options, values_, length, input_name, date, indices ? body_length : -1, name, c_null));
@@ -138,14 +141,14 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
     Add(std::move(blocks));
     after += array_end;
     const bool dd = options.TileTableDD == 1;
-    if (tiles && c) after += "const unsigned char *const " + name + "_table[] = {" + eol;
+    if (tiles && c) after += storage + "const unsigned char *const " + name + "_table[] = {" + eol;
     else if (tiles) {
       const std::string table = LabelLine(s.syntax, name + "_table", dd ? TYPE_DWORD : TYPE_WORD);
       after += values_.line_end_first(true) ? eol + table : table + eol;
     }
     AddText(after);
     if (tiles) Add(std::make_unique<TileTableSection>(values_, name, grid.blocks(), dd));
-    if (tiles && c) AddText(CArrayEnd(eol, name + "_table_len", grid.blocks(), grid.blocks() == 0));
+    if (tiles && c) AddText(CArrayEnd(eol, name + "_table_len", grid.blocks(), grid.blocks() == 0, storage));
   }
   if (picture != nullptr)
     AddText(PaletteText(options, values_, picture->palette, name.empty() ? DataName(options, input_name) : name));

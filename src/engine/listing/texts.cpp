@@ -44,12 +44,13 @@ constexpr int kTableEntriesPerLine = 8;
 }  // namespace
 
 // Lines of C text that close an array and give its length.
-std::string CArrayEnd(std::string_view eol_view, std::string_view len_name, int64_t count, bool empty) {
+std::string CArrayEnd(std::string_view eol_view, std::string_view len_name, int64_t count, bool empty,
+                      std::string_view storage) {
   std::string text;
   const std::string eol(eol_view);
   if (empty) text += "  0," + eol;  // C has no empty array; the length says 0
   text += "};" + eol;
-  text += "const size_t " + std::string(len_name) + " = " + std::to_string(static_cast<long long>(count)) + ";" + eol;
+  text += std::string(storage) + "const size_t " + std::string(len_name) + " = " + std::to_string(static_cast<long long>(count)) + ";" + eol;
   return text;
 }
 
@@ -215,11 +216,12 @@ std::string FrameHead(const ListingOptions& options, const ValueFormat& values, 
   }
   // C: with tile labels each block is its own array.
   const ConvertingTypeCode type = block ? TYPE_BYTE : options.ConvertingType;
+  const std::string storage(values.c_storage());
   if (c_null)
-    head += std::string("const ") + s.directive[IndexOr0(type)] + " *const " + std::string(name) + " = NULL;" + eol +
-            "const size_t " + std::string(name) + "_len = 0;" + eol;
+    head += storage + "const " + s.directive[IndexOr0(type)] + " *const " + std::string(name) + " = NULL;" + eol +
+            storage + "const size_t " + std::string(name) + "_len = 0;" + eol;
   else if (label && !(c && tiles))
-    head += LabelLine(s.syntax, name, type) + eol;
+    head += storage + LabelLine(s.syntax, name, type) + eol;
   return head;
 }
 

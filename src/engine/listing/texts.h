@@ -78,8 +78,10 @@ std::string_view EndComment();
 // A label line without its line end: "NAME LABEL BYTE", "NAME:" or the
 // opening of a C array of `type` values.
 std::string LabelLine(Syntax syntax, std::string_view name, int8_t type);
-// Lines of C text that close an array and give its length.
-std::string CArrayEnd(std::string_view eol, std::string_view len_name, int64_t count, bool empty);
+// Lines of C text that close an array and give its length, defined after
+// `storage` (see ValueFormat::c_storage).
+std::string CArrayEnd(std::string_view eol, std::string_view len_name, int64_t count, bool empty,
+                      std::string_view storage);
 
 // The tile address table after its label line: the addresses of blocks
 // NAME_0 .. NAME_(blocks-1), eight to a line, each line between `before`

@@ -72,7 +72,9 @@ int TypeIndex(int8_t type) {
 const ItemGeometry& ItemsOf(int type_index) { return kItems[type_index]; }
 
 ValueFormat::ValueFormat(const ListingOptions& options)
-    : s_(SyntaxOf(options.ListingSyntax)), eol_(options.CrLf == 1 || s_.crlf ? "\r\n" : "\n") {
+    : s_(SyntaxOf(options.ListingSyntax)),
+      eol_(options.CrLf == 1 || s_.crlf ? "\r\n" : "\n"),
+      c_storage_(s_.label == LabelForm::kCArray && options.CStatic == 1 ? "static " : "") {
   const char* digits = s_.upper_digits ? "0123456789ABCDEF" : "0123456789abcdef";
   const std::string prefix = s_.value_prefix, suffix = s_.value_suffix;
   affix_w_ = prefix.size() + suffix.size();

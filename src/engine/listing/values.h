@@ -40,6 +40,8 @@ class ValueFormat {
 
   const SyntaxInfo& syntax() const { return s_; }
   std::string_view eol() const { return eol_; }
+  // What begins each C definition: "static " (CStatic) or nothing.
+  std::string_view c_storage() const { return c_storage_; }
   // Block mode: lines begin with their line end (see SyntaxInfo).
   bool line_end_first(bool block) const { return block && s_.line_end_first; }
 
@@ -88,6 +90,7 @@ class ValueFormat {
 
   const SyntaxInfo& s_;
   std::string eol_;
+  std::string c_storage_;
   size_t affix_w_ = 0, lead_w_ = 0, tail_w_ = 0, item_w_ = 0, block_value_w_ = 0;
   bool four_char_ = false;     // byte values of one character, two digits, ","
   bool classic_lines_ = false;  // whole-file lines of the classic form: their widths at compile time

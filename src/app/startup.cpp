@@ -26,7 +26,10 @@ struct MainKey {
   void (*action)(Terevox&);
   Rect also = {};
 };
-constexpr MainKey kMainKeys[] = {
+// Not constexpr: g++ cannot evaluate string_view::find as a constant under
+// -fsanitize=undefined, whose null check it then meets (constant
+// initialisation still applies where it can).
+const MainKey kMainKeys[] = {
     {KEY_F2, KeyHelpArea("[F2]-Start"),
      [](Terevox& t) {
        // No run before an input file has been accepted; the key is dropped.

@@ -3,13 +3,27 @@
 // and the C reader each get them inlined as one file used to.
 #pragma once
 
+#include <memory>
+
 #include "decode/decoder.h"
 
 namespace terevox::decoding {
 
 // The value of two hexadecimal digits from their two bytes (the first in
 // the low byte of the index), or 256 and more when either is no such digit.
-const uint16_t* Pairs();
+struct PairTable {
+  std::unique_ptr<uint16_t[]> value{new uint16_t[65536]};
+  PairTable() {
+    for (unsigned i = 0; i < 65536; ++i) {
+      const unsigned hi = kChars.digit[i & 255], lo = kChars.digit[i >> 8];
+      value[i] = static_cast<uint16_t>(hi < 16 && lo < 16 ? hi * 16 + lo : 0x100);
+    }
+  }
+};
+inline const uint16_t* Pairs() {
+  static const PairTable table;
+  return table.value.get();
+}
 
 // A run of values of one shape: Prefix 1 is "0", 2 is "0x", 0 is "$"
 // (each of them the same as the run's first value), then two hexadecimal
@@ -77,8 +91,10 @@ const uint8_t* Decoder::ShapeRun(const uint8_t* q, const uint8_t* stop, bool& af
   return q;
 }
 
+// Inlined, as ShapeValues is, into FastValues: a call per run would cost
+// C's one-value runs (", " between values) about a tenth more work.
 template <unsigned Size, bool Lines>
-const uint8_t* Decoder::ShapeRunOf(unsigned prefix, bool suffix, const uint8_t* q, const uint8_t* stop,
+[[gnu::always_inline]] inline const uint8_t* Decoder::ShapeRunOf(unsigned prefix, bool suffix, const uint8_t* q, const uint8_t* stop,
                                    bool& after_value) {
   switch (prefix * 2 + suffix) {
     case 0: return ShapeRun<Size, 0, false, Lines>(q, stop, after_value);
@@ -94,7 +110,7 @@ const uint8_t* Decoder::ShapeRunOf(unsigned prefix, bool suffix, const uint8_t* 
 // two digits per byte, suffix, ",". Those go fastest. True when a run of
 // them from `q` stopped right after a value; `q` is where it stopped.
 template <bool Lines>
-bool Decoder::ShapeValues(unsigned size, bool radix16, const uint8_t*& q, const uint8_t* stop) {
+[[gnu::always_inline]] inline bool Decoder::ShapeValues(unsigned size, bool radix16, const uint8_t*& q, const uint8_t* stop) {
   size_t prefix = 0;
   uint8_t bits = 0;
   if (q[0] == '0' && (q[1] | 0x20) == 'x') {

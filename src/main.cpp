@@ -16,5 +16,6 @@ int main(int argc, char** argv) {
   terevox::TerminalPlatform platform;
   terevox::Screen screen(platform);
   terevox::Terevox program(screen);
+  program.StartOptions = recipe;
   return program.main();
 }

@@ -148,6 +148,7 @@ constexpr HelpRow kHelpRows[] = {
     {"Home / End", "pan left or right by a window"},
     {"z", "zoom 1:1, 1:2, 1:4, fit"},
     {"Esc, F5", "back to the main screen"},
+    {"Alt+S", "save the settings as a recipe (@FILE)"},
 };
 constexpr int kHelpCount = static_cast<int>(std::size(kHelpRows));
 constexpr int kHelpPageRows = 15;

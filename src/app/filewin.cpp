@@ -17,6 +17,8 @@
 #include "base/paths.h"
 #include "app/panel_lines.h"
 #include "engine/files.h"
+#include "engine/recipe.h"
+#include "engine/text_file.h"
 #include "pixels/prepare.h"
 #include "screen/widget.h"
 
@@ -47,6 +49,9 @@ constexpr WindowKind kInputWindow = {"  >>> inputfile                           
                                      "ERROR: can't open file.", 5, false};
 constexpr WindowKind kOutputWindow = {"  >>> outputfile                                                  ",
                                       "ERROR: can't create file.", 9, true};
+// The recipe is written on Enter; the main screen shows no name of it.
+constexpr WindowKind kRecipeWindow = {"  >>> save settings as recipe                                      ",
+                                      "ERROR: can't create file.", 0, true};
 
 // The line editor of one window over the program state's copy of it.
 struct Editor {
@@ -66,7 +71,12 @@ Editor InputEditor(Terevox& t) {
 Editor OutputEditor(Terevox& t) {
   return {t.OutputName, t.st.GetOutPutFileMEM, t.st.OutPutFileLeft, t.st.OutPutFileArrayPos};
 }
-Editor EditorOf(Terevox& t, const WindowKind& kind) { return kind.output ? OutputEditor(t) : InputEditor(t); }
+Editor RecipeEditor(Terevox& t) { return {t.RecipeName, t.GetRecipeFileMEM, t.RecipeFileLeft, t.RecipeFileArrayPos}; }
+
+Editor EditorOf(Terevox& t, const WindowKind& kind) {
+  if (&kind == &kRecipeWindow) return RecipeEditor(t);
+  return kind.output ? OutputEditor(t) : InputEditor(t);
+}
 
 void CursorForTyping(Screen& scr) { scr.CursorArt(14, 15, 0); }
 void CursorHidden(Screen& scr) { scr.CursorArt(-1, -1, 0); }
@@ -267,14 +277,13 @@ void Accept(Terevox& t, const WindowKind& kind, const Editor& ed, const std::str
 }
 
 
-// The key just read in a window's line editor; true when the name was
-// accepted. A character that code page 437 lacks, or one past the system's
+// The key just read in a window's line editor, typed into it; true for
+// Enter. A character that code page 437 lacks, or one past the system's
 // path limit, is refused with the bell: the name never holds less than what
 // was typed. The grey cursor and editing keys report character code E0h
 // with a scan code; they are keys, not the character "α".
-bool EditStep(Terevox& t, const WindowKind& kind, char (&target)[PATH_MAX], char (&length_text)[30]) {
+bool TypingStep(Terevox& t, const Editor& ed) {
   Screen& scr = t.scr;
-  const Editor ed = EditorOf(t, kind);
   const uint16_t key = scr.KeyWordSize;
   const uint8_t character = static_cast<uint8_t>(key & 0xFF);
   const bool grey_key = character == 0xE0 && (key >> 8) != 0;
@@ -293,8 +302,15 @@ bool EditStep(Terevox& t, const WindowKind& kind, char (&target)[PATH_MAX], char
     ed.Show(scr);
     return false;
   }
-  if (key != KEY_ENTER) return false;
+  return key == KEY_ENTER;
+}
 
+// The key just read in the input or output window; true when the name was
+// accepted.
+bool EditStep(Terevox& t, const WindowKind& kind, char (&target)[PATH_MAX], char (&length_text)[30]) {
+  Screen& scr = t.scr;
+  const Editor ed = EditorOf(t, kind);
+  if (!TypingStep(t, ed)) return false;
   const std::string path = SystemPath(ed.field.text().c_str());
   const FileResult opened = TestOpen(kind, path, t.st);
   if (!opened.ok()) {
@@ -323,6 +339,28 @@ bool EditStep(Terevox& t, const WindowKind& kind, char (&target)[PATH_MAX], char
 void Terevox::OpenInputfileWin() { OpenWindow(*this, kInputWindow, &Terevox::GetInputFile); }
 
 void Terevox::OpenOutputfileWin() { OpenWindow(*this, kOutputWindow, &Terevox::GetOutputFile); }
+
+void Terevox::OpenRecipefileWin() { OpenWindow(*this, kRecipeWindow, &Terevox::GetRecipeFile); }
+
+// Enter writes the settings through the same table as --save-recipe.
+bool Terevox::GetRecipeFile() {
+  const Editor ed = RecipeEditor(*this);
+  if (!TypingStep(*this, ed)) return false;
+  OptionValues settings = OptionValues::Defaults();
+  settings.options = st.options;
+  const FileResult written = WriteTextFile(SystemPath(ed.field.text().c_str()), RecipeText(settings));
+  if (!written.ok()) {
+    scr.DrawMsgBox(kRecipeWindow.error_text, MSGBOX_ERROR, written.error_number);
+    CursorForTyping(scr);
+    return false;
+  }
+  Names.Add(ed.field.text());
+  ed.field = NameField(kNameField);
+  ed.field.Mirror(ed.buffer, ed.left, ed.pos);
+  CursorHidden(scr);
+  scr.SetActivePage(kMainPage);
+  return true;
+}
 
 bool Terevox::GetInputFile() { return EditStep(*this, kInputWindow, st.Inputfile, st.InputfileLength); }
 

@@ -18,6 +18,9 @@ void DrawSettingValue(Screen& scr, ProgramState& st, int8_t setting);
 // The marks of the default choices (whole file, byte) in black, in their
 // radio lines.
 void DrawDefaultMarks(Screen& scr);
+// Over those, the mode and type marks and the label of settings the program
+// starts with (a recipe's).
+void DrawStartChoices(Screen& scr, const ListingOptions& options);
 // The panel's label of a block option ("blocksize / X ->"); "" for another code.
 const char* SettingLabel(int8_t setting);
 

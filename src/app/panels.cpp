@@ -357,6 +357,18 @@ void DrawDefaultMarks(Screen& scr) {
     scr.PutC(line->area.left + 1, line->area.top, kMark, kPanelBack, kBlack, 1, kPanelPage);
 }
 
+void DrawStartChoices(Screen& scr, const ListingOptions& options) {
+  const auto marks = [&](const auto& lines, int8_t chosen) {
+    for (const RadioLine& line : lines)
+      scr.PutC(line.area.left + 1, line.area.top, line.code == chosen ? kMark : ' ', kPanelBack, kBlack, 1,
+               kPanelPage);
+  };
+  marks(kModeLines, options.ConvertingMode);
+  marks(kTypeLines, options.ConvertingType);
+  scr.PutString(kLabelField.area.left, kLabelField.area.top, options.ASM_LabelName.c_str(), kLabelField.back,
+                kLabelField.fore, kPanelPage);
+}
+
 const char* SettingLabel(int8_t setting) {
   const SettingLine* line = FindSetting(setting);
   return line == nullptr ? "" : line->label;

@@ -46,6 +46,7 @@ const MainKey kMainKeys[] = {
     {KEY_ALT_X, {}, [](Terevox& t) { t.ExtraOptionsControl(); }},
     {KEY_F1, {}, [](Terevox& t) { t.HelpWindow(); }},
     {KEY_F5, {}, [](Terevox& t) { t.PreviewControl(); }},
+    {KEY_ALT_S, {}, [](Terevox& t) { t.OpenRecipefileWin(); }},
 };
 
 // One entry of the main screen: its key, or a click on it, starts its
@@ -70,6 +71,7 @@ class MainEntry : public Widget {
 int Terevox::main() {
   st.SetDefaultOptions();
   Names.Load(NameHistory::DefaultPath());
+  if (StartOptions) st.options = *StartOptions;
   scr.Font8x8();
   scr.ClearPage(1, 0, 0);
   scr.SetActivePage(1);  // a blank page while page 0 is composed
@@ -85,6 +87,7 @@ void Terevox::StartScreen() {
   scr.PutString(2, 1, st.WinHeader, 1, 12, kMainPage);
 
   DrawDefaultMarks(scr);
+  if (StartOptions) DrawStartChoices(scr, st.options);
 
   for (int8_t setting = SETTING_BLOCKSIZE_X; setting <= SETTING_MAXSIZE; ++setting)
     DrawSettingValue(scr, st, setting);

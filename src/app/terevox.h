@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "app/name_field.h"
 #include "app/name_help.h"
@@ -40,6 +41,17 @@ class Terevox {
   bool GetOutputFile();
   NameField InputName, OutputName;
   NameHistory Names;
+  // The recipe window (Alt+S): the settings saved as a recipe, which
+  // `terevox @FILE` reads back.
+  void OpenRecipefileWin();
+  bool GetRecipeFile();
+  NameField RecipeName;
+  char GetRecipeFileMEM[100] = {};
+  int16_t RecipeFileLeft = 11;
+  int16_t RecipeFileArrayPos = 0;
+
+  // The settings to start with instead of the defaults (a recipe's).
+  std::optional<ListingOptions> StartOptions;
 
   // Option panels.
   void ModeShow(int8_t Mode);

@@ -40,6 +40,7 @@ enum : uint16_t {
   KEY_ALT_O = pc::KeyWord('o', pc::kAlt),
   KEY_ALT_L = pc::KeyWord('l', pc::kAlt),
   KEY_ALT_X = pc::KeyWord('x', pc::kAlt),
+  KEY_ALT_S = pc::KeyWord('s', pc::kAlt),
   KEY_UP = pc::KeyWord(pc::kUp),
   KEY_DOWN = pc::KeyWord(pc::kDown),
   KEY_LEFT = pc::KeyWord(pc::kLeft),

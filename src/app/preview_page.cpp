@@ -2,7 +2,7 @@
 // option, + and - step it as the block options panel does (the same values
 // and the same value fields of the main screen), the arrows move a cursor
 // from block to block, PgUp/PgDn/Home/End pan, z cycles the zoom, Esc or F5
-// goes back to the main screen.
+// goes back to the main screen. A resize lays the page out for the new size.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -98,6 +98,11 @@ class PreviewPage : public Widget {
     scr.platform().Present(scr.video());
   }
   Reply Handle(Screen& scr, const Event& event) override {
+    // Laid out for the window's size: a new size shows more or fewer pixels.
+    if (event.IsResize()) {
+      keep_in_sight_();
+      return Reply::kRedraw;
+    }
     const PreviewKey* key = event.IsKey() ? FindPreviewKey(event.key) : nullptr;
     if (key == nullptr) return Reply::kIgnored;
     ProgramState& st = t_.st;

@@ -23,10 +23,19 @@ void HeadlessPlatform::Press(const Event& event) {
   }
 }
 
+void HeadlessPlatform::Resize(int rows, int columns) {
+  mouse_.push_back({keys_read_ + static_cast<long>(script.size()), Event::Resize(), rows, columns});
+}
+
 Event HeadlessPlatform::ReadEvent() {
   if (typed_ahead.empty() && !mouse_.empty() && (mouse_.front().keys_before <= keys_read_ || script.empty())) {
-    const Event event = mouse_.front().event;
+    const Pending pending = mouse_.front();
     mouse_.pop_front();
+    const Event& event = pending.event;
+    if (event.IsResize()) {
+      visible_rows = pending.rows;
+      visible_columns = pending.columns;
+    }
     if (before_event) before_event(event);
     return event;
   }

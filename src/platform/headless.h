@@ -39,6 +39,10 @@ class HeadlessPlatform : public Platform {
   // A key event joins the script; a mouse event arrives after the keys
   // pressed before it (or as soon as no key is left).
   void Press(const Event& event);
+  // The window takes a new size as a mouse event would arrive: when it is
+  // read, VisibleRows and VisibleColumns give the new size and the program
+  // gets a resize event.
+  void Resize(int rows, int columns);
   void Press(std::initializer_list<Event> events) {
     for (const Event& e : events) Press(e);
   }
@@ -91,8 +95,9 @@ class HeadlessPlatform : public Platform {
   struct Pending {
     long keys_before;  // keys of the script to be read before it
     Event event;
+    int rows = 0, columns = 0;  // a resize: the window's new size
   };
-  std::deque<Pending> mouse_;
+  std::deque<Pending> mouse_;  // mouse events and resizes
   long keys_read_ = 0;
 };
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/input.h"
 #include "platform/render.h"
@@ -84,6 +85,7 @@ struct TerminalPlatform::Impl {
   TerminalInput input;
   Video last{};  // the page to draw again after a resize or a stop
   bool too_small = false;
+  bool resized = false;  // a resize left the screen visible: ReadEvent says so
   bool kitty_pushed = false;
   bool mouse = false;  // reports asked for
   std::string refusal;  // why the last Enter8x50 failed
@@ -122,6 +124,7 @@ void TerminalPlatform::Impl::HandleResize() {
   // No clicks on the notice: a report would only ring the bell. (A continue
   // after a stop has switched them on again.)
   if (mouse && (too_small || was_too_small)) WriteAll(kTerminalFd, too_small ? kMouseOff : kMouseOn);
+  resized = !too_small;
   if (too_small) {
     render.ShowTooSmall();
   } else {
@@ -209,6 +212,7 @@ bool TerminalPlatform::Enter8x50() {
   m.signals.SetAnswerOwed(true);
   TerminalInput::AskKeyboardProtocol();
   m.too_small = false;
+  m.resized = false;
   m.render.Forget();
   return true;
 }
@@ -260,6 +264,7 @@ Event TerminalPlatform::ReadEvent() {
   if (!m.active) return Event::Key(pc::KeyWord(pc::kEsc));  // nothing to read: as if Esc
   for (;;) {
     m.HandleSignals();
+    if (std::exchange(m.resized, false)) return Event::Resize();
     Event event;
     if (m.too_small) {
       // The user cannot see what a key would do on the hidden screen: it is

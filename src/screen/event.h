@@ -1,7 +1,9 @@
-// One input of the user as the toolkit receives it: a key word, or a mouse
-// button pressed, released, dragged or a wheel turned over a cell. Keys keep
-// the keyboard's word (scan code * 256 + character code); a mouse event
-// names its cell, so that the widget under it can be found.
+// One input of the user as the toolkit receives it: a key word, a mouse
+// button pressed, released, dragged or a wheel turned over a cell, or the
+// window resized. Keys keep the keyboard's word (scan code * 256 + character
+// code); a mouse event names its cell, so that the widget under it can be
+// found. A resize comes once the new size is visible (the platform has drawn
+// the last frame again): only a page laid out for the window's size needs it.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +11,7 @@
 namespace terevox {
 
 struct Event {
-  enum class Kind : uint8_t { kKey, kMouse };
+  enum class Kind : uint8_t { kKey, kMouse, kResize };
   enum class Button : uint8_t {
     kNone,  // a move with no button held, or a release that names none
     kLeft,
@@ -46,9 +48,15 @@ struct Event {
     e.modifiers = modifiers;
     return e;
   }
+  static constexpr Event Resize() {
+    Event e;
+    e.kind = Kind::kResize;
+    return e;
+  }
   constexpr bool IsKey() const { return kind == Kind::kKey; }
   constexpr bool IsKey(uint16_t word) const { return kind == Kind::kKey && key == word; }
   constexpr bool IsMouse() const { return kind == Kind::kMouse; }
+  constexpr bool IsResize() const { return kind == Kind::kResize; }
   // The left button pressed: what acts as a click. Its release, the other
   // buttons and moves act on nothing.
   constexpr bool IsClick() const { return kind == Kind::kMouse && button == Button::kLeft && action == Action::kPress; }

@@ -37,7 +37,7 @@ class Platform {
   // larger than 80 x 24 may still be smaller than 80 x 50.
   virtual int VisibleRows() const { return kRows; }
   virtual int VisibleColumns() const { return kColumns; }
-  // Block until a key or a mouse event arrives and return it.
+  // Block until a key, a mouse event or a resize arrives and return it.
   virtual Event ReadEvent() = 0;
   // Drop every key already typed ahead. Never waits.
   virtual void FlushKeys() = 0;

@@ -1,8 +1,8 @@
 // Widgets and the one modal loop. A widget is a rectangle of cells that
 // draws itself and handles events; a modal loop reads an event, hands it to
 // its widgets and lets the one that took it redraw, until one closes it.
-// Keys go to the widgets in order; a mouse event to the widget under its
-// cell, which the rectangles tell.
+// Keys (and resizes) go to the widgets in order; a mouse event to the widget
+// under its cell, which the rectangles tell.
 #pragma once
 
 #include <cstdint>
@@ -97,8 +97,8 @@ inline constexpr Rect kWholeScreen = {0, 0, kColumns - 1, kRows - 1};
 // the list (drawn last, so on top); nullptr over none.
 Widget* HitTest(std::span<Widget* const> widgets, int column, int row);
 
-// Which widget an event goes to, and what it replied: a key to each widget
-// in order until one takes it, a mouse event to the widget under its cell
+// Which widget an event goes to, and what it replied: a key or a resize to
+// each widget in order until one takes it, a mouse event to the widget under its cell
 // only. nullptr when none took it.
 struct Dispatched {
   Widget* widget = nullptr;

@@ -118,6 +118,18 @@ def scenario_text_colours(terevox, workdir):
             check(t.wait_exit(timeout=TIMEOUT) == 0, "exit status", t)
 
 
+def scenario_grow(terevox, workdir):
+    # Opened at 80 x 24, the preview shows 22 rows of pixels; the window
+    # grown to 80 x 50 shows all 48 at once, before any key.
+    with Tmux([terevox], cols=80, rows=24, cwd=workdir, env=dict(ENV, COLORTERM="truecolor")) as t:
+        open_preview(t)
+        wait_until(t, lambda s, c: HALF_BLOCK * 80 in s[23], "the preview's last row at 80 x 24")
+        t.resize(80, 50)
+        wait_until(t, lambda s, c: HALF_BLOCK * 80 in s[49], "the preview laid out again down to row 49")
+        t.send("Escape", "F10")
+        check(t.wait_exit(timeout=TIMEOUT) == 0, "exit status", t)
+
+
 def run_on_pty(argv, cwd, env, cols, rows):
     """Runs argv on a pseudo-terminal of cols x rows; returns its exit status
     and every byte it wrote."""
@@ -176,7 +188,8 @@ def scenario_command_line(terevox, workdir):
         check(all(re.search(colours, line) for line in lines[1:26]), f"{name}: colours as {colours}: {lines[1][:80]!r}")
 
 
-SCENARIOS = {"live": scenario_live, "command_line": scenario_command_line, "text_colours": scenario_text_colours}
+SCENARIOS = {"live": scenario_live, "command_line": scenario_command_line, "text_colours": scenario_text_colours,
+             "grow": scenario_grow}
 
 if __name__ == "__main__":
     sys.exit(run(SCENARIOS, "tvx-e2e-preview-", make_input))

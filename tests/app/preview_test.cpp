@@ -188,6 +188,55 @@ TEST_F(PreviewPage, WithoutInputOrColoursOrRows) {
   EXPECT_EQ(s.rich[2 * kColumns + 5].fore, Rgb{});
 }
 
+TEST_F(PreviewPage, AResizeLaysThePageOutAsIfOpenedAtTheNewSize) {
+  // 320 x 200 pixels, each line in the colour of its number; blocks of 32 x
+  // 32, gap 1. At 24 rows 44 pixel lines show, at 50 rows 96: the cursor's
+  // block one band down (lines 33 to 64) is in sight at 50 rows only.
+  std::string lines;
+  for (int y = 0; y < 200; ++y) lines += std::string(320, static_cast<char>(y));
+  Accept(lines);
+  // A shot at every event, the resize too: the page before it and after.
+  p.before_key = nullptr;
+  p.before_event = [this](const Event&) { shots.push_back({p.shown, p.shown_rich, scr.video().active_page}); };
+  // A cell that is not set keeps the colours it had last: they show nothing.
+  auto Shown = [](std::vector<RgbCell> rich) {
+    for (RgbCell& cell : rich)
+      if (!cell.set) cell = {};
+    return rich;
+  };
+  const uint16_t kDown = pc::KeyWord(pc::kDown);
+  const struct {
+    const char* what;
+    int from, to;
+    std::vector<uint16_t> keys;  // before the resize
+  } kCases[] = {
+      {"grown from 24 to 50 rows", 24, kRows, {}},
+      {"shrunk to 24 rows with the cursor one band down", kRows, 24, {kDown}},
+  };
+  for (const auto& c : kCases) {
+    // Opened at the new size: the page the resize must give.
+    t.PreviewView = {};
+    shots.clear();
+    p.visible_rows = c.to;
+    for (uint16_t k : c.keys) p.Press(k);
+    ASSERT_TRUE(Run({KEY_ESC})) << c.what;
+    const Shot want = shots.back();
+
+    t.PreviewView = {};
+    shots.clear();
+    p.visible_rows = c.from;
+    for (uint16_t k : c.keys) p.Press(k);
+    p.Resize(c.to, kColumns);
+    ASSERT_TRUE(Run({KEY_ESC})) << c.what;
+    ASSERT_GE(shots.size(), 2u) << c.what;
+    const Shot& before = shots[shots.size() - 2];
+    const Shot& after = shots.back();
+    EXPECT_FALSE(Shown(before.rich) == Shown(after.rich)) << c.what;
+    EXPECT_TRUE(Shown(after.rich) == Shown(want.rich)) << c.what;
+    EXPECT_TRUE(after.page == want.page) << c.what;
+  }
+}
+
 TEST_F(PreviewPage, UnreadableInputShowsTheErrorBox) {
   Accept("x");
   std::filesystem::remove(dir / "pic.raw");

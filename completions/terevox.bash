@@ -13,6 +13,7 @@ declare -gA _terevox_values=(
   [--syntax]="classic masm nasm gas ca65 c"  [--radix]="16"
   [--tile-table]="dw dd"          [--offset]=""  [--length]=""
   [--palette]="vga rgb"            [--jobs]=""
+  [--layout]=""  [--bpp]=""  [--bit-order]="msb lsb"
   [--depfile]="@files"             [--save-recipe]="@files"
 )
 # Options without a value.

@@ -254,6 +254,12 @@ ParsedCommandLine Checked(Parse& p) {
   if (p.radix_given && !r.decode) return Usage("--radix says how --decode reads a listing, and --decode is not given");
   if (p.tile_table_given && o.TileLabels != 1)
     return Usage("--tile-table sets the address table of --tile-labels, which is not given");
+  std::string layout_problem;
+  const pixels::LayoutRequest layout{r.layout, r.bpp, r.bit_order.has_value(),
+                                     r.bit_order.value_or(pixels::BitOrder::kMsb)};
+  if (!pixels::ResolveLayout(layout, r.options.PixelLayout, layout_problem)) return Usage(layout_problem);
+  if (o.PixelLayout.kind != pixels::LayoutKind::kChunky && o.ConvertingMode != MODE_BLOCK)
+    return Usage("--layout=" + r.layout + " packs the blocks of block mode (--mode=block)");
   if (const std::string problem = TileTableProblem(o); !problem.empty()) return Usage(problem);
   if (o.CStatic == 1 && o.ListingSyntax != Syntax::kC)
     return Usage("--c-static makes the definitions of a C listing static, and --syntax=c is not given");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/listing/syntax.h"
+#include "pixels/layouts.h"
 
 namespace terevox {
 
@@ -57,6 +58,9 @@ struct ListingOptions {
   // For a picture input only (see ListingPicture).
   PaletteOutCode PaletteOut = PALETTE_NONE;  // its palette after the body
   int8_t ListPixels = 0;                     // 1: whole-file mode lists its indices, not its bytes
+  // How block mode turns a block's pixels into bytes; chunky lists them as
+  // they are.
+  pixels::LayoutSpec PixelLayout;
 
   // Start values of the six block options.
   void SetDefaultOptions();

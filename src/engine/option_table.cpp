@@ -259,6 +259,44 @@ std::optional<std::string> ShowJobs(const OptionValues& v) {
   return std::to_string(v.jobs);
 }
 
+bool SetLayout(std::string_view value, std::string_view, OptionValues& v, std::string&) {
+  v.layout = value;
+  return true;
+}
+
+std::optional<std::string> ShowLayout(const OptionValues& v) {
+  if (v.layout.empty()) return std::nullopt;
+  return v.layout;
+}
+
+bool SetBpp(std::string_view value, std::string_view shown, OptionValues& v, std::string& error) {
+  if (value.size() == 1 && value[0] >= '1' && value[0] <= '8') {
+    v.bpp = value[0] - '0';
+    return true;
+  }
+  error = Invalid(value, shown, "a number 1-8");
+  return false;
+}
+
+std::optional<std::string> ShowBpp(const OptionValues& v) {
+  if (v.bpp == 0) return std::nullopt;
+  return std::to_string(v.bpp);
+}
+
+bool SetBitOrder(std::string_view value, std::string_view, OptionValues& v, std::string& error) {
+  if (value == "msb" || value == "lsb") {
+    v.bit_order = value == "lsb" ? pixels::BitOrder::kLsb : pixels::BitOrder::kMsb;
+    return true;
+  }
+  error = "invalid bit order '" + std::string(value) + "' (msb or lsb)";
+  return false;
+}
+
+std::optional<std::string> ShowBitOrder(const OptionValues& v) {
+  if (!v.bit_order) return std::nullopt;
+  return std::string(*v.bit_order == pixels::BitOrder::kLsb ? "lsb" : "msb");
+}
+
 using S = OptionsSettingsRecord;
 using L = ListingOptions;
 using V = OptionValues;
@@ -300,6 +338,14 @@ constexpr OptionDef kOptions[] = {
      "whole-file mode: list from byte N (0)"},
     {"length", 0, "N", SetByteCount<&L::ListLength>, ShowByteCount<&L::ListLength>, false,
      "whole-file mode: list N bytes (to the end)\n(N decimal, 0x hex, with k or M for KiB, MiB)"},
+    {"layout", 0, "NAME", SetLayout, ShowLayout, false,
+     "block mode: how a block's pixels become bytes:\nchunky (a byte each, the default), packed,\nplanar, "
+     "planar-rows, planar-words, snes, modex,\ncga, or a preset: vga, mode-x, ega, cga, font,\nnes, gb, sms, "
+     "genesis, gba, atari-st"},
+    {"bpp", 0, "N", SetBpp, ShowBpp, false,
+     "bits a pixel of packed (1, 2, 4), planar,\nplanar-rows, planar-words (1-8), snes (2, 4, 8)"},
+    {"bit-order", 0, "msb|lsb", SetBitOrder, ShowBitOrder, false,
+     "the first pixel in a byte's highest bits (msb)\nor lowest"},
     {"palette", 0, "vga|rgb", SetPalette, ShowChoice<kPalettes, &L::PaletteOut>, false,
      "after the body, a picture's palette as DB lines\nof R, G, B: 6-bit VGA DAC values or 8-bit"},
     {"pixels", 0, nullptr, SwitchOn<&L::ListPixels>, ShowOn<&L::ListPixels>, false,

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/state.h"
+#include "pixels/layouts.h"
 
 namespace terevox {
 
@@ -30,6 +31,11 @@ struct OptionValues {
   bool info = false;          // --info: INPUT described, nothing written
   std::string depfile;        // --depfile: the dependency file to write
   std::string save_recipe;    // --save-recipe: where the options go instead of a run
+  // --layout, --bpp (0: not given) and --bit-order as given; the checks
+  // between options make options.PixelLayout of them.
+  std::string layout;
+  int bpp = 0;
+  std::optional<pixels::BitOrder> bit_order;
   enum Asked : uint8_t { kNothing, kHelp, kVersion };
   Asked asked = kNothing;  // --help, --version
 

@@ -19,6 +19,17 @@ enum class FileFailure : uint8_t {
   kInputShrank,   // the input ended before its length taken at the start
   kCancelled,     // stopped by the user between buffers; the old output stays
   kPastEnd,       // the part of the input asked for reaches past its end
+  kPixel,         // a pixel's index is more than the layout's bits hold: `pixel`
+};
+
+// The first pixel a layout cannot hold: where it lies in the body (column
+// and line), its colour, the bits it had, and the block it is in (the
+// parallel writer keeps the first block's).
+struct PixelProblem {
+  int64_t x = 0, y = 0;
+  int colour = 0;
+  int bits = 0;
+  int64_t block = 0;
 };
 
 struct FileResult {
@@ -27,6 +38,7 @@ struct FileResult {
   uint64_t needed = 0;     // kNoSpace: the listing's size
   uint64_t available = 0;  // kNoSpace: the room on the output's file system
   int64_t missing = 0;     // kInputShrank: bytes listed as zeros
+  PixelProblem pixel{};    // kPixel
   bool ok() const { return failure == FileFailure::kNone; }
 };
 

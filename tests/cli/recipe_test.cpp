@@ -99,13 +99,14 @@ TEST(ShortenedOptions, AnyBeginningThatOnlyOneOptionHas) {
       {{"--blocksize-x=8", "in", "out"}, ""},  // a whole name that others begin with is no abbreviation
       {{"--b=1", "in", "out"},
        "option '--b' is ambiguous; possibilities: '--blocksize-x' '--blocksize-y' '--blockspace' "
-       "'--blocknumber-x' '--blocknumber-y'"},
+       "'--blocknumber-x' '--blocknumber-y' '--bpp' '--bit-order'"},
       {{"--no", "in", "out"},
        "option '--no' is ambiguous; possibilities: '--no-blkinfo' '--no-filesize' '--no-date' '--no-filename' "
        "'--no-label'"},
-      {{"--p", "in", "out"}, "option '--p' is ambiguous; possibilities: '--preview' '--palette' '--pixels' '--progress'"},
+      {{"--p", "in", "out"},
+       "option '--p' is ambiguous; possibilities: '--preview' '--palette' '--pixels' '--progress'"},
       {{"--sy", "nasm", "in", "out"}, ""},
-      {{"--ty"}, "option '--type' requires an argument"},                // named in full
+      {{"--ty"}, "option '--type' requires an argument"},  // named in full
       {{"--cr=1", "in", "out"}, "option '--crlf' doesn't allow an argument"},
       {{"--mo=cube", "in", "out"}, "invalid mode 'cube' (whole or block)"},
       {{"--=x", "in", "out"}, "unrecognized option '--=x'"},

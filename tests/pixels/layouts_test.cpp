@@ -6,120 +6,15 @@
 
 #include "pixels/body.h"
 #include "pixels/layouts.h"
+#include "support/reference_layout.h"
 
 namespace terevox::pixels {
 namespace {
 
-// The layouts as their definitions word them, written as a stream of bits:
-// each value's bits go out highest first into a byte from its top bit (msb),
-// or lowest first from its bottom bit (lsb); a row of a plane is closed on
-// a byte boundary with zeros.
-class BitStream {
- public:
-  explicit BitStream(bool lsb) : lsb_(lsb) {}
-  void Put(unsigned value, int bits) {
-    for (int i = 0; i < bits; ++i) {
-      const int bit = lsb_ ? i : bits - 1 - i;
-      if (used_ == 0) bytes_.push_back(0);
-      if ((value >> bit) & 1) bytes_.back() |= static_cast<uint8_t>(lsb_ ? 1 << used_ : 0x80 >> used_);
-      used_ = (used_ + 1) % 8;
-    }
-  }
-  void Byte(uint8_t b) {
-    Close();
-    bytes_.push_back(b);
-  }
-  void Close() { used_ = 0; }
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
-
- private:
-  bool lsb_;
-  int used_ = 0;
-  std::vector<uint8_t> bytes_;
-};
-
-using Pixels = std::vector<std::vector<uint8_t>>;  // [y][x]
-
-int Bit(uint8_t index, int plane) { return (index >> plane) & 1; }
-
-std::vector<uint8_t> Reference(const LayoutSpec& s, const Pixels& px, int w, int h) {
-  BitStream out(s.order == BitOrder::kLsb);
-  const auto plane_row = [&](int y, int plane) {
-    for (int x = 0; x < w; ++x) out.Put(Bit(px[y][x], plane), 1);
-    out.Close();
-  };
-  switch (s.kind) {
-    case LayoutKind::kChunky:
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) out.Byte(px[y][x]);
-      break;
-    case LayoutKind::kPacked:
-      for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) out.Put(px[y][x], s.bpp);
-        out.Close();
-      }
-      break;
-    case LayoutKind::kPlanar:
-      for (int p = 0; p < s.bpp; ++p)
-        for (int y = 0; y < h; ++y) plane_row(y, p);
-      break;
-    case LayoutKind::kPlanarRows:
-      for (int y = 0; y < h; ++y)
-        for (int p = 0; p < s.bpp; ++p) plane_row(y, p);
-      break;
-    case LayoutKind::kPlanarWords:
-      for (int y = 0; y < h; ++y)
-        for (int g = 0; g < (w + 15) / 16; ++g)
-          for (int p = 0; p < s.bpp; ++p) {
-            for (int x = 16 * g; x < 16 * g + 16; ++x) out.Put(x < w ? Bit(px[y][x], p) : 0, 1);
-            out.Close();
-          }
-      break;
-    case LayoutKind::kSnes:
-      for (int pair = 0; pair < s.bpp / 2; ++pair)
-        for (int y = 0; y < h; ++y) {
-          plane_row(y, 2 * pair);
-          plane_row(y, 2 * pair + 1);
-        }
-      break;
-    case LayoutKind::kModeX:
-      for (int p = 0; p < 4; ++p)
-        for (int y = 0; y < h; ++y)
-          for (int x = 0; x < w; ++x)
-            if (x % 4 == p) out.Byte(px[y][x]);
-      break;
-    case LayoutKind::kCga:
-      for (int y = 0; y < h; y += 2) {
-        for (int x = 0; x < w; ++x) out.Put(px[y][x], 2);
-        out.Close();
-      }
-      for (int y = 1; y < h; y += 2) {
-        for (int x = 0; x < w; ++x) out.Put(px[y][x], 2);
-        out.Close();
-      }
-      break;
-  }
-  return out.bytes();
-}
-
-// Every kind with every bit depth it takes, in both orders where that
-// applies.
-std::vector<LayoutSpec> AllSpecs() {
-  std::vector<LayoutSpec> specs;
-  for (const LayoutKindInfo& k : kLayoutKinds) {
-    for (int bpp = 1; bpp <= 8; ++bpp) {
-      if (k.depths == 0 ? bpp != k.fixed_bpp : ((k.depths >> (bpp - 1)) & 1) == 0) continue;
-      specs.push_back({k.kind, static_cast<int8_t>(bpp), BitOrder::kMsb});
-      if (k.bit_order) specs.push_back({k.kind, static_cast<int8_t>(bpp), BitOrder::kLsb});
-    }
-  }
-  return specs;
-}
-
-std::string Name(const LayoutSpec& s) {
-  return std::string(KindInfo(s.kind).name) + " " + std::to_string(s.bpp) +
-         (s.order == BitOrder::kLsb ? " lsb" : " msb");
-}
+using testing_support::AllLayoutSpecs;
+using testing_support::LayoutName;
+using testing_support::LayoutPixels;
+using testing_support::ReferenceLayout;
 
 struct Size {
   int w, h;
@@ -136,26 +31,26 @@ TEST(Layouts, EveryLayoutDepthAndSizeGivesTheBytesItsDefinitionSays) {
   std::vector<uint8_t> noise(kWidth * kHeight);
   for (uint8_t& b : noise) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
 
-  for (const LayoutSpec& spec : AllSpecs()) {
+  for (const LayoutSpec& spec : AllLayoutSpecs()) {
     const Layout& layout = LayoutFor(spec);
-    ASSERT_EQ(layout.Bits(), spec.bpp) << Name(spec);
+    ASSERT_EQ(layout.Bits(), spec.bpp) << LayoutName(spec);
     std::vector<uint8_t> picture(noise);
     for (uint8_t& b : picture) b = static_cast<uint8_t>(b & (layout.Colours() - 1));
     const Body body = Body::Memory(std::string_view(reinterpret_cast<const char*>(picture.data()), picture.size()));
     std::vector<uint8_t> scratch;
     for (const Size& size : kSizes) {
-      SCOPED_TRACE(Name(spec) + " " + std::to_string(size.w) + "x" + std::to_string(size.h));
+      SCOPED_TRACE(LayoutName(spec) + " " + std::to_string(size.w) + "x" + std::to_string(size.h));
       const Grid grid{size.w, size.h, 1, 3, 2, kWidth};
       const BlockLines lines = layout.Lines(size.w, size.h);
       ASSERT_EQ(lines.Bytes(), layout.BlockBytes(size.w, size.h));
       for (int64_t index = 0; index < grid.BlockCount(); ++index) {
-        Pixels px(static_cast<size_t>(size.h), std::vector<uint8_t>(static_cast<size_t>(size.w)));
+        LayoutPixels px(static_cast<size_t>(size.h), std::vector<uint8_t>(static_cast<size_t>(size.w)));
         for (int y = 0; y < size.h; ++y)
           for (int x = 0; x < size.w; ++x) {
             const int64_t pos = grid.BlockStart(index) + int64_t{y} * kWidth + x;
             px[y][x] = pos < static_cast<int64_t>(picture.size()) ? picture[static_cast<size_t>(pos)] : 0;
           }
-        const std::vector<uint8_t> expected = Reference(spec, px, size.w, size.h);
+        const std::vector<uint8_t> expected = ReferenceLayout(spec, px, size.w, size.h);
         ASSERT_EQ(layout.BlockBytes(size.w, size.h), static_cast<int64_t>(expected.size()));
         std::vector<uint8_t> out(expected.size() + 1, 0xEE);
         ASSERT_TRUE(ReadBlock(body, grid, layout, index, scratch, out.data()).ok());

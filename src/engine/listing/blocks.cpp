@@ -54,8 +54,9 @@ BlockGeometry BlockGeometryOf(const OptionsSettingsRecord& s) {
   return g;
 }
 
-BlocksSection::BlocksSection(const ValueFormat& values, const BlockGeometry& grid, bool tiles, const std::string& name)
-    : values_(values), g_(grid), tiles_(tiles) {
+BlocksSection::BlocksSection(const ValueFormat& values, const BlockGeometry& grid, bool tiles, const std::string& name,
+                             const pixels::Layout& layout)
+    : values_(values), g_(grid), tiles_(tiles), packed_(layout.RowsAsTheyAre() ? nullptr : &layout) {
   const SyntaxInfo& s = values.syntax();
   const bool first = values.line_end_first(true);
   const std::string eol(values.eol());
@@ -74,12 +75,20 @@ BlocksSection::BlocksSection(const ValueFormat& values, const BlockGeometry& gri
     tile_shut_ = tile[1];
   }
   // C: with tile labels every block is an array of its own.
-  if (s.label == LabelForm::kCArray && tiles_)
-    close_ = std::string(g_.row_bytes == 0 || g_.rows == 0 ? "  0," + eol : "") + "};" + eol;
+  if (packed_ != nullptr) lines_ = packed_->Lines(g_.row_bytes, g_.rows);
+  const bool no_bytes = packed_ != nullptr ? lines_.Bytes() == 0 : g_.row_bytes == 0 || g_.rows == 0;
+  if (s.label == LabelForm::kCArray && tiles_) close_ = std::string(no_bytes ? "  0," + eol : "") + "};" + eol;
   wide_open_ = open_.size() <= sizeof open16_;
   if (wide_open_) std::memcpy(open16_, open_.data(), open_.size());
   row_chars_ = values.RowChars(g_.row_bytes);
   rows_chars_ = static_cast<uint64_t>(g_.rows) * row_chars_;
+  if (packed_ != nullptr) {
+    rows_chars_ = 0;
+    for (int i = 0; i < lines_.count; ++i) {
+      const pixels::LineRun& run = lines_.runs[static_cast<size_t>(i)];
+      rows_chars_ += static_cast<uint64_t>(run.lines) * values.RowChars(run.bytes);
+    }
+  }
   // The sums of the x digits within a band and the start of every band, once.
   x_digits_.assign(static_cast<size_t>(g_.across) + 1, 0);
   for (int64_t z = 0; numbered_ && z < g_.across; ++z)
@@ -204,6 +213,11 @@ FileResult BlocksSection::FormatBand(int64_t v, int64_t z0, int64_t z1, uint64_t
       p = PartOf(at, at + h, begin, end, [&](char* q) { Head(k, v, z, q); }, aside, p);
     const uint64_t base = at + h;
     at = base + rows_chars_;
+    if (packed_ != nullptr) {
+      const FileResult lines = FormatPacked(v, z, base, begin, end, region, region_pos, input, p, aside);
+      if (!lines.ok()) return lines;
+      continue;
+    }
     if (rc == 0) continue;
     for (int64_t y = begin > base ? static_cast<int64_t>((begin - base) / rc) : 0; y < g_.rows;) {
       const uint64_t ra = base + static_cast<uint64_t>(y) * rc;
@@ -235,6 +249,78 @@ FileResult BlocksSection::FormatBand(int64_t v, int64_t z0, int64_t z1, uint64_t
   return {};
 }
 
+// Block z of band v through the layout into input.packed(), once per walk
+// and block.
+FileResult BlocksSection::Pack(int64_t v, int64_t z, const uint8_t* region, int64_t region_pos,
+                               SectionInput& input) const {
+  SectionInput::PackedBlock& packed = input.packed();
+  const int64_t k = v * g_.across + z;
+  if (packed.index == k) return {};
+  packed.index = -1;
+  const int64_t x = g_.row_bytes;
+  packed.bytes.resize(static_cast<size_t>(lines_.Bytes()) + 1);
+  const uint8_t* rows = nullptr;
+  int64_t stride = x;
+  if (region != nullptr) {
+    rows = region + (g_.RowAt(v, z, 0) - region_pos);
+    stride = g_.row_step;
+  } else if (x > 0) {
+    packed.rows.resize(static_cast<size_t>(x * g_.rows));
+    int error = 0;
+    for (int64_t y = 0; y < g_.rows; ++y) {
+      const uint8_t* row = input.Bytes(g_.RowAt(v, z, y), static_cast<size_t>(x), static_cast<size_t>(x), error);
+      if (row == nullptr) return {FileFailure::kReadInput, error};
+      std::memcpy(packed.rows.data() + y * x, row, static_cast<size_t>(x));
+    }
+    rows = packed.rows.data();
+  }
+  pixels::PixelFault fault;
+  if (rows != nullptr && !packed_->Pack(rows, stride, x, g_.rows, packed.bytes.data(), &fault)) {
+    FileResult failed{FileFailure::kPixel, 0};
+    const int64_t pos = g_.RowAt(v, z, fault.y) + fault.x;
+    failed.pixel = {g_.row_step > 0 ? pos % g_.row_step : pos, g_.row_step > 0 ? pos / g_.row_step : 0, fault.colour,
+                    packed_->Bits(), k};
+    return failed;
+  }
+  packed.index = k;
+  return {};
+}
+
+// The lines of a packed block that lie in [begin, end), from `base` on.
+FileResult BlocksSection::FormatPacked(int64_t v, int64_t z, uint64_t base, uint64_t begin, uint64_t end,
+                                       const uint8_t* region, int64_t region_pos, SectionInput& input, char*& p,
+                                       std::string& aside) const {
+  if (base + rows_chars_ <= begin || base >= end) return {};
+  const FileResult packed = Pack(v, z, region, region_pos, input);
+  if (!packed.ok()) return packed;
+  const uint8_t* bytes = input.packed().bytes.data();
+  uint64_t ra = base;
+  for (int i = 0; i < lines_.count && ra < end; ++i) {
+    const pixels::LineRun& run = lines_.runs[static_cast<size_t>(i)];
+    const uint64_t rc = values_.RowChars(run.bytes);
+    const auto count = static_cast<size_t>(run.bytes);
+    const uint64_t run_end = ra + static_cast<uint64_t>(run.lines) * rc;
+    for (int64_t y = begin > ra ? static_cast<int64_t>((begin - ra) / rc) : 0; rc > 0 && y < run.lines;) {
+      const uint64_t la = ra + static_cast<uint64_t>(y) * rc;
+      if (la >= end) break;
+      const uint8_t* line = bytes + y * run.bytes;
+      if (la >= begin && la + rc + kFormatSlack <= end) {
+        // Every line of the run that fits, with one call.
+        const int64_t n = std::min<int64_t>(run.lines - y, static_cast<int64_t>((end - kFormatSlack - la) / rc));
+        p = values_.Rows(line, run.bytes, n, count, p);
+        y += n;
+        continue;
+      }
+      p = PartOf(
+          la, la + rc, begin, end, [&](char* q) { values_.Rows(line, 0, 1, count, q); }, aside, p);
+      ++y;
+    }
+    bytes += run.lines * run.bytes;
+    ra = run_end;
+  }
+  return {};
+}
+
 // The parallel writer's ranges end where bands end: a range's rows then lie
 // together in the input (one read of just its bytes), where a range across
 // two bands took a read of each band's whole height, or one per row.
@@ -254,7 +340,9 @@ BlocksSection::Cut BlocksSection::CutOf(uint64_t chars_wanted) const {
     // Small bands share a range: a range per band of 8 x 8 blocks would be
     // a few hundred KB, each a mapping of its own.
     c.blocks_per_range = g_.across * std::clamp<int64_t>(chars / band_chars, 1, g_.bands);
-  } else if (block_chars <= chars) {
+  } else if (block_chars <= chars || packed_ != nullptr) {
+    // (A packed block is one range however long: its lines are not all of
+    // one length.)
     // A wide band: cut into parts of equal width.
     c.blocks_per_range = CeilDiv(g_.across, CeilDiv(band_chars, chars));
     c.parts_per_band = CeilDiv(g_.across, c.blocks_per_range);

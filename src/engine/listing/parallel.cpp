@@ -114,7 +114,11 @@ struct Shared {
 
   void Fail(const FileResult& r) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (failure.ok()) failure = r;
+    // Ranges are taken in order and each is finished, so the first block's
+    // pixel is among those met, as the single path meets it.
+    const bool earlier = r.failure == FileFailure::kPixel && failure.failure == FileFailure::kPixel &&
+                         r.pixel.block < failure.pixel.block;
+    if (failure.ok() || earlier) failure = r;
     stop = true;
   }
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/listing/sections.h"
+#include "pixels/layouts.h"
 
 namespace terevox {
 
@@ -24,13 +25,14 @@ uint8_t* Staggered(std::vector<uint8_t>& buf, int64_t pos, size_t count) {
 // A picture's palette after the data, as PaletteOut asks: a remark line,
 // then one line of R, G, B per colour (C: an array of its own).
 std::string PaletteText(const ListingOptions& options, const ValueFormat& values, std::string_view palette,
-                        const std::string& name) {
+                        const std::string& name, const pixels::Layout& layout) {
   if (options.PaletteOut != PALETTE_VGA && options.PaletteOut != PALETTE_RGB) return {};
   const SyntaxInfo& s = values.syntax();
   const bool vga = options.PaletteOut == PALETTE_VGA, block = options.ConvertingMode == MODE_BLOCK;
   const bool c = s.label == LabelForm::kCArray;
   const std::string eol(values.eol());
-  const size_t colours = palette.size() / 3;
+  // Only the colours that the layout's bits can name.
+  const size_t colours = std::min(palette.size() / 3, static_cast<size_t>(layout.Colours()));
   char line[96];
   std::snprintf(line, sizeof line, " \xFE palette.........: %zu colour%s, %s", colours, colours == 1 ? "" : "s",
                 vga ? "6-bit VGA DAC" : "8-bit RGB");
@@ -116,10 +118,11 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
   const std::string name = label || tiles ? DataName(options, input_name) : std::string();
   const BlockGeometry grid = BlockGeometryOf(options.OptionsSettings);
   const int type = TypeIndex(options.ConvertingType);
+  const pixels::Layout& layout = block ? pixels::LayoutFor(options.PixelLayout) : pixels::Chunky();
   const ListedRange range = RangeOf(options, body_length);
   int64_t items = 0;
   if (block) {
-    items = grid.blocks() * grid.row_bytes * grid.rows;
+    items = grid.blocks() * layout.BlockBytes(grid.row_bytes, grid.rows);
   } else if (type >= 0) {
     const WholeFileCounts counts = CountWholeFileLines(options.ConvertingType, range.count);
     items = counts.CHECK * ItemsOf(type).per_line + counts.REST;
@@ -136,7 +139,7 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
   if (whole && type >= 0) Add(std::make_unique<WholeFileSection>(values_, type, range));
   if (whole) AddText(array_end);
   if (block) {
-    auto blocks = std::make_unique<BlocksSection>(values_, grid, tiles, name);
+    auto blocks = std::make_unique<BlocksSection>(values_, grid, tiles, name, layout);
     std::string after = grid.blocks() > 0 ? blocks->block_close() : std::string();
     Add(std::move(blocks));
     after += array_end;
@@ -151,7 +154,8 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
     if (tiles && c) AddText(CArrayEnd(eol, name + "_table_len", grid.blocks(), grid.blocks() == 0, storage));
   }
   if (picture != nullptr)
-    AddText(PaletteText(options, values_, picture->palette, name.empty() ? DataName(options, input_name) : name));
+    AddText(
+        PaletteText(options, values_, picture->palette, name.empty() ? DataName(options, input_name) : name, layout));
   AddText(EndOfFileLine(values_));
 }
 

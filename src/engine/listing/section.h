@@ -33,7 +33,16 @@ class SectionInput {
   // set when the read failed.
   const uint8_t* Bytes(int64_t pos, size_t count, size_t ask, int& error);
 
+  // The last block a layout packed in this walk (its index, -1: none), kept
+  // so that the ranges a block's lines are cut into pack it once.
+  struct PackedBlock {
+    int64_t index = -1;
+    std::vector<uint8_t> rows, bytes;
+  };
+  PackedBlock& packed() { return packed_; }
+
  private:
+  PackedBlock packed_;
   ListingInput& input_;
   bool sequential_;
   std::vector<uint8_t> buf_;

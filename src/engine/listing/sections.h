@@ -11,6 +11,7 @@
 #include "engine/listing/texts.h"
 #include "engine/listing/values.h"
 #include "engine/state.h"
+#include "pixels/layout.h"
 
 namespace terevox {
 
@@ -62,10 +63,12 @@ struct BlockGeometry {
 BlockGeometry BlockGeometryOf(const OptionsSettingsRecord& settings);
 
 // Every block: its head (the end of the block before it, its comment line,
-// its tile label) and its rows.
+// its tile label) and its rows; or, with a layout other than chunky, the
+// lines of its packed bytes.
 class BlocksSection : public Section {
  public:
-  BlocksSection(const ValueFormat& values, const BlockGeometry& grid, bool tiles, const std::string& name);
+  BlocksSection(const ValueFormat& values, const BlockGeometry& grid, bool tiles, const std::string& name,
+                const pixels::Layout& layout = pixels::Chunky());
   uint64_t Size() const override { return band_start_.back(); }
   FileResult Format(uint64_t begin, uint64_t end, SectionInput& input, char* p) const override;
   int64_t Pieces(uint64_t chars) const override;
@@ -84,6 +87,9 @@ class BlocksSection : public Section {
   int64_t BlockOf(uint64_t at) const;
   FileResult FormatBand(int64_t v, int64_t z0, int64_t z1, uint64_t begin, uint64_t end, SectionInput& input,
                         char*& p, std::string& aside) const;
+  FileResult FormatPacked(int64_t v, int64_t z, uint64_t base, uint64_t begin, uint64_t end, const uint8_t* region,
+                          int64_t region_pos, SectionInput& input, char*& p, std::string& aside) const;
+  FileResult Pack(int64_t v, int64_t z, const uint8_t* region, int64_t region_pos, SectionInput& input) const;
 
   const ValueFormat& values_;
   BlockGeometry g_;
@@ -92,6 +98,8 @@ class BlocksSection : public Section {
   char open16_[16] = {};
   std::string open_, mid_x_, mid_y_, shut_, tile_open_, tile_shut_, close_;
   uint64_t row_chars_ = 0, rows_chars_ = 0;
+  const pixels::Layout* packed_ = nullptr;  // null: chunky, the rows as they are
+  pixels::BlockLines lines_;                // the packed block's lines
   std::vector<uint64_t> x_digits_, band_start_;
 };
 

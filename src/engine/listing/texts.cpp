@@ -1,5 +1,7 @@
 #include "engine/listing/texts.h"
 
+#include "pixels/layouts.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -123,6 +125,9 @@ std::vector<std::string> FrameComments(const ListingOptions& options, int64_t le
     lines.push_back(line);
     std::snprintf(line, sizeof line, " %c blockspace......: %04d", kMark, o.BlockSpace);
     lines.push_back(line);
+    if (options.PixelLayout.kind != pixels::LayoutKind::kChunky)
+      lines.push_back(std::string(" ") + kMark + " layout..........: " +
+                      pixels::DescribeLayout(options.PixelLayout, o.BlockSize_X, o.BlockSize_Y));
   }
   lines.push_back(rule + " ");
   const bool utf8 = !SyntaxOf(options.ListingSyntax).cp437;

@@ -86,8 +86,69 @@ std::optional<preview::Canvas> CanvasOf(const ProgramState& st, preview::Source&
   return std::optional<preview::Canvas>(std::in_place, grid, *source.bytes, source.length, source.palette);
 }
 
+// The block whose pixels hold canvas pixel (x, y), or -1 over a gap or
+// past the grid: each row of a block is BlockSize_X positions from its row
+// start, a block row may run over several lines.
+int64_t BlockAt(const pixels::Grid& g, int64_t x, int64_t y) {
+  if (g.Empty() || g.MaxSize <= 0 || x < 0 || y < 0 || x >= g.MaxSize) return -1;
+  const int64_t p = y * g.MaxSize + x;
+  const int64_t band = p / g.BandStride();
+  if (band >= g.BlockNumber_Y) return -1;
+  const int64_t in_band = p - band * g.BandStride();
+  for (int64_t row = 0; row < g.BlockSize_Y && row * g.MaxSize <= in_band; ++row) {
+    const int64_t from_row = in_band - row * g.MaxSize;
+    const int64_t z = from_row / g.Pitch();
+    if (z < g.BlockNumber_X && from_row - z * g.Pitch() < g.BlockSize_X) return band * g.BlockNumber_X + z;
+  }
+  return -1;
+}
+
+// Wheel notches: lines of cells panned by one, and the zoom steps.
+constexpr int kWheelRows = 4;
+constexpr int kWheelColumns = 8;
+
+// The mouse on the preview: a click puts the block cursor on the block
+// under it; the wheel pans (across with Shift, or tilted), with Ctrl it
+// zooms in (up) and out (down). False for any other event.
+bool PreviewMouse(Terevox& t, Screen& scr, const Event& event) {
+  const pixels::Grid grid = pixels::Grid::From(t.st.options.OptionsSettings);
+  std::optional<preview::Canvas> canvas = CanvasOf(t.st, t.PreviewSource);
+  if (!canvas || (!event.IsClick() && !event.IsWheel())) return false;
+  preview::View& view = t.PreviewView;
+  const preview::Window window = PictureWindow(scr);
+  const int64_t f = preview::Factor(view.zoom, *canvas, window);
+  if (event.IsClick()) {
+    if (event.row < kTopRows || event.column >= window.cols || event.row - kTopRows >= window.rows) return false;
+    const int64_t block = BlockAt(grid, view.left + int64_t{event.column} * f, view.top + int64_t{event.row - kTopRows} * 2 * f);
+    if (block < 0) return false;
+    view.cursor = block;
+    return true;
+  }
+  using B = Event::Button;
+  const bool up = event.button == B::kWheelUp, down = event.button == B::kWheelDown;
+  if (event.modifiers & pc::kCtrl) {
+    if (!up && !down) return false;
+    // In: back along the cycle 1:1, 1:2, 1:4, fit; out: forward, each end kept.
+    const preview::Zoom z = view.zoom;
+    if (down && z != preview::Zoom::kFit) view.zoom = preview::NextZoom(z);
+    if (up && z != preview::Zoom::k1) view.zoom = preview::NextZoom(preview::NextZoom(preview::NextZoom(z)));
+    return true;
+  }
+  const bool across = event.button == B::kWheelLeft || event.button == B::kWheelRight || (event.modifiers & pc::kShift);
+  const int sign = (up || event.button == B::kWheelLeft) ? -1 : 1;
+  if (across) {
+    const int64_t most = std::max<int64_t>(0, canvas->Width() - window.PixelWidth() * f);
+    view.left = std::clamp<int64_t>(view.left + sign * kWheelColumns * f, 0, most);
+  } else {
+    const int64_t most = std::max<int64_t>(0, canvas->Height() - window.PixelHeight() * f);
+    view.top = std::clamp<int64_t>(view.top + sign * kWheelRows * 2 * f, 0, most);
+  }
+  return true;
+}
+
 // The preview page, the whole screen: a key of its table acts on the view
-// or the options and the page is drawn anew; Esc and F5 leave it.
+// or the options and the page is drawn anew; Esc and F5 leave it. The mouse
+// moves the cursor, pans and zooms (PreviewMouse).
 template <class KeepInSight>
 class PreviewPage : public Widget {
  public:
@@ -103,6 +164,7 @@ class PreviewPage : public Widget {
       keep_in_sight_();
       return Reply::kRedraw;
     }
+    if (event.IsMouse()) return PreviewMouse(t_, scr, event) ? Reply::kRedraw : Reply::kIgnored;
     const PreviewKey* key = event.IsKey() ? FindPreviewKey(event.key) : nullptr;
     if (key == nullptr) return Reply::kIgnored;
     ProgramState& st = t_.st;

@@ -47,8 +47,6 @@ endfunction()
 
 set(TEREVOX_LAYER_TARGETS ${PROJECT_BINARY_DIR}/layer_targets.txt)
 terevox_write_layer_targets(${TEREVOX_LAYER_TARGETS})
-# --layers-only until the circles between engine/format and engine/dialects
-# and between engine/listing and engine/safe_write are taken apart.
 add_test(NAME include_layers
-         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/check_includes.py --layers-only
+         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/check_includes.py
                  ${TEREVOX_LAYER_TARGETS} ${PROJECT_SOURCE_DIR}/src)

@@ -13,6 +13,7 @@
 #include "engine/listing/plan.h"
 #include "engine/listing/texts.h"
 #include "engine/result.h"
+#include "engine/safe_write.h"
 #include "engine/state.h"
 #include "engine/writer.h"
 
@@ -42,15 +43,6 @@ struct ListingFiles {
   // Worker threads for a regular output (0: DefaultWorkers(); 1: the single
   // ordered writer).
   int jobs = 0;
-};
-
-// Follows a run: the listing's size once it is known, then how far it is.
-class RunProgress {
- public:
-  virtual ~RunProgress() = default;
-  virtual void Start(uint64_t total) = 0;
-  // False cancels the run (kCancelled; the old output stays).
-  virtual bool Continue(uint64_t done) = 0;
 };
 
 // A whole run on named files: opens the input first (so a missing input

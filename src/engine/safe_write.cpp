@@ -4,7 +4,6 @@
 #include <optional>
 #include <unistd.h>
 
-#include "engine/listing.h"
 #include "engine/mapped_window.h"
 
 namespace terevox {

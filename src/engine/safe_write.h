@@ -24,7 +24,14 @@
 
 namespace terevox {
 
-class RunProgress;
+// Follows a run: the output's size once it is known, then how far it is.
+class RunProgress {
+ public:
+  virtual ~RunProgress() = default;
+  virtual void Start(uint64_t total) = 0;
+  // False cancels the run (kCancelled; the old output stays).
+  virtual bool Continue(uint64_t done) = 0;
+};
 
 // Where the output goes.
 struct SafeWriteTarget {

@@ -838,6 +838,58 @@ def test_a_thousand_keys_on_the_preview_cut_no_sequence():
     check_nothing_moves_after_leaving(out, "1000 keys")
 
 
+# ---------------------------------------------------------------------------
+# The mouse: asked for where the terminal reports it, off on every way out.
+
+MOUSE_ON, MOUSE_OFF = b"\x1b[?1000h\x1b[?1006h", b"\x1b[?1006l\x1b[?1000l"
+CLICK_F10 = b"\x1b[<0;46;23M\x1b[<0;46;23m"  # [F10]-Quit, 1-based column and row
+
+
+def test_mouse_reports_asked_for_and_switched_off():
+    cases = [
+        # (TERM, environment, asked for)
+        ("xterm-256color", {}, True),
+        ("screen", {}, True),
+        ("xterm-256color", {"TEREVOX_MOUSE": "0"}, False),
+        ("linux", {}, False),  # the old byte form only
+        ("vt100", {}, False),
+    ]
+    for term_type, env, asked in cases:
+        term = FakeTerminal([TEREVOX], term=term_type, env=env)
+        term.pump(b"Terevox")
+        term.send(b"\x1b[?62;22c")
+        if asked:
+            term.pump(MOUSE_ON)
+            term.send(CLICK_F10)  # a click on the key bar quits
+        else:
+            time.sleep(0.3)
+            term.send(b"\x1b[21~")  # F10
+        assert term.finish() == 0, term_type
+        out = term.output
+        assert (MOUSE_ON in out) == asked, (term_type, env)
+        if asked:
+            assert out.rindex(MOUSE_OFF) > out.rindex(MOUSE_ON), term_type
+            assert out.rindex(MOUSE_OFF) < out.rindex(b"\x1b[?1049l"), term_type
+
+
+def test_mouse_off_after_sigterm_and_while_stopped():
+    term = FakeTerminal([TEREVOX], job_control=True)
+    term.pump(MOUSE_ON)
+    term.send(b"\x1b[?62;22c")
+    at = len(term.output)
+    term.proc.send_signal(signal.SIGTSTP)
+    # Off before the stop (here, with no shell to take the terminal, the
+    # kernel may let the process go on at once), on again after it.
+    term.pump(MOUSE_OFF, since=at)
+    term.proc.send_signal(signal.SIGCONT)
+    term.pump(MOUSE_ON, since=term.output.index(MOUSE_OFF, at))
+    at = len(term.output)
+    term.proc.send_signal(signal.SIGTERM)
+    term.finish()
+    assert MOUSE_OFF in term.output[at:], term.output[at:]
+    assert term.output.rindex(MOUSE_OFF) > term.output.rindex(MOUSE_ON)
+
+
 GROUPS = {
     "layout_keys": [test_layout_and_keys, test_cursor_shown_only_for_the_text_field_shape,
                     test_colours_with_16_and_with_8_colours, test_eight_colours_shadows_and_focus],
@@ -849,6 +901,7 @@ GROUPS = {
     "stop": [test_stop_and_continue],
     "fake_terminal": [test_kitty_protocol_pushed_only_when_answered, test_bytes_sent_on_quitting],
     "late_answer": [test_late_answer_on_ending, test_late_answer_on_stop],
+    "mouse": [test_mouse_reports_asked_for_and_switched_off, test_mouse_off_after_sigterm_and_while_stopped],
     "preview_bytes": [test_quitting_from_the_preview_leaves_the_cursor,
                       test_a_thousand_keys_on_the_preview_cut_no_sequence],
 }

@@ -117,6 +117,25 @@ constexpr bool kFuzzing = false;
 constexpr uint32_t kPassX0[7] = {0, 4, 0, 2, 0, 1, 0};
 constexpr uint32_t kPassDx[7] = {8, 8, 4, 4, 2, 2, 1};
 
+// The picture's bits a pixel, and its palette: the PLTE chunk's for an
+// indexed picture, the grey levels for a grey one of at most 8 bits.
+void TakePalette(spng_ctx* ctx, const spng_ihdr& ihdr, CallbackReader& stream, Picture& picture) {
+  static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+  picture.bits = ihdr.bit_depth * (ihdr.color_type <= 6 ? kChannels[ihdr.color_type] : 1);
+  if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED) {
+    spng_plte plte;
+    if (int e = spng_get_plte(ctx, &plte)) Raise(stream, e, "in its header");
+    for (uint32_t i = 0; i < plte.n_entries; ++i)
+      picture.palette.push_back({plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue});
+  } else if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE && ihdr.bit_depth <= 8) {
+    const unsigned top = (1u << ihdr.bit_depth) - 1;
+    for (unsigned i = 0; i <= top; ++i) {
+      const auto level = static_cast<uint8_t>(i * 255 / top);
+      picture.palette.push_back({level, level, level});
+    }
+  }
+}
+
 }  // namespace
 
 void DecodePng(Source& source, Picture& picture, uint64_t max_pixels) {
@@ -136,20 +155,7 @@ void DecodePng(Source& source, Picture& picture, uint64_t max_pixels) {
 
   const bool indexed = ihdr.color_type == SPNG_COLOR_TYPE_INDEXED;
   const bool grey = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE && ihdr.bit_depth <= 8;
-  static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
-  picture.bits = ihdr.bit_depth * (ihdr.color_type <= 6 ? kChannels[ihdr.color_type] : 1);
-  if (indexed) {
-    spng_plte plte;
-    if (int e = spng_get_plte(ctx, &plte)) Raise(stream, e, "in its header");
-    for (uint32_t i = 0; i < plte.n_entries; ++i)
-      picture.palette.push_back({plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue});
-  } else if (grey) {
-    const unsigned top = (1u << ihdr.bit_depth) - 1;
-    for (unsigned i = 0; i <= top; ++i) {
-      const auto level = static_cast<uint8_t>(i * 255 / top);
-      picture.palette.push_back({level, level, level});
-    }
-  }
+  TakePalette(ctx, ihdr, stream, picture);
 
   // Deflate makes at most 1032 bytes of one (two bits for a match of 258),
   // so no file holds more rows than that many times its bits.

@@ -24,6 +24,11 @@ find_library(GIF_LIBRARY gif)
 terevox_need(GIF_INCLUDE_DIR libgif-dev "giflib (gif_lib.h)")
 terevox_need(GIF_LIBRARY libgif-dev "giflib (libgif)")
 
+# The LZ4 block format of compressed listings, by the library's own
+# high-compression mode.
+pkg_check_modules(LZ4 QUIET IMPORTED_TARGET GLOBAL liblz4)
+terevox_need(LZ4_FOUND liblz4-dev "liblz4 (liblz4.pc)")
+
 # The program alone needs neither GoogleTest nor Python: without them the
 # tests are off unless asked for, and asked for they are required.
 find_package(GTest QUIET)

@@ -67,9 +67,9 @@ def missing(group_names, installed):
 failures = []
 fresh_build = missing(["build"], FRESH)
 fresh_tests = missing(["build", "test"], FRESH)
-if fresh_build != ["libspng-dev", "libgif-dev"]:
-    failures.append(f"the fresh machine lacks {fresh_build} for the build, not libspng-dev and libgif-dev")
-for p in ("libspng-dev", "libgif-dev", "nasm", "cc65", "python3-pil", "bash-completion", "zsh"):
+if fresh_build != ["libspng-dev", "libgif-dev", "liblz4-dev"]:
+    failures.append(f"the fresh machine lacks {fresh_build} for the build, not libspng-dev, libgif-dev and liblz4-dev")
+for p in ("libspng-dev", "libgif-dev", "liblz4-dev", "nasm", "cc65", "python3-pil", "bash-completion", "zsh"):
     if p not in fresh_tests:
         failures.append(f"{p} is not in the build or test group")
 

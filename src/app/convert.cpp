@@ -27,6 +27,7 @@ const char* FailureText(FileFailure failure) {
     case FileFailure::kInputNotFile:
     case FileFailure::kReadInput: return "ERROR: can't open file.";
     case FileFailure::kSameFile:
+    case FileFailure::kOutputDirectory:
     case FileFailure::kCreateOutput: return "ERROR: can't create file.";
     case FileFailure::kNoSpace:
     case FileFailure::kWriteOutput: return "ERROR: can't write file.";

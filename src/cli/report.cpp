@@ -111,11 +111,20 @@ int ReportFileResult(const FileResult& r, const std::string& in_name, const std:
       return Fail(1, 0, "%s and %s are the same file", in_name.c_str(), out_name.c_str());
     case FileFailure::kCreateOutput:
     case FileFailure::kLength: return FileError("cannot create " + out_name, r.error_number);
+    case FileFailure::kOutputDirectory:
+      return FileError("cannot replace " + out_name + ": no temporary file can be made in its directory " +
+                           Quoted(r.directory),
+                       r.error_number);
     case FileFailure::kNoSpace:
       return Fail(1, 0, "%s needs %s, %s free on its file system", out_name.c_str(), SizeText(r.needed).c_str(),
                   SizeText(r.available).c_str());
     case FileFailure::kReadInput: return FileError("error reading " + in_name, r.error_number);
     case FileFailure::kInputShrank:
+      // Padded with zeros only where the listing went out; a file is left
+      // as it was.
+      if (r.discarded)
+        return Fail(1, 0, "%s shrank by %lld bytes during the run; %s was not written", in_name.c_str(),
+                    static_cast<long long>(r.missing), out_name.c_str());
       return Fail(1, 0, "%s shrank by %lld bytes during the run; padded with zeros", in_name.c_str(),
                   static_cast<long long>(r.missing));
     case FileFailure::kWriteOutput:

@@ -69,6 +69,7 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
     }
     // A listing padded for a shrunk input is not the input's listing: like
     // any failed run it leaves a replaced file as it was.
+    result.discarded = result.failure == FileFailure::kInputShrank && out.positional();
     return result.ok();
   });
   if (!written.opened.ok()) return OpenFailure(written.opened);

@@ -45,9 +45,9 @@ std::string FollowLinks(const std::string& path) {
 
 bool SameFile(const struct stat& sb, dev_t dev, ino_t ino) { return sb.st_dev == dev && sb.st_ino == ino; }
 
-OutputOpenResult Opened() { return {OutputOpenResult::kOpened, 0, 0, 0}; }
-OutputOpenResult Failed(int error_number) { return {OutputOpenResult::kFailed, error_number, 0, 0}; }
-OutputOpenResult SameAsInput() { return {OutputOpenResult::kSameFile, EBUSY, 0, 0}; }
+OutputOpenResult Opened() { return {OutputOpenResult::kOpened, 0, 0, 0, {}}; }
+OutputOpenResult Failed(int error_number) { return {OutputOpenResult::kFailed, error_number, 0, 0, {}}; }
+OutputOpenResult SameAsInput() { return {OutputOpenResult::kSameFile, EBUSY, 0, 0, {}}; }
 
 // A new, empty file with a name of its own in `dir`; created with 0666 so
 // that the umask and a default ACL apply as to any new file.
@@ -132,7 +132,7 @@ OutputOpenResult OutputFile::Open(const std::string& path, dev_t input_dev, ino_
   // The old file keeps its room until the rename, so the listing needs all
   // of its own.
   const uint64_t available = FreeSpace(dir);
-  if (size > available) return {OutputOpenResult::kNoSpace, ENOSPC, size, available};
+  if (size > available) return {OutputOpenResult::kNoSpace, ENOSPC, size, available, {}};
 
   if (options.hold != nullptr) options.hold->emplace();
   std::string temp;
@@ -141,14 +141,14 @@ OutputOpenResult OutputFile::Open(const std::string& path, dev_t input_dev, ino_
     const int e = errno;
     // Nothing to clean up: a signal that came meanwhile ends the program now.
     if (options.hold != nullptr) options.hold->reset();
-    // A writable file in a directory one may not write into can only be
-    // written in place, as before.
+    // A writable file in a directory one may not write into could only be
+    // written in place, where a failed, cancelled or killed run would leave
+    // a fragment of it: refused, so that the old file stays whole.
     if (exists && (e == EACCES || e == EPERM)) {
-      SetBlocking(old_file.get());
-      if (ftruncate(old_file.get(), 0) != 0) return Failed(errno);
-      fd_ = old_file.release();
-      owned_ = true;
-      return Opened();
+      OutputOpenResult locked = Failed(e);
+      locked.status = OutputOpenResult::kDirectoryLocked;
+      locked.directory = dir;
+      return locked;
     }
     return Failed(e);
   }

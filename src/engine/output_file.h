@@ -2,7 +2,8 @@
 // the previous output. A regular file (or a name not taken yet) is replaced
 // only by a whole listing: it is written to a temporary file beside it and
 // renamed over it after the last byte, and an unfinished temporary file is
-// removed. Anything else (standard output, a pipe, a terminal, a character
+// removed. A file whose directory takes no temporary file is not written at
+// all: written in place, a failed or killed run would cost it. Anything else (standard output, a pipe, a terminal, a character
 // device) is written directly. Both front ends use this.
 #pragma once
 
@@ -21,11 +22,15 @@ struct OutputOpenResult {
     kSameFile,  // the output is the input file (through a link, too)
     kNoSpace,   // a regular output would need more than its file system has free
     kFailed,    // open, create or stat failed: error_number tells why
+    // The output exists but its directory takes no temporary file
+    // (`directory`, error_number why): refused, the old file untouched.
+    kDirectoryLocked,
   };
   Status status = kFailed;
   int error_number = 0;
   uint64_t needed = 0;     // kNoSpace: the listing's size
   uint64_t available = 0;  // kNoSpace: free bytes for this user
+  std::string directory{};  // kDirectoryLocked
   bool ok() const { return status == kOpened; }
 };
 

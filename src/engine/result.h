@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace terevox {
 
@@ -20,6 +21,9 @@ enum class FileFailure : uint8_t {
   kCancelled,     // stopped by the user between buffers; the old output stays
   kPastEnd,       // the part of the input asked for reaches past its end
   kPixel,         // a pixel's index is more than the layout's bits hold: `pixel`
+  // The output exists, but its directory (`directory`) takes no temporary
+  // file to replace it with: refused before anything was touched.
+  kOutputDirectory,
 };
 
 // The first pixel a layout cannot hold: where it lies in the body (column
@@ -39,6 +43,10 @@ struct FileResult {
   uint64_t available = 0;  // kNoSpace: the room on the output's file system
   int64_t missing = 0;     // kInputShrank: bytes listed as zeros
   PixelProblem pixel{};    // kPixel
+  std::string directory{};   // kOutputDirectory
+  // kInputShrank: the padded output was thrown away (a replaced or new
+  // file stays as it was); false when it went out (a pipe, a terminal).
+  bool discarded = false;
   bool ok() const { return failure == FileFailure::kNone; }
 };
 

@@ -23,6 +23,11 @@ FileResult OpenFailure(const OutputOpenResult& r) {
       result.available = r.available;
       return result;
     }
+    case OutputOpenResult::kDirectoryLocked: {
+      FileResult result{FileFailure::kOutputDirectory, r.error_number};
+      result.directory = r.directory;
+      return result;
+    }
     case OutputOpenResult::kFailed: break;
   }
   return {FileFailure::kCreateOutput, r.error_number};

@@ -207,6 +207,8 @@ TEST_F(BadFilesScreen, FilesChangedAfterTheyWereAccepted) {
     std::vector<std::string> boxes;
     std::string output_after;  // "" with `output_gone`, or the expected content
     bool output_gone = false;
+    bool esc_during_run = false;  // Esc typed ahead of the run, which cancels it
+    size_t input_bytes = 17;
   };
   const std::vector<Case> cases = {
       {"nothing changed", [] {}, {}, Listing(Defaults(), Counting(17), in, {3, 5, 2024})},
@@ -221,12 +223,18 @@ TEST_F(BadFilesScreen, FilesChangedAfterTheyWereAccepted) {
       {"output removed and its directory made read-only",
        [&] { fs::remove(out), chmod(At("outdir").c_str(), 0555); },
        {"ERROR: can't create file. extcode: 05h [03h/03h/02h]"}, "", true},
+      // Its directory takes no temporary file: written in place, a cancelled
+      // or failed run would cost the old file, so the run is refused.
+      {"output's directory made read-only", [&] { chmod(At("outdir").c_str(), 0555); },
+       {"ERROR: can't create file. extcode: 05h [03h/03h/02h]"}, previous},
+      {"output's directory made read-only, Esc during the run", [&] { chmod(At("outdir").c_str(), 0555); },
+       {"ERROR: can't create file. extcode: 05h [03h/03h/02h]"}, previous, false, true, 4 << 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(in);
     fs::remove_all(At("outdir"));
-    WriteFile(in, Counting(17));
+    WriteFile(in, Counting(c.input_bytes));
     fs::create_directory(At("outdir"));
     WriteFile(At("other.txt"), "a bystander");
     chmod(d.c_str(), 0755);
@@ -244,6 +252,7 @@ TEST_F(BadFilesScreen, FilesChangedAfterTheyWereAccepted) {
           report.push_back("changed in the windows " + name);
         WriteFile(out, previous);
         c.change();
+        if (c.esc_during_run) s.p.TypeAhead(KEY_ESC);
         before = Snapshot(d);
       };
       s.Choose(KEY_F3, in);

@@ -27,6 +27,7 @@
 
 #include "support/listing.h"
 #include "support/scratch.h"
+#include "support/tree.h"
 
 namespace terevox {
 namespace {
@@ -160,7 +161,7 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
        },
        -1, SIGINT, ""},
       {"an input that is shorter than its size", {}, sys_file, {}, {}, 1, 0,
-       "shrank by 4091 bytes during the run; padded with zeros"},
+       "shrank by 4091 bytes during the run; 'OUT' was not written"},
       {"SIGTERM while the preview is written", kLongPreview, "", {}, KillOnceTheTemporaryFileIsThere(SIGTERM), -1,
        SIGTERM, "", true},
       {"SIGINT while the preview is written", kLongPreview, "", {}, KillOnceTheTemporaryFileIsThere(SIGINT), -1,
@@ -236,6 +237,90 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
     EXPECT_EQ(ReadFile(out), "the old listing");
     EXPECT_EQ(Names(dir), (std::set<std::string>{"in.bin", "out.asm"}));
   }
+}
+
+// An output that may be written in a directory that may not be written to
+// takes no temporary file: written in place, a failed, cut or killed run
+// would leave a fragment of it. Every front end refuses it before anything
+// is touched. Run as the user nobody when the tests run as root.
+TEST(NothingLost, AnOutputInALockedDirectoryIsNeverWrittenInPlace) {
+  std::string bad_listing = " DB 1\n DB :\n";
+  for (int k = 0; k < 20000; ++k) bad_listing += "  DB 1,2,3,4,5,6,7,8\n";
+  const auto file_limit = [] {
+    const rlimit limit{100 << 10, 100 << 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  const auto term_soon = [](pid_t pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    kill(pid, SIGTERM);
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::function<void()> in_child;
+    std::function<void(pid_t)> meanwhile;
+    std::string listing{};  // --decode of this listing; "" lists the bytes
+    bool preview = false;
+  };
+  const std::vector<Case> cases = {
+      {"listing past ulimit -f", {}, file_limit, {}},
+      {"listing stopped by SIGTERM", kLongRun, {}, term_soon},
+      {"--decode of a listing with an error on line 2", {"--decode"}, {}, {}, bad_listing},
+      {"--decode past ulimit -f", {"--decode"}, file_limit, {}, bad_listing.substr(12)},
+      {"preview PNG stopped by SIGTERM", kLongPreview, {}, term_soon, "", true},
+      {"preview PNG past ulimit -f", {"--mode=block"}, file_limit, {}, "", true},
+  };
+  ScratchDir logs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir scratch;
+    chmod(scratch.path().c_str(), 0755);
+    const std::string dir = scratch / "locked";
+    std::filesystem::create_directory(dir);
+    const std::string in = scratch.Make("locked/in.bin", c.listing.empty() ? Counting(1 << 20) : c.listing);
+    const std::string out = scratch.Make("locked/out.asm", "the old output");
+    GiveToNobody(dir);
+    chmod(dir.c_str(), 0555);
+    std::vector<std::string> args = c.options;
+    if (c.preview) args.push_back("--preview=" + out);
+    args.push_back(in);
+    if (!c.preview) args.push_back(out);
+    const Ended r = Spawn(
+        args, logs,
+        [&] {
+          if (!BecomeNobody() || access(TEREVOX_BINARY, X_OK) != 0) _exit(kCannotBecomeNobody);
+          if (c.in_child) c.in_child();
+        },
+        c.meanwhile);
+    if (r.status == kCannotBecomeNobody) GTEST_SKIP() << "the user nobody cannot run the built binary here";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.err, "terevox: cannot replace '" + out + "': no temporary file can be made in its directory '" + dir +
+                         "': Permission denied\n");
+    const std::string kept = ReadFile(out);
+    EXPECT_TRUE(kept == "the old output") << kept.size() << " bytes";
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"in.bin", "out.asm"}));
+  }
+}
+
+// An input that ends before its size: a file output is left as it was (the
+// case above), while a listing that went out directly was padded, and each
+// message says which.
+TEST(NothingLost, AShrunkInputsListingOnStandardOutputIsPadded) {
+  const std::string sys_file = "/sys/devices/system/cpu/online";  // its size says 4096
+  if (!std::filesystem::exists(sys_file)) GTEST_SKIP() << "no " << sys_file;
+  ScratchDir dir;
+  const std::string got = dir / "got.asm";
+  const Ended r = Spawn(Plain({sys_file, "-"}), dir, [&] {
+    const int fd = open(got.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, STDOUT_FILENO);
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("shrank by "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" bytes during the run; padded with zeros\n"), std::string::npos) << r.err;
+  EXPECT_EQ(std::filesystem::file_size(got), Listing(Options{}.Record(), std::string(4096, '\0')).size());
 }
 
 TEST(NothingLost, AFreshOutputIsOnlyCreatedByASuccessfulRun) {

@@ -14,11 +14,13 @@ declare -gA _terevox_values=(
   [--tile-table]="dw dd"          [--offset]=""  [--length]=""
   [--palette]="vga rgb"            [--jobs]=""
   [--layout]=""  [--bpp]=""  [--bit-order]="msb lsb"
+  [--remap]="@files"               [--remap-format]="rgb vga"
   [--depfile]="@files"             [--save-recipe]="@files"
 )
 # Options without a value.
 _terevox_flags="--no-blkinfo --no-filesize --no-date --no-filename --no-label
                 --decode --progress --crlf --c-static --tile-labels --pixels --raw --info
+                --remap-nearest
                 -h --help -V --version"
 
 _terevox() {

@@ -237,6 +237,19 @@ ParsedCommandLine CheckedOperands(Parse& p) {
   return r;
 }
 
+// --remap's options go together, and with an input whose pixels are listed.
+std::string RemapProblem(const ParsedCommandLine& r) {
+  const ListingOptions& o = r.options;
+  if (r.remap.empty() && r.remap_format != pixels::RawPalette::kGuess)
+    return "--remap-format says how --remap's raw palette is read, and --remap is not given";
+  if (r.remap.empty() && r.remap_nearest) return "--remap-nearest chooses colours for --remap, which is not given";
+  if (r.remap.empty()) return {};
+  if (r.raw) return "--remap gives a picture's pixels new indices; --raw takes the input as raw bytes";
+  if (o.ConvertingMode != MODE_BLOCK && o.ListPixels != 1 && o.PaletteOut == PALETTE_NONE)
+    return "--remap changes a picture's pixels, which only block mode, --pixels or --palette lists";
+  return {};
+}
+
 // Checks between options, whatever their order, then the operands.
 ParsedCommandLine Checked(Parse& p) {
   ParsedCommandLine& r = p.r;
@@ -263,6 +276,7 @@ ParsedCommandLine Checked(Parse& p) {
   if (const std::string problem = TileTableProblem(o); !problem.empty()) return Usage(problem);
   if (o.CStatic == 1 && o.ListingSyntax != Syntax::kC)
     return Usage("--c-static makes the definitions of a C listing static, and --syntax=c is not given");
+  if (const std::string problem = RemapProblem(r); !problem.empty()) return Usage(problem);
   if (r.raw && (o.PaletteOut != PALETTE_NONE || o.ListPixels == 1))
     return Usage(std::string(o.PaletteOut != PALETTE_NONE ? "--palette" : "--pixels") +
                  " needs a picture; --raw takes the input as raw bytes");

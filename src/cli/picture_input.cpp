@@ -6,6 +6,7 @@
 
 #include "cli/report.h"
 #include "engine/files.h"
+#include "pixels/remap.h"
 
 namespace terevox {
 
@@ -22,6 +23,20 @@ bool ReportBad(const pixels::PreparedPicture& d, const std::string& path) {
   return true;
 }
 
+// --remap: the picture's pixels become indices of the palette file's
+// colours. Returns -1 to go on, else the exit status after the message.
+int RemapInput(const ParsedCommandLine& cmd, PictureInput& in) {
+  const pixels::PaletteFile file = pixels::LoadPalette(cmd.remap, cmd.remap_format);
+  if (!file.ok()) return Fail(1, 0, "--remap: %s: %s", Quoted(cmd.remap).c_str(), file.error.c_str());
+  const pixels::RemapOutcome outcome = pixels::Remap(in.decoded, file.colours, cmd.remap_nearest);
+  if (!outcome.ok)
+    return Fail(1, 0, "%s: colour %s (pixel %lld, %lld) is not in the palette of %s; --remap-nearest takes the "
+                "nearest colour instead", Quoted(cmd.input).c_str(), pixels::ColourName(outcome.missing).c_str(),
+                static_cast<long long>(outcome.x), static_cast<long long>(outcome.y), Quoted(cmd.remap).c_str());
+  if (cmd.remap_nearest) in.listing.moved = outcome.moved;
+  return -1;
+}
+
 }  // namespace
 
 int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureInput& in) {
@@ -34,13 +49,16 @@ int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureI
   if (d.status == pixels::PreparedPicture::kUnreadable) return -1;
   if (ReportBad(d, cmd.input)) return 1;
   if (d.status == pixels::PreparedPicture::kRaw) {
-    if (!wants_palette && options.ListPixels == 0) return -1;  // block mode on raw bytes, as always
+    // Block mode on raw bytes, as always.
+    if (!wants_palette && options.ListPixels == 0 && cmd.remap.empty()) return -1;
     // A directory or device is the listing run's to refuse, as any input.
     OpenedInput opened;
     if (!OpenInput(cmd.input, InputRule::kRegularFile, opened).ok()) return -1;
     return UsageFail("%s is no picture: %s takes a PCX, BMP, PNG, GIF or IFF file", Quoted(cmd.input).c_str(),
-                     wants_palette ? "--palette" : "--pixels");
+                     !cmd.remap.empty() ? "--remap" : wants_palette ? "--palette" : "--pixels");
   }
+  if (!cmd.remap.empty())
+    if (const int status = RemapInput(cmd, in); status >= 0) return status;
   const picture::Picture& p = d.picture;
   if (options.ConvertingMode == MODE_BLOCK && !pixels::TakeMaxSize(d, options.OptionsSettings)) {
     return Fail(1, 0, "%s: the picture is %u pixels wide, block mode takes at most %d", Quoted(cmd.input).c_str(),

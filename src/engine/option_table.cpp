@@ -297,6 +297,20 @@ std::optional<std::string> ShowBitOrder(const OptionValues& v) {
   return std::string(*v.bit_order == pixels::BitOrder::kLsb ? "lsb" : "msb");
 }
 
+bool SetRemapFormat(std::string_view value, std::string_view, OptionValues& v, std::string& error) {
+  if (value == "rgb" || value == "vga") {
+    v.remap_format = value == "vga" ? pixels::RawPalette::kVga : pixels::RawPalette::kRgb;
+    return true;
+  }
+  error = "invalid raw palette format '" + std::string(value) + "' (rgb or vga)";
+  return false;
+}
+
+std::optional<std::string> ShowRemapFormat(const OptionValues& v) {
+  if (v.remap_format == pixels::RawPalette::kGuess) return std::nullopt;
+  return std::string(v.remap_format == pixels::RawPalette::kVga ? "vga" : "rgb");
+}
+
 using S = OptionsSettingsRecord;
 using L = ListingOptions;
 using V = OptionValues;
@@ -350,6 +364,13 @@ constexpr OptionDef kOptions[] = {
      "after the body, a picture's palette as DB lines\nof R, G, B: 6-bit VGA DAC values or 8-bit"},
     {"pixels", 0, nullptr, SwitchOn<&L::ListPixels>, ShowOn<&L::ListPixels>, false,
      "whole-file mode: list a picture's pixel indices\ninstead of the file's bytes"},
+    {"remap", 0, "FILE", SetFile<&V::remap, kFileName>, ShowFile<&V::remap>, false,
+     "give a picture's pixels the indices of their\ncolours in FILE's palette (a picture, JASC-PAL\n.pal, "
+     "GIMP .gpl, or raw 768 bytes)"},
+    {"remap-format", 0, "rgb|vga", SetRemapFormat, ShowRemapFormat, false,
+     "a raw palette's bytes are 8-bit RGB or 6-bit VGA\n(guessed: vga when every byte is below 64)"},
+    {"remap-nearest", 0, nullptr, Flag<&V::remap_nearest>, ShowFlag<&V::remap_nearest>, false,
+     "a colour the palette lacks takes its nearest\n(redmean distance) instead of stopping the run"},
     {"raw", 0, nullptr, Flag<&V::raw>, ShowFlag<&V::raw>, false, "take a picture file as raw bytes"},
     {"info", 0, nullptr, Flag<&V::info>, ShowFlag<&V::info>, false,
      "with INPUT alone: what Terevox sees in it\n(format, size, bits, colours, MaxSize)"},

@@ -20,12 +20,18 @@ PreparedPicture Prepared(picture::Decoded decoded, const PictureOptions& options
   p.status = PreparedPicture::kPicture;
   p.picture = std::move(decoded.picture);
   if (p.picture.width <= options.max_size) p.MaxSize = p.picture.width;
-  p.palette.reserve(p.picture.palette.size() * 3);
-  for (const Rgb& c : p.picture.palette) p.palette += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+  p.palette = PaletteBytes(p.picture.palette);
   return p;
 }
 
 }  // namespace
+
+std::string PaletteBytes(const std::vector<Rgb>& palette) {
+  std::string bytes;
+  bytes.reserve(palette.size() * 3);
+  for (const Rgb& c : palette) bytes += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+  return bytes;
+}
 
 PreparedPicture PreparePicture(const std::string& path, const PictureOptions& options) {
   if (options.raw) return {};

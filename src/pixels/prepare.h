@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "picture/picture.h"
 #include "pixels/body.h"
@@ -42,6 +43,9 @@ struct PreparedPicture {
   // The indices as a body; this must outlive it.
   Body AsBody() const { return Body::Indices(picture); }
 };
+
+// R, G, B bytes of every colour, as PreparedPicture::palette holds them.
+std::string PaletteBytes(const std::vector<Rgb>& palette);
 
 // Decodes the file at `path` (opened and closed here) unless options.raw.
 PreparedPicture PreparePicture(const std::string& path, const PictureOptions& options);

@@ -135,7 +135,11 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
       c_array && !c_null ? CArrayEnd(eol, name + "_len", items, false, storage) : std::string();
 
   // Every section of a listing, in order; a new kind of section goes here.
-  AddText(FrameHead(options, values_, length, input_name, date, indices ? body_length : -1, name, c_null));
+  std::vector<std::string> remarks;
+  if (picture != nullptr && picture->moved >= 0)
+    remarks.push_back("remapped........: " + std::to_string(picture->moved) + " pixel" +
+                      (picture->moved == 1 ? "" : "s") + " to the nearest colour");
+  AddText(FrameHead(options, values_, length, input_name, date, indices ? body_length : -1, name, c_null, remarks));
   if (whole && type >= 0) Add(std::make_unique<WholeFileSection>(values_, type, range));
   if (whole) AddText(array_end);
   if (block) {

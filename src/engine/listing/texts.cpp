@@ -91,7 +91,8 @@ std::string DataName(const ListingOptions& options, InputName input_name) {
 }
 
 std::vector<std::string> FrameComments(const ListingOptions& options, int64_t length, InputName input_name,
-                                       const ListingDate& date, int64_t body_length) {
+                                       const ListingDate& date, int64_t body_length,
+                                       const std::vector<std::string>& more) {
   std::vector<std::string> lines;
   const std::string rule(77, '=');
   char line[160];
@@ -129,6 +130,7 @@ std::vector<std::string> FrameComments(const ListingOptions& options, int64_t le
       lines.push_back(std::string(" ") + kMark + " layout..........: " +
                       pixels::DescribeLayout(options.PixelLayout, o.BlockSize_X, o.BlockSize_Y));
   }
+  for (const std::string& text : more) lines.push_back(std::string(" ") + kMark + " " + text);
   lines.push_back(rule + " ");
   const bool utf8 = !SyntaxOf(options.ListingSyntax).cp437;
   if (utf8)
@@ -202,13 +204,14 @@ uint64_t TileTableSize(Syntax syntax, std::string_view name, int64_t blocks, boo
 }
 
 std::string FrameHead(const ListingOptions& options, const ValueFormat& values, int64_t length, InputName input_name,
-                      const ListingDate& date, int64_t body_length, std::string_view name, bool c_null) {
+                      const ListingDate& date, int64_t body_length, std::string_view name, bool c_null,
+                      const std::vector<std::string>& more) {
   const SyntaxInfo& s = values.syntax();
   const std::string eol(values.eol());
   const bool c = s.label == LabelForm::kCArray, block = options.ConvertingMode == MODE_BLOCK;
   const bool label = options.R_LabelName == 1, tiles = block && options.TileLabels == 1;
   std::string head;
-  for (const std::string& text : FrameComments(options, length, input_name, date, body_length))
+  for (const std::string& text : FrameComments(options, length, input_name, date, body_length, more))
     head += values.Encoded(text);
   head += eol;
   if (c && (label || tiles)) head += "#include <stddef.h>" + eol + "#include <stdint.h>" + eol + eol;

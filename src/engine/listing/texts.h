@@ -39,6 +39,7 @@ struct InputName {
 struct ListingPicture {
   std::string_view pixels;   // width x height palette indices, top row first
   std::string_view palette;  // R, G, B bytes (8 bits each) of every colour
+  int64_t moved = -1;        // --remap-nearest: pixels given the nearest colour (-1: not asked)
 };
 
 // The bytes a whole-file listing lists: all of the input, or the part that
@@ -69,9 +70,11 @@ std::string DataName(const ListingOptions& options, InputName input_name);
 // the two rules, the title and the remark lines the options ask
 // for. `length` is the input's length; `body_length` that of what the body
 // lists (a picture's indices; -1: the input), which --offset and --length
-// choose a part of.
+// choose a part of. `more`: remark texts after the others (what --remap
+// and --unique did), each without its mark.
 std::vector<std::string> FrameComments(const ListingOptions& options, int64_t length, InputName input_name,
-                                       const ListingDate& date, int64_t body_length = -1);
+                                       const ListingDate& date, int64_t body_length = -1,
+                                       const std::vector<std::string>& more = {});
 // The text of the end line after its comment character.
 std::string_view EndComment();
 
@@ -98,7 +101,8 @@ uint64_t DigitsBelow(int64_t n);
 // FrameComments; `name` is the data's name; `c_null`: C lists no data, a
 // null pointer stands for it.
 std::string FrameHead(const ListingOptions& options, const ValueFormat& values, int64_t length, InputName input_name,
-                      const ListingDate& date, int64_t body_length, std::string_view name, bool c_null);
+                      const ListingDate& date, int64_t body_length, std::string_view name, bool c_null,
+                      const std::vector<std::string>& more = {});
 // The last line.
 std::string EndOfFileLine(const ValueFormat& values);
 

@@ -5,7 +5,9 @@
 // `xxd -i` on the same input. Runs are interleaved (every case once per
 // round) and each figure is the median of its rounds; ratios are ratios of
 // medians. Outputs are written to a fresh file each run, and for the byte
-// mode and cat also over an existing listing.
+// mode and cat also over an existing listing. One more row sets 8 x 8
+// blocks in planar 4-bit against chunky on a 4096 x 4096 picture of
+// 4-bit indices.
 //
 //   bench_listing [--large] [--rounds=N] [DIR]
 //
@@ -54,13 +56,14 @@ std::string Capture(const std::vector<std::string>& args, const std::string& scr
 
 double MB(long long bytes) { return static_cast<double>(bytes) / 1e6; }
 
-bool WriteInput(const std::string& path, long long bytes) {
+// Random bytes, each ANDed with `mask` (0x0F: indices that 4 bits hold).
+bool WriteInput(const std::string& path, long long bytes, uint8_t mask = 0xFF) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   std::mt19937_64 rng(1997);
   std::vector<uint64_t> chunk(1 << 17);
   for (long long done = 0; done < bytes;) {
-    for (uint64_t& w : chunk) w = rng();
+    for (uint64_t& w : chunk) w = rng() & (0x0101010101010101u * mask);
     const size_t n = static_cast<size_t>(std::min<long long>(bytes - done, chunk.size() * 8));
     if (std::fwrite(chunk.data(), 1, n, f) != n) {
       std::fclose(f);
@@ -250,6 +253,61 @@ bool BenchSize(const std::string& dir, long long input_bytes, int rounds, int al
   return true;
 }
 
+// Block mode 8 x 8 in planar 4-bit against chunky on one 4096 x 4096
+// picture (the same pixels, so the ratio of times is the ratio per input
+// pixel), interleaved rounds, medians.
+bool BenchLayout(const std::string& dir, int rounds, int all_jobs, bool have_jobs) {
+  constexpr int kSide = 4096;
+  const std::string input = dir + "/pixels.bin", output = dir + "/layout.asm";
+  if (!WriteInput(input, static_cast<long long>(kSide) * kSide, 0x0F)) {
+    std::perror("bench: writing the picture");
+    return false;
+  }
+  const std::vector<std::string> grid = {"--mode=block",         "--blocksize-x=8",
+                                         "--blocksize-y=8",      "--blockspace=0",
+                                         "--blocknumber-x=512",  "--blocknumber-y=512",
+                                         "--maxsize=4096"};
+  struct Row {
+    std::string name;
+    std::vector<std::string> args;
+    std::vector<double> seconds;
+  };
+  std::vector<Row> rows;
+  std::vector<std::string> job_options = {""};
+  if (have_jobs) job_options = {"--jobs=1", "--jobs=" + std::to_string(all_jobs)};
+  for (const std::string& jobs : job_options) {
+    for (const bool planar : {false, true}) {
+      std::vector<std::string> args = {TEREVOX_BINARY};
+      args.insert(args.end(), grid.begin(), grid.end());
+      if (planar) args.insert(args.end(), {"--layout=planar", "--bpp=4"});
+      if (!jobs.empty()) args.push_back(jobs);
+      args.insert(args.end(), {input, output});
+      rows.push_back({std::string(planar ? "planar 4-bit 8x8" : "chunky 8x8") +
+                          (jobs.empty() ? "" : " N=" + jobs.substr(7)),
+                      args,
+                      {}});
+    }
+  }
+  for (int round = 0; round < rounds; ++round) {
+    for (Row& r : rows) {
+      unlink(output.c_str());
+      r.seconds.push_back(bench::RunOrThrow(r.args).seconds);
+    }
+  }
+  unlink(output.c_str());
+  unlink(input.c_str());
+  const double pixels = static_cast<double>(kSide) * kSide;
+  std::printf("\nlayout: %d x %d picture of 4-bit indices; medians of %d interleaved rounds\n", kSide, kSide, rounds);
+  std::printf("%-28s %9s %14s\n", "run", "seconds", "ns a pixel");
+  for (const Row& r : rows)
+    std::printf("%-28s %9.3f %14.2f\n", r.name.c_str(), Median(r.seconds), Median(r.seconds) / pixels * 1e9);
+  for (size_t k = 0; k + 1 < rows.size(); k += 2) {
+    const double ratio = Median(rows[k + 1].seconds) / Median(rows[k].seconds);
+    Verdict((rows[k + 1].name + " / chunky, per input pixel").c_str(), ratio, "x", "<= 1.50x", ratio <= 1.5);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,6 +331,7 @@ int main(int argc, char** argv) {
                 have_jobs ? ("workers: N=1 and N=" + std::to_string(all_jobs)).c_str() : "no --jobs in this build");
 
     bool ok = BenchSize(dir, 64ll << 20, rounds, all_jobs, have_jobs, true);
+    if (ok) ok = BenchLayout(dir, std::max(rounds, 9), all_jobs, have_jobs);
     // 1 GiB: the listings take several GB of the RAM-backed scratch, so only
     // fresh files there (an over-write holds the old and the new listing).
     if (ok && large) ok = BenchSize(dir, 1ll << 30, std::max(3, rounds / 2), all_jobs, have_jobs, false);

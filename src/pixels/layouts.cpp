@@ -11,24 +11,29 @@ namespace {
 
 int64_t BytesFor(int64_t pixels, int bits) { return (std::max<int64_t>(0, pixels) * bits + 7) / 8; }
 
+// Eight pixels as one word, pixel i in byte i.
+uint64_t Load8(const uint8_t* px) {
+  uint64_t v;
+  std::memcpy(&v, px, 8);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+
+// Eight pixels' bit `shift` as one byte, gathered by one multiply: byte i's
+// bit lands on bit 63 - i (msb first) or 56 + i (lsb first), no two products
+// meet, so nothing carries into the top byte.
+constexpr uint64_t kGatherMsb = 0x8040201008040201u, kGatherLsb = 0x0102040810204080u;
+uint8_t Gather(uint64_t pixels, int shift, uint64_t gather) {
+  return static_cast<uint8_t>((((pixels >> shift) & 0x0101010101010101u) * gather) >> 56);
+}
+
 // `count` pixels from `px`, `bits` bits each taken from (index >> shift),
 // into bytes: the first pixel in the highest bits, or the lowest with
 // `lsb`; the rest of the last byte 0.
 uint8_t* PackBits(const uint8_t* px, int64_t count, int bits, int shift, bool lsb, uint8_t* out) {
   int64_t x = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    if (bits == 1) {
-      // Eight pixels' bit `shift` gathered by one multiply: byte i's bit
-      // lands on bit 63 - i (or 56 + i), no two products meet, so nothing
-      // carries into the top byte.
-      const uint64_t gather = lsb ? 0x0102040810204080u : 0x8040201008040201u;
-      for (; x + 8 <= count; x += 8) {
-        uint64_t v;
-        std::memcpy(&v, px + x, 8);
-        *out++ = static_cast<uint8_t>((((v >> shift) & 0x0101010101010101u) * gather) >> 56);
-      }
-    }
-  }
+  if (bits == 1)
+    for (; x + 8 <= count; x += 8) *out++ = Gather(Load8(px + x), shift, lsb ? kGatherLsb : kGatherMsb);
   const unsigned mask = (1u << bits) - 1;
   const int per_byte = 8 / bits;
   for (; x < count; x += per_byte) {
@@ -89,37 +94,69 @@ uint8_t* PackPacked(const Rows& r, uint8_t* out) {
   return out;
 }
 
+// Where the bitplane layouts put a row's plane bytes: chunk j (pixels
+// 8j .. 8j+7) of plane p of row y goes to
+// out + y * row_step + plane[p] + (words ? j / 2 * 2 * bpp + j % 2 : j).
+struct PlaneSplit {
+  int64_t row_step = 0;
+  std::array<int64_t, 8> plane{};
+  int64_t chunks = 0;  // a row's chunks, the last padded with 0 pixels
+  bool words = false;
+};
+
+// Every plane of a row from one load of each 8 pixels: a call a plane and
+// row cost more than the packing in 8 x 8 blocks.
+void SplitPlanes(const Rows& r, const PlaneSplit& s, uint8_t* out) {
+  const uint64_t gather = r.lsb ? kGatherLsb : kGatherMsb;
+  const int64_t full = r.width / 8;
+  for (int64_t y = 0; y < r.height; ++y) {
+    const uint8_t* row = r.Row(y);
+    uint8_t* line = out + y * s.row_step;
+    for (int64_t j = 0; j < s.chunks; ++j) {
+      uint64_t v = 0;
+      if (j < full) {
+        v = Load8(row + 8 * j);
+      } else if (8 * j < r.width) {
+        uint8_t tail[8] = {};
+        std::memcpy(tail, row + 8 * j, static_cast<size_t>(r.width - 8 * j));
+        v = Load8(tail);
+      }
+      uint8_t* at = line + (s.words ? j / 2 * 2 * r.bpp + j % 2 : j);
+      for (int p = 0; p < r.bpp; ++p) at[s.plane[static_cast<size_t>(p)]] = Gather(v, p, gather);
+    }
+  }
+}
+
 uint8_t* PackPlanar(const Rows& r, uint8_t* out) {
-  for (int p = 0; p < r.bpp; ++p)
-    for (int64_t y = 0; y < r.height; ++y) out = PackBits(r.Row(y), r.width, 1, p, r.lsb, out);
-  return out;
+  const int64_t rb = BytesFor(r.width, 1);
+  PlaneSplit s{rb, {}, rb, false};
+  for (int p = 0; p < r.bpp; ++p) s.plane[static_cast<size_t>(p)] = p * r.height * rb;
+  SplitPlanes(r, s, out);
+  return out + r.bpp * r.height * rb;
 }
 
 uint8_t* PackPlanarRows(const Rows& r, uint8_t* out) {
-  for (int64_t y = 0; y < r.height; ++y)
-    for (int p = 0; p < r.bpp; ++p) out = PackBits(r.Row(y), r.width, 1, p, r.lsb, out);
-  return out;
+  const int64_t rb = BytesFor(r.width, 1);
+  PlaneSplit s{r.bpp * rb, {}, rb, false};
+  for (int p = 0; p < r.bpp; ++p) s.plane[static_cast<size_t>(p)] = p * rb;
+  SplitPlanes(r, s, out);
+  return out + r.height * s.row_step;
 }
 
 uint8_t* PackPlanarWords(const Rows& r, uint8_t* out) {
-  for (int64_t y = 0; y < r.height; ++y) {
-    for (int64_t g = 0; g < r.width; g += 16) {
-      const int64_t n = std::min<int64_t>(16, r.width - g);
-      for (int p = 0; p < r.bpp; ++p) {
-        uint8_t* word = out;
-        out = PackBits(r.Row(y) + g, n, 1, p, r.lsb, out);
-        if (out == word + 1) *out++ = 0;  // the group's padding to 16 pixels
-      }
-    }
-  }
-  return out;
+  const int64_t groups = (r.width + 15) / 16;
+  PlaneSplit s{2 * r.bpp * groups, {}, 2 * groups, true};
+  for (int p = 0; p < r.bpp; ++p) s.plane[static_cast<size_t>(p)] = 2 * p;
+  SplitPlanes(r, s, out);
+  return out + r.height * s.row_step;
 }
 
 uint8_t* PackSnes(const Rows& r, uint8_t* out) {
-  for (int q = 0; q < r.bpp; q += 2)
-    for (int64_t y = 0; y < r.height; ++y)
-      for (int p = q; p < q + 2; ++p) out = PackBits(r.Row(y), r.width, 1, p, r.lsb, out);
-  return out;
+  const int64_t rb = BytesFor(r.width, 1);
+  PlaneSplit s{2 * rb, {}, rb, false};
+  for (int p = 0; p < r.bpp; ++p) s.plane[static_cast<size_t>(p)] = p / 2 * 2 * r.height * rb + p % 2 * rb;
+  SplitPlanes(r, s, out);
+  return out + r.bpp * r.height * rb;
 }
 
 uint8_t* PackModeX(const Rows& r, uint8_t* out) {
@@ -168,13 +205,18 @@ class BitLayout final : public Layout {
  private:
   const KindOps& Ops() const { return kOps[static_cast<size_t>(spec_.kind)]; }
 
-  // One pass that ORs every index, a second only to find the first that
-  // does not fit.
+  // One pass that ORs every index (eight at a time), a second only to find
+  // the first that does not fit.
   bool Fits(const uint8_t* rows, int64_t stride, int64_t width, int64_t height, PixelFault* fault) const {
-    unsigned seen = 0;
-    for (int64_t y = 0; y < height; ++y)
-      for (int64_t x = 0; x < width; ++x) seen |= rows[y * stride + x];
-    if ((seen >> spec_.bpp) == 0) return true;
+    uint64_t seen = 0;
+    for (int64_t y = 0; y < height; ++y) {
+      const uint8_t* row = rows + y * stride;
+      int64_t x = 0;
+      for (; x + 8 <= width; x += 8) seen |= Load8(row + x);
+      for (; x < width; ++x) seen |= row[x];
+    }
+    const uint64_t over = 0x0101010101010101u * (0xFFu << spec_.bpp & 0xFFu);
+    if ((seen & over) == 0) return true;
     for (int64_t y = 0; y < height; ++y) {
       for (int64_t x = 0; x < width; ++x) {
         if ((rows[y * stride + x] >> spec_.bpp) == 0) continue;

@@ -109,6 +109,18 @@ ValueFormat::ValueFormat(const ListingOptions& options)
     trail_n_ = eol_.size();
     std::memcpy(trail_, eol_.data(), trail_n_);
   }
+  // The rows of one value, made by the general path so that they are its
+  // characters exactly.
+  char row[64];
+  const uint8_t zero = 0;
+  const auto n = static_cast<size_t>(AnyRows(&zero, 0, 1, 1, row) - row);
+  if (n > one_value_[0].size()) return;
+  for (int b = 0; b < 256; ++b) {
+    const auto value = static_cast<uint8_t>(b);
+    AnyRows(&value, 0, 1, 1, row);
+    std::memcpy(one_value_[static_cast<size_t>(b)].data(), row, n);
+  }
+  one_value_n_ = n;
 }
 
 char* ValueFormat::FullLines(int type_index, const uint8_t* in, int64_t lines, char* p) const {

@@ -82,6 +82,8 @@ class ValueFormat {
   std::string Encoded(std::string_view text, bool first = false) const;
 
  private:
+  // Rows of any count, value by value.
+  char* AnyRows(const uint8_t* first, int64_t stride, int64_t rows, size_t count, char* p) const;
   char* PutTrail(char* p) const {
     if (trail_n_ > 0) p[0] = trail_[0];  // (by hand: a copy of one or two bytes was a library call)
     if (trail_n_ > 1) p[1] = trail_[1];
@@ -103,6 +105,10 @@ class ValueFormat {
   std::array<uint32_t, 256> lead_value_{};
   std::array<uint32_t, 256> tail_{};
   std::array<uint16_t, 256> hex_{};
+  // Each whole block row of one value, where it fits in 16 characters
+  // (one_value_n_ of them; 0: it does not).
+  std::array<std::array<char, 16>, 256> one_value_{};
+  size_t one_value_n_ = 0;
 };
 
 inline char* ValueFormat::Values(const uint8_t* in, size_t count, int bytes, char* p) const {
@@ -127,6 +133,15 @@ inline char* ValueFormat::Values(const uint8_t* in, size_t count, int bytes, cha
 }
 
 inline char* ValueFormat::Rows(const uint8_t* first, int64_t stride, int64_t rows, size_t count, char* p) const {
+  if (count == 1 && one_value_n_ > 0) {
+    // Lines of one value (bitplanes of 8-pixel blocks): each one store.
+    for (int64_t y = 0; y < rows; ++y, p += one_value_n_) std::memcpy(p, one_value_[first[y * stride]].data(), 16);
+    return p;
+  }
+  return AnyRows(first, stride, rows, count, p);
+}
+
+inline char* ValueFormat::AnyRows(const uint8_t* first, int64_t stride, int64_t rows, size_t count, char* p) const {
   for (int64_t y = 0; y < rows; ++y) {
     if (count == 0 && !s_.empty_rows) break;
     std::memcpy(p, lead_, sizeof lead_);  // one wide store; the values overwrite its tail

@@ -58,9 +58,10 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
     // A fresh file whose layout is known is written by several workers at
     // once; anything else, or when no worker can start, by the ordered
     // writer.
-    const int jobs = files.jobs > 0 ? files.jobs : DefaultWorkers();
+    const int asked = files.jobs > 0 ? files.jobs : DefaultWorkers();
+    const int jobs = out.positional() ? PayingWorkers(asked, target.size, MapsBest(out.fd(), target.size)) : 1;
     bool parallel = false;
-    if (out.positional() && jobs > 1 && ParallelListingFits(options, picture))
+    if (jobs > 1 && ParallelListingFits(options, picture))
       result = ParallelListing(options, in.fd.get(), in.length, out.fd(), input_name, date, jobs, &watch, parallel);
     if (!parallel) {
       FdInput input(in.fd.get());

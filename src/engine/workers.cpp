@@ -1,9 +1,13 @@
 #include "engine/workers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <linux/magic.h>
 #include <pthread.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -12,9 +16,50 @@
 
 namespace terevox {
 
+namespace {
+
+// The whole-CPU share a cgroup v2 cpu.max grants, rounded up; 0 for none.
+int QuotaCpus(std::string_view cpu_max) {
+  const size_t space = cpu_max.find(' ');
+  if (space == std::string_view::npos) return 0;
+  long long quota = 0, period = 0;
+  const std::string_view q = cpu_max.substr(0, space), p = cpu_max.substr(space + 1);
+  if (std::from_chars(q.data(), q.data() + q.size(), quota).ec != std::errc() ||
+      std::from_chars(p.data(), p.data() + p.size(), period).ec != std::errc() || quota <= 0 || period <= 0)
+    return 0;  // "max": no quota
+  return static_cast<int>(std::min<long long>((quota + period - 1) / period, CPU_SETSIZE));
+}
+
+// The cpu.max of this process's cgroup (v2), empty where there is none.
+std::string CgroupCpuMax() {
+  std::ifstream membership("/proc/self/cgroup");
+  std::string line;
+  while (std::getline(membership, line)) {
+    if (line.rfind("0::", 0) != 0) continue;
+    std::ifstream limit("/sys/fs/cgroup" + line.substr(3) + "/cpu.max");
+    std::string cpu_max;
+    std::getline(limit, cpu_max);
+    return cpu_max;
+  }
+  return {};
+}
+
+}  // namespace
+
+int UsableCpus(const cpu_set_t& mask, std::string_view cpu_max) {
+  int cpus = std::max(CPU_COUNT(&mask), 1);
+  if (const int quota = QuotaCpus(cpu_max); quota > 0) cpus = std::min(cpus, quota);
+  return cpus;
+}
+
 int DefaultWorkers() {
-  const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
-  return static_cast<int>(std::clamp<long>(cpus, 1, 8));
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  if (sched_getaffinity(0, sizeof mask, &mask) != 0) {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    for (long c = 0; c < std::clamp<long>(online, 1, CPU_SETSIZE); ++c) CPU_SET(static_cast<int>(c), &mask);
+  }
+  return std::min(UsableCpus(mask, CgroupCpuMax()), 8);
 }
 
 std::optional<std::thread> StartMaskedThread(std::function<void()> body, ThreadSignals signals) {
@@ -47,6 +92,27 @@ bool MapsBest(int fd, uint64_t size, ParallelOutput how) {
   if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) return false;
   struct statfs fs {};
   return how == ParallelOutput::kMapped || (fstatfs(fd, &fs) == 0 && fs.f_type == TMPFS_MAGIC);
+}
+
+
+// Measured on tmpfs and ext4 (random input, listing sizes as below, medians
+// of interleaved runs against --jobs=1 on an otherwise busy 15-CPU machine):
+//   - tmpfs, mapped windows: the page faults of each window cost more kernel
+//     time than write() does for the same pages, and the workers contend
+//     for the file's page cache lock; two workers took as long as one
+//     (0.15 s for a 369 MB listing) at twice the CPU time, and longer when
+//     the CPUs were busy; three or more pay (0.10 s with 3, 0.09 s with 8).
+//     Under 12 MB of listing the thread starts eat the gain.
+//   - ext4 and every pwrite file system: the writes serialise on the
+//     file's inode lock, so the workers past the second only spin (with 8,
+//     three times the CPU time for the same wall time); two overlap one
+//     worker's formatting with the other's write (0.065 s against 0.075 s at
+//     369 MB, the same CPU time), but only on large listings: at 46 MB two
+//     were still slower than one.
+int PayingWorkers(int jobs, uint64_t size, bool mapped) {
+  constexpr uint64_t kMappedFrom = uint64_t{12} << 20, kWrittenFrom = uint64_t{128} << 20;
+  if (mapped) return jobs >= 3 && size >= kMappedFrom ? jobs : 1;
+  return size >= kWrittenFrom ? std::min(jobs, 2) : 1;
 }
 
 }  // namespace terevox

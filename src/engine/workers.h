@@ -8,11 +8,20 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <sched.h>
+#include <string_view>
 #include <thread>
 
 namespace terevox {
 
-// Workers when none are asked for: the online CPUs, at most 8.
+// The CPUs that `mask` (an affinity mask) lets the process run on, fewer
+// when `cpu_max` (a cgroup's cpu.max, "QUOTA PERIOD" or "max PERIOD"; empty
+// when there is none) grants less than that many CPUs' time; at least 1.
+int UsableCpus(const cpu_set_t& mask, std::string_view cpu_max = {});
+
+// Workers when none are asked for: the CPUs this process may use (its
+// affinity mask, as taskset and cpusets set it, and its cgroup's cpu quota),
+// at most 8.
 int DefaultWorkers();
 
 // Which signals a started thread blocks: every signal but the faults' own
@@ -38,5 +47,10 @@ enum class ParallelOutput : uint8_t { kFastest, kMapped, kWritten };
 // mapped windows.
 bool MapsBest(int fd, uint64_t size = std::numeric_limits<uint64_t>::max(),
               ParallelOutput how = ParallelOutput::kFastest);
+
+// Of at most `jobs` workers, how many a listing of `size` bytes written
+// `mapped` (see MapsBest) or by pwrite is fastest with; 1 is the single
+// ordered writer. `jobs` is a ceiling, never a demand.
+int PayingWorkers(int jobs, uint64_t size, bool mapped);
 
 }  // namespace terevox

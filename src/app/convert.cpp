@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/background.h"
+#include "app/panel_lines.h"
 #include "app/terevox.h"
 #include "base/paths.h"
 #include "engine/listing.h"
@@ -60,7 +62,12 @@ class ScreenProgress : public RunProgress {
     const auto now = std::chrono::steady_clock::now();
     if (now - last_ < kKeyPoll) return true;
     last_ = now;
-    if (scr_.platform().TakeTypedKey(KEY_ESC)) return false;
+    if (scr_.platform().TakeTypedKey(KEY_ESC)) {
+      // No percentage left standing while the run takes back what it wrote.
+      scr_.PutC(kPercentLeft, 22, ' ', 1, 1, kPercentCells, kMainPage);
+      scr_.platform().Present(scr_.video());
+      return false;
+    }
     if (now - start_ < std::chrono::milliseconds(500)) return true;
     char text[8];
     const uint64_t percent = total_ > 0 ? std::min<uint64_t>(99, done * 100 / total_) : 99;
@@ -100,19 +107,27 @@ void Terevox::StartConverting() {
   files.input_path = SystemPath(st.Inputfile);
   files.output_path = SystemPath(st.Outputfile);
   // A picture is decoded anew for the run (it may have changed since F3);
-  // the extra options apply to pictures only. MaxSize stays as the panel
-  // shows it: F3 set it to the picture's width.
-  ListingOptions options = st.options;
-  const bool needs_picture = options.ConvertingMode == MODE_BLOCK || options.ListPixels == 1 ||
-                             options.PaletteOut != PALETTE_NONE;
+  // the extra options apply to pictures only. Its width is MaxSize, as on
+  // the command line: the field follows a picture that changed its width.
+  const bool needs_picture = st.options.ConvertingMode == MODE_BLOCK || st.options.ListPixels == 1 ||
+                             st.options.PaletteOut != PALETTE_NONE;
   // A file that cannot be read is the run's to report.
   pixels::PreparedPicture prepared;
   if (needs_picture) prepared = pixels::PreparePicture(files.input_path, {.max_size = kOptionMax});
+  // They need the picture's indices (block mode, the pixels listing, a
+  // palette), and a picture without any (true colour, damaged) has none.
   if (prepared.status == pixels::PreparedPicture::kBad) {
+    ShowNote(prepared.error);
     scr.DrawMsgBox("ERROR: bad picture.", MSGBOX_ERROR, EBADMSG);
     ShowStatus(STATUS_READY);
     return;
   }
+  if (needs_picture) {
+    const int16_t shown = st.options.OptionsSettings.MaxSize;
+    InputIsPicture = pixels::TakeMaxSize(prepared, st.options.OptionsSettings);
+    if (st.options.OptionsSettings.MaxSize != shown) DrawSettingValue(scr, st, SETTING_MAXSIZE);
+  }
+  ListingOptions options = st.options;
   const bool is_picture = prepared.IsPicture();
   if (options.ConvertingMode == MODE_BLOCK && prepared.TooWide()) {
     scr.DrawMsgBox("ERROR: picture too wide.", MSGBOX_ERROR, EBADMSG);
@@ -131,10 +146,24 @@ void Terevox::StartConverting() {
   const FileResult result =
       ConvertFile(options, files, st.Inputfile, TodayForListing(), &progress, is_picture ? &listing : nullptr);
   scr.PutC(kPercentLeft, 22, ' ', 1, 1, kPercentCells, kMainPage);
+  if (result.failure == FileFailure::kCancelled) ShowNote("run cancelled: the output is as it was");
   if (const char* text = FailureText(result.failure)) scr.DrawMsgBox(text, MSGBOX_ERROR, result.error_number);
 
   ShowOutputFileSize();
   ShowStatus(STATUS_READY);
+}
+
+void Terevox::ShowNote(const std::string& text) {
+  // Up to the percentage cells; a longer text ends in "...".
+  constexpr size_t kRoom = kPercentLeft - kKeyHelpLeft;
+  scr.PutC(kKeyHelpLeft, kKeyHelpTop, ' ', 1, 1, static_cast<int>(kRoom), kMainPage);
+  NoteShown = !text.empty();
+  if (!NoteShown) {
+    scr.PutString(kKeyHelpLeft, kKeyHelpTop, kKeyHelp, 1, kAttrKeyHelp & 0x0F, kMainPage);
+    return;
+  }
+  std::string shown = text.size() <= kRoom ? text : text.substr(0, kRoom - 3) + "...";
+  scr.PutString(kKeyHelpLeft, kKeyHelpTop, shown.c_str(), 1, 14, kMainPage);
 }
 
 void Terevox::ShowStatus(int8_t ART) {

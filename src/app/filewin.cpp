@@ -242,7 +242,9 @@ void OpenWindow(Terevox& t, const WindowKind& kind, bool (Terevox::*step)()) {
 
 // Takes the accepted name into `target` and writes its name, extension and
 // size (of `path`, the name as opened) into the file box: bytes for a raw
-// file, "320x200 PCX" for a picture, whose width becomes MaxSize.
+// file, "320x200 PCX" for a picture, whose width becomes MaxSize. A picture
+// without indices to list (true colour, damaged) is its bytes, and the
+// status bar says why.
 void Accept(Terevox& t, const WindowKind& kind, const Editor& ed, const std::string& path,
             char (&target)[PATH_MAX], char (&length_text)[30], const pixels::PreparedPicture& prepared) {
   Screen& scr = t.scr;
@@ -270,6 +272,10 @@ void Accept(Terevox& t, const WindowKind& kind, const Editor& ed, const std::str
     if (pixels::TakeMaxSize(prepared, st.options.OptionsSettings)) DrawSettingValue(scr, st, SETTING_MAXSIZE);
   } else if (FileLength(path, length).ok()) {
     std::snprintf(length_text, sizeof length_text, "%" PRId64 " byte", length);
+  }
+  if (!kind.output) {
+    t.InputIsPicture = prepared.IsPicture() && !prepared.TooWide();
+    if (prepared.status == pixels::PreparedPicture::kBad) t.ShowNote("bytes: " + prepared.error);
   }
   scr.PutC(15, kind.name_row + 1, ' ', 7, 7, 19, kMainPage);
   scr.PutString(15, kind.name_row + 1, length_text, 7, 12, kMainPage);
@@ -318,14 +324,13 @@ bool EditStep(Terevox& t, const WindowKind& kind, char (&target)[PATH_MAX], char
     CursorForTyping(scr);
     return false;
   }
-  // An input is looked at once more: a broken picture is refused here.
+  // An input is looked at once more: any file it can read is taken, a
+  // picture with its indices, anything else as its bytes.
   pixels::PreparedPicture prepared;
   if (!kind.output) {
     prepared = pixels::PreparePicture(path, {.max_size = kOptionMax});
-    const bool unreadable = prepared.status == pixels::PreparedPicture::kUnreadable;
-    if (unreadable || prepared.status == pixels::PreparedPicture::kBad) {
-      scr.DrawMsgBox(unreadable ? kind.error_text : "ERROR: bad picture.", MSGBOX_ERROR,
-                     unreadable ? prepared.error_number : EBADMSG);
+    if (prepared.status == pixels::PreparedPicture::kUnreadable) {
+      scr.DrawMsgBox(kind.error_text, MSGBOX_ERROR, prepared.error_number);
       CursorForTyping(scr);
       return false;
     }

@@ -401,6 +401,12 @@ void Terevox::SettingShow(int8_t Setting) {
 void Terevox::SetSettings(int8_t ART, int16_t HowMuch) {
   int16_t* value = st.options.OptionsSettings.Field(st.ConvertingSetting);
   if (value == nullptr) return;  // not one of the six options
+  // A picture's lines are its width, on the command line as here.
+  if (st.ConvertingSetting == SETTING_MAXSIZE && InputIsPicture) {
+    scr.platform().Beep();
+    DrawSettingValue(scr, st, st.ConvertingSetting);
+    return;
+  }
   // The upper test is on the value before the step, so a step of 10 may end
   // anywhere from 9990 to 9999 and never beyond.
   constexpr int kLastValueToRaise = 9989;

@@ -57,6 +57,7 @@ class MainEntry : public Widget {
   void Draw(Screen&) override {}
   Reply Handle(Screen&, const Event& event) override {
     if (!event.IsKey(entry_.key) && !event.IsClick()) return Reply::kIgnored;
+    if (t_.NoteShown) t_.ShowNote("");  // the key help is back for the next action
     entry_.action(t_);
     return Reply::kHandled;
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "app/name_field.h"
 #include "app/name_help.h"
@@ -32,6 +33,13 @@ class Terevox {
   void StartConverting();
   void ShowStatus(int8_t ART);
   void ShowOutputFileSize();
+  // A line in the status bar over the key help (why a file is listed as
+  // bytes, why a run was refused, that it was cancelled) until the next
+  // action of the main screen; "" brings the key help back.
+  void ShowNote(const std::string& text);
+  bool NoteShown = false;
+  // The input is a picture whose width MaxSize is: the panel keeps it.
+  bool InputIsPicture = false;
 
   // File windows: their name fields, and the names taken in this run and
   // earlier ones (read at start-up).

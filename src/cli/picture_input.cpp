@@ -60,10 +60,16 @@ int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureI
   if (!cmd.remap.empty())
     if (const int status = RemapInput(cmd, in); status >= 0) return status;
   const picture::Picture& p = d.picture;
-  if (options.ConvertingMode == MODE_BLOCK && !pixels::TakeMaxSize(d, options.OptionsSettings)) {
+  if (options.ConvertingMode == MODE_BLOCK && d.TooWide()) {
     return Fail(1, 0, "%s: the picture is %u pixels wide, block mode takes at most %d", Quoted(cmd.input).c_str(),
                 p.width, kOptionMax);
   }
+  // Block mode reads a picture's lines as they are, as the screen does.
+  if (options.ConvertingMode == MODE_BLOCK && cmd.max_size_given && options.OptionsSettings.MaxSize != d.MaxSize) {
+    return UsageFail("--maxsize %d does not fit %s: a picture's lines are its width, %u pixels (leave --maxsize out)",
+                     options.OptionsSettings.MaxSize, Quoted(cmd.input).c_str(), p.width);
+  }
+  if (options.ConvertingMode == MODE_BLOCK) pixels::TakeMaxSize(d, options.OptionsSettings);
   in.listing.pixels = d.Indices();
   in.listing.palette = d.palette;
   in.used = true;

@@ -31,6 +31,14 @@ bool SetNumber(std::string_view value, std::string_view shown, OptionValues& v, 
   return true;
 }
 
+// Remembered as given: a picture's width is its MaxSize, and another value
+// typed for it is refused rather than dropped.
+bool SetMaxSize(std::string_view value, std::string_view shown, OptionValues& v, std::string& error) {
+  if (!SetNumber<&OptionsSettingsRecord::MaxSize>(value, shown, v, error)) return false;
+  v.max_size_given = true;
+  return true;
+}
+
 template <int16_t OptionsSettingsRecord::*field>
 std::optional<std::string> ShowNumber(const OptionValues& v) {
   return std::to_string(v.options.OptionsSettings.*field);
@@ -325,7 +333,7 @@ constexpr OptionDef kOptions[] = {
     {"blocknumber-x", 0, "N", SetNumber<&S::BlockNumber_X>, ShowNumber<&S::BlockNumber_X>, false,
      "blocks per band (5)"},
     {"blocknumber-y", 0, "N", SetNumber<&S::BlockNumber_Y>, ShowNumber<&S::BlockNumber_Y>, false, "bands (5)"},
-    {"maxsize", 0, "N", SetNumber<&S::MaxSize>, ShowNumber<&S::MaxSize>, false,
+    {"maxsize", 0, "N", SetMaxSize, ShowNumber<&S::MaxSize>, false,
      "picture line length in bytes (320)\n(each N 0-9999)"},
     {"label", 'l', "NAME", SetLabel, ShowLabel, false, "label name, at most 20 characters (empty)"},
     {"no-blkinfo", 0, nullptr, SwitchOff<&L::R_BlkInfo>, ShowOff<&L::R_BlkInfo>, false,

@@ -29,6 +29,7 @@ struct OptionValues {
   bool progress = false;      // --progress
   int jobs = 0;               // --jobs; 0: the default
   bool raw = false;           // --raw: a picture file's bytes, not its pixels
+  bool max_size_given = false;  // --maxsize: a picture in block mode takes only its width
   bool info = false;          // --info: INPUT described, nothing written
   std::string depfile;        // --depfile: the dependency file to write
   std::string save_recipe;    // --save-recipe: where the options go instead of a run

@@ -207,7 +207,8 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
 }
 
 // Esc during a run cancels it between buffers: the old output stays, no
-// temporary file is left, no box; the status row is as before the run.
+// temporary file is left, no box; the status bar says so over the key help
+// until the next action, the rest of the status row is as before the run.
 // Other keys typed meanwhile stay queued.
 TEST_F(ConversionRun, EscCancelsARunAndTheOldOutputStays) {
   WriteFile(in, Counting(256 << 10));  // a listing of several buffers
@@ -222,11 +223,17 @@ TEST_F(ConversionRun, EscCancelsARunAndTheOldOutputStays) {
   EXPECT_EQ(SizeField(), Padded("16 byte", 19));
   ASSERT_EQ(p.typed_ahead.size(), 1u);
   EXPECT_EQ(p.typed_ahead.front(), KEY_F3);
+  EXPECT_EQ(Text(0, 1, 22, 63), Padded("run cancelled: the output is as it was", 63));
   for (int i = 0; i < kPageBytes; ++i) {
     const int cell = i / 2;
     if (cell / 80 == 10 && cell % 80 >= 15 && cell % 80 <= 33) continue;
+    if (cell / 80 == 22 && cell % 80 >= 1 && cell % 80 <= 63) continue;
     ASSERT_EQ(scr.video().memory[i], before[i]) << "main screen cell " << cell;
   }
+  // The next action (F1 and Esc here) brings the key help back.
+  p.Press({KEY_F1, KEY_ESC});
+  EXPECT_THROW(t.MainControl(), KeysExhausted);
+  for (int i = 22 * 160; i < 23 * 160; ++i) ASSERT_EQ(scr.video().memory[i], before[i]) << "status bar byte " << i;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Pictures in the screen program: F3 shows a picture's size and format and
-// takes its width as MaxSize, refuses a broken one with the error box; F2
+// takes its width as MaxSize, takes one without indices as its bytes; F2
 // lists its indices (and palette); the extra-options window (Alt+X) and the
 // help window (F1).
 #include <gtest/gtest.h>
@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/listing.h"
 #include "support/app.h"
 #include "support/picture_files.h"
+#include "support/run_terevox.h"
 #include "support/scratch.h"
 
 namespace terevox {
@@ -61,13 +63,115 @@ TEST_F(PictureScreen, InputWindowShowsSizeAndFormatAndSetsMaxSize) {
   }
 }
 
-TEST_F(PictureScreen, BrokenPictureShowsTheErrorBoxAndIsNotTaken) {
-  const std::string bad =
-      dir.Make("hero.pcx", PcxFile(Pattern(8, 200, 16), {.depth = 1, .planes = 4, .rle = false}).substr(0, 200));
-  Pick(bad);
-  EXPECT_EQ(t.st.TESTDUMMY, 0);
-  EXPECT_EQ(Text(2, 27, 13, 19), "ERROR: bad picture.");
-  EXPECT_EQ(scr.ErrorCodeOut, "extcode: 0dh [09h/03h/02h]");
+// A picture without indices to list (true colour, or damaged) is any file:
+// F3 takes it as its bytes and the status bar says why; whole-file mode
+// lists its bytes as the command line does; the settings that need its
+// indices are refused at F2 with the reason, and the output stays.
+TEST_F(PictureScreen, PictureWithoutIndicesIsTakenAsItsBytes) {
+  const struct {
+    std::string name, bytes, reason;
+  } cases[] = {
+      {"true.bmp", BmpTrueColourFile(20, 15), "BMP with 24 bits per pixel is not indexed"},
+      {"many.png", PngTrueColourFile(20, 15), "PNG has 300 colours, more than the 256 a palette holds"},
+      {"true.pcx", PcxFile(Pattern(20, 15, 256), {.planes = 3}), "PCX with 3 planes of 8 bits is true colour, not indexed"},
+      {"true.ilbm", IffFile(Pattern(20, 15, 256), {.ilbm = true, .planes = 24}), "true-colour ILBM (24 planes) is not indexed"},
+      {"cut.pcx", PcxFile(Pattern(8, 200, 16), {.depth = 1, .planes = 4, .rle = false}).substr(0, 200),
+       "PCX data ends in row 19 of 200"},
+  };
+  const std::string out = dir / "out.asm";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = dir.Make(c.name, c.bytes);
+    t.st.options = {};
+    t.st.options.SetDefaultOptions();
+    Set(t.st.Outputfile, out);
+    Pick(in);
+    EXPECT_EQ(t.st.TESTDUMMY, 1);
+    EXPECT_EQ(InputSize(), Padded(std::to_string(c.bytes.size()) + " byte", 19));
+    EXPECT_EQ(Text(0, 1, 22, 63), Padded("bytes: " + c.reason, 63));
+    EXPECT_EQ(t.st.options.OptionsSettings.MaxSize, 320);
+
+    // Whole-file mode: the bytes, as the command line lists them.
+    t.StartConverting();
+    const Outcome cli = RunTerevox({in, "-"}, dir.path());
+    ASSERT_EQ(cli.status, 0) << cli.err;
+    EXPECT_EQ(ReadFile(out), cli.out);
+
+    // Settings that need the indices: refused with the reason, as the
+    // command line refuses them.
+    for (const auto& [mode, pixels, palette, flag] :
+         {std::tuple{MODE_BLOCK, 0, PALETTE_NONE, "--mode=block"}, std::tuple{MODE_WHOLEFILE, 1, PALETTE_NONE, "--pixels"},
+          std::tuple{MODE_WHOLEFILE, 0, PALETTE_VGA, "--palette=vga"}}) {
+      SCOPED_TRACE(flag);
+      t.st.options.ConvertingMode = mode;
+      t.st.options.ListPixels = static_cast<int8_t>(pixels);
+      t.st.options.PaletteOut = palette;
+      WriteFile(out, "kept");
+      p.Press(KEY_ENTER);  // closes the error box
+      t.StartConverting();
+      EXPECT_EQ(Text(1, 27, 13, 19), "ERROR: bad picture.");
+      EXPECT_EQ(Text(0, 1, 22, 63), Padded(c.reason, 63));
+      EXPECT_EQ(ReadFile(out), "kept");
+      EXPECT_EQ(RunTerevox({flag, in, "-"}, dir.path()).status, 1);
+    }
+  }
+}
+
+// MaxSize follows one rule in both front ends: a picture's lines are its
+// width. The panel shows it and keeps it (a bell for each step) while a
+// picture is the input; the command line refuses another --maxsize; the
+// same settings make the same listing from both.
+TEST_F(PictureScreen, MaxSizeIsThePictureWidthInBothFrontEnds) {
+  const std::string out = dir / "out.asm";
+  const std::string pcx = dir.Make("sheet.pcx", PcxFile(Pattern(40, 25, 256)));
+  const std::string raw = dir.Make("sheet.raw", std::string(1000, 'x'));
+  const std::vector<uint16_t> steps = {KEY_PAD_PLUS, KEY_ALT_PAD_PLUS, KEY_PAD_MINUS, KEY_ENTER};
+  const struct {
+    std::string input;
+    int max_size;  // after F3 and the steps
+    int beeps;
+  } cases[] = {{pcx, 40, 3}, {raw, 320 + 10, 0}};  // each run starts from the defaults
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    Set(t.st.Outputfile, out);
+    p.beeps = 0;
+    Choose(KEY_F3, c.input);
+    t.st.ConvertingSetting = SETTING_MAXSIZE;
+    p.Press(KEY_ALT_O);
+    for (uint16_t k : steps) p.Press(k);
+    App::Run();
+    EXPECT_EQ(t.st.options.OptionsSettings.MaxSize, c.max_size);
+    EXPECT_EQ(p.beeps, c.beeps);
+    EXPECT_EQ(MaxSizeField(), Padded(std::string(5 - std::to_string(c.max_size).size(), '0') + std::to_string(c.max_size), 5));
+  }
+
+  // Block mode over the picture from both ends.
+  Pick(pcx);
+  t.st.options.ConvertingMode = MODE_BLOCK;
+  t.st.options.OptionsSettings = {8, 5, 1, 4, 4, t.st.options.OptionsSettings.MaxSize};
+  t.StartConverting();
+  const std::vector<std::string> grid = {"--mode=block", "--blocksize-x=8", "--blocksize-y=5", "--blockspace=1",
+                                         "--blocknumber-x=4", "--blocknumber-y=4"};
+  auto cli = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = grid;
+    args.insert(args.end(), more.begin(), more.end());
+    return RunTerevox(args, dir.path());
+  };
+  const Outcome without = cli({pcx, "-"});
+  ASSERT_EQ(without.status, 0) << without.err;
+  EXPECT_EQ(ReadFile(out), without.out);
+  // The width given is taken; another is refused, saying what to do.
+  const Outcome same = cli({"--maxsize=40", pcx, "-"});
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_EQ(same.out, without.out);
+  const Outcome other = cli({"--maxsize=320", pcx, "-"});
+  EXPECT_EQ(other.status, 2);
+  EXPECT_EQ(other.out, "");
+  EXPECT_NE(other.err.find("--maxsize 320 does not fit '" + pcx + "': a picture's lines are its width, 40 pixels"),
+            std::string::npos)
+      << other.err;
+  // Its bytes (--raw) take any MaxSize.
+  EXPECT_EQ(cli({"--raw", "--maxsize=320", pcx, "-"}).status, 0);
 }
 
 TEST_F(PictureScreen, RunListsTheIndicesAndThePalette) {

@@ -45,8 +45,8 @@ TEST(PictureCommandLine, EveryFormatCutsTheSameGridAsItsRawIndices) {
   ASSERT_EQ(expected.status, 0) << expected.err;
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
-    // The MaxSize given is the picture's width whatever was asked.
-    const Outcome got = RunTerevox(With(With(grid, kSame), {"--maxsize=320", dir.Make(name, bytes), "-"}), dir.path());
+    // MaxSize is the picture's width.
+    const Outcome got = RunTerevox(With(With(grid, kSame), {dir.Make(name, bytes), "-"}), dir.path());
     ASSERT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.out, expected.out);
   }

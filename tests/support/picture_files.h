@@ -318,6 +318,54 @@ inline std::string PngFile(const Sprite& s, const PngOptions& o = {}) {
   return f;
 }
 
+// ---- true colour: a colour of its own for every pixel, no palette ----
+inline uint32_t TrueColourAt(uint32_t x, uint32_t y) { return (x * 0x010307u + y * 0x0B0D00u) & 0xFFFFFFu; }
+
+// 24 bits per pixel, bottom row first, rows padded to 4 bytes.
+inline std::string BmpTrueColourFile(uint32_t width, uint32_t height) {
+  std::string pixels;
+  for (uint32_t i = 0; i < height; ++i) {
+    const uint32_t y = height - 1 - i;
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t c = TrueColourAt(x, y);
+      pixels += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8 & 0xFF), static_cast<char>(c >> 16)};
+    }
+    pixels.resize((pixels.size() + 3) / 4 * 4, '\0');
+  }
+  std::string f = "BM";
+  Put32le(f, 54 + static_cast<uint32_t>(pixels.size()));
+  Put32le(f, 0);
+  Put32le(f, 54);
+  Put32le(f, 40);
+  Put32le(f, width);
+  Put32le(f, height);
+  Put16le(f, 1);
+  Put16le(f, 24);
+  for (uint32_t v : {0u, static_cast<uint32_t>(pixels.size()), 2835u, 2835u, 0u, 0u}) Put32le(f, v);
+  return f + pixels;
+}
+
+// 8-bit RGB.
+inline std::string PngTrueColourFile(uint32_t width, uint32_t height) {
+  std::string raw;
+  for (uint32_t y = 0; y < height; ++y) {
+    raw += '\0';
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t c = TrueColourAt(x, y);
+      raw += {static_cast<char>(c >> 16), static_cast<char>(c >> 8 & 0xFF), static_cast<char>(c & 0xFF)};
+    }
+  }
+  std::string f = "\x89PNG\r\n\x1a\n";
+  std::string ihdr;
+  Put32be(ihdr, width);
+  Put32be(ihdr, height);
+  ihdr += std::string("\x08\x02\0\0\0", 5);
+  PngChunk(f, "IHDR", ihdr);
+  PngChunk(f, "IDAT", Zlib(raw));
+  PngChunk(f, "IEND", "");
+  return f;
+}
+
 // ---- GIF (LZW with a clear code before the code width would grow) ----
 struct GifOptions {
   bool local_palette = false;

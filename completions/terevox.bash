@@ -15,12 +15,13 @@ declare -gA _terevox_values=(
   [--palette]="vga rgb"            [--jobs]=""
   [--layout]=""  [--bpp]=""  [--bit-order]="msb lsb"
   [--remap]="@files"               [--remap-format]="rgb vga"
+  [--transparent]=""  [--sprite-code]="13h modex"  [--stride]=""
   [--depfile]="@files"             [--save-recipe]="@files"
 )
 # Options without a value.
 _terevox_flags="--no-blkinfo --no-filesize --no-date --no-filename --no-label
                 --decode --progress --crlf --c-static --tile-labels --pixels --raw --info
-                --remap-nearest
+                --remap-nearest --mask
                 -h --help -V --version"
 
 _terevox() {

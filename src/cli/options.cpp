@@ -9,6 +9,7 @@
 #include "engine/depfile.h"
 #include "engine/recipe.h"
 #include "engine/listing/syntax.h"
+#include "engine/sprite_options.h"
 #include "engine/text_file.h"
 #include "engine/tile_table.h"
 #include "pixels/grid.h"
@@ -274,6 +275,9 @@ ParsedCommandLine Checked(Parse& p) {
   if (o.PixelLayout.kind != pixels::LayoutKind::kChunky && o.ConvertingMode != MODE_BLOCK)
     return Usage("--layout=" + r.layout + " packs the blocks of block mode (--mode=block)");
   if (const std::string problem = TileTableProblem(o); !problem.empty()) return Usage(problem);
+  if (const std::string problem = SpriteOptionsProblem(o); !problem.empty()) return Usage(problem);
+  if (r.raw && o.SpriteCode != codegen::SpriteTarget::kNone)
+    return Usage("--sprite-code draws a picture's pixels; --raw takes the input as raw bytes");
   if (o.CStatic == 1 && o.ListingSyntax != Syntax::kC)
     return Usage("--c-static makes the definitions of a C listing static, and --syntax=c is not given");
   if (const std::string problem = RemapProblem(r); !problem.empty()) return Usage(problem);

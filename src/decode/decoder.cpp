@@ -10,6 +10,9 @@
 
 namespace terevox::decoding {
 
+// The rest of the message for a listing of compiled sprites.
+constexpr const char* kCodeNotData = " is x86 code: the listing holds the routines of --sprite-code, not data";
+
 DecodeResult Decoder::Run() {
   try {
     Refill();
@@ -183,12 +186,14 @@ void Decoder::Statement() {
       return;
     }
     if (WordIs(w2, "label") && LabelType(Begin(w2))) return;
+    if (IsCode(w2)) Fail(Begin(w2), Quoted(Begin(w2), End(w2)) + kCodeNotData);
     if (IsNotData(w2)) Fail(Begin(w2), Quoted(Begin(w2), End(w2)) + " is not data");
   }
   p_ = after_word;
   if (RawLabelLine()) return;
   SkipSpaces();
   if (*p_ == '=') Fail(p_, "'=' is not data");
+  if (IsCode(w)) Fail(Begin(w), Quoted(Begin(w), End(w)) + kCodeNotData);
   if (IsNotData(w)) Fail(Begin(w), Quoted(Begin(w), End(w)) + " is not data");
   Fail(Begin(w), "unknown directive " + Quoted(Begin(w), End(w)));
 }

@@ -47,6 +47,15 @@ bool IsNotData(std::string_view word) {
   return false;
 }
 
+// What the routines of --sprite-code begin with: a listing of code.
+constexpr const char* kCode[] = {"bits", ".intel_syntax", ".code16", "proc", "mov", "out", "ret"};
+
+bool IsCode(std::string_view word) {
+  for (const char* name : kCode)
+    if (WordIs(word, name)) return true;
+  return false;
+}
+
 constexpr const char* kLabelTypes[] = {"byte", "word", "dword", "qword", "fword", "tbyte", "near", "far"};
 
 bool IsLabelType(std::string_view word) {

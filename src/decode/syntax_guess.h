@@ -32,6 +32,8 @@ const DataDirective* FindDirective(std::string_view word);
 // Directives that assemble to something other than listed data, or that
 // change how the rest is read: named as such rather than as unknown.
 bool IsNotData(std::string_view word);
+// Whether `word` begins x86 code as --sprite-code writes it.
+bool IsCode(std::string_view word);
 
 // The types a LABEL line gives its name.
 bool IsLabelType(std::string_view word);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "codegen/sprite_code.h"
 #include "engine/listing/syntax.h"
 #include "pixels/layouts.h"
 
@@ -61,6 +62,13 @@ struct ListingOptions {
   // How block mode turns a block's pixels into bytes; chunky lists them as
   // they are.
   pixels::LayoutSpec PixelLayout;
+  // Sprites: the see-through colour (-1: none), each block's AND mask after
+  // its data, or each block as an x86 routine that draws it, on a screen
+  // SpriteStride bytes wide (0: the target's own).
+  int16_t Transparent = -1;
+  int8_t Mask = 0;
+  codegen::SpriteTarget SpriteCode = codegen::SpriteTarget::kNone;
+  int32_t SpriteStride = 0;
 
   // Start values of the six block options.
   void SetDefaultOptions();

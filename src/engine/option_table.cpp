@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "base/cp437.h"
+#include <type_traits>
+
+#include "codegen/sprite_code.h"
 #include "engine/listing/syntax.h"
 
 namespace terevox {
@@ -319,6 +322,44 @@ std::optional<std::string> ShowRemapFormat(const OptionValues& v) {
   return std::string(v.remap_format == pixels::RawPalette::kVga ? "vga" : "rgb");
 }
 
+// A decimal number lo-hi into an integer field; `given` marks it given.
+template <auto ListingOptions::*field, int lo, int hi>
+bool SetRanged(std::string_view value, std::string_view shown, OptionValues& v, std::string& error) {
+  int n = 0;
+  bool ok = !value.empty() && value.size() <= 5;
+  for (char c : value) {
+    ok = ok && c >= '0' && c <= '9';
+    if (ok) n = n * 10 + (c - '0');
+  }
+  if (!ok || n < lo || n > hi) {
+    error = Invalid(value, shown, ("a number " + std::to_string(lo) + "-" + std::to_string(hi)).c_str());
+    return false;
+  }
+  v.options.*field = static_cast<std::remove_reference_t<decltype(v.options.*field)>>(n);
+  return true;
+}
+
+// Not given while below `lo`.
+template <auto ListingOptions::*field, int lo>
+std::optional<std::string> ShowRanged(const OptionValues& v) {
+  if (v.options.*field < lo) return std::nullopt;
+  return std::to_string(v.options.*field);
+}
+
+bool SetSpriteCode(std::string_view value, std::string_view, OptionValues& v, std::string& error) {
+  if (const codegen::SpriteTargetInfo* t = codegen::FindSpriteTarget(value)) {
+    v.options.SpriteCode = t->target;
+    return true;
+  }
+  error = "invalid sprite code '" + std::string(value) + "' (13h or modex)";
+  return false;
+}
+
+std::optional<std::string> ShowSpriteCode(const OptionValues& v) {
+  if (const codegen::SpriteTargetInfo* t = codegen::FindSpriteTarget(v.options.SpriteCode)) return std::string(t->name);
+  return std::nullopt;
+}
+
 using S = OptionsSettingsRecord;
 using L = ListingOptions;
 using V = OptionValues;
@@ -368,6 +409,15 @@ constexpr OptionDef kOptions[] = {
      "bits a pixel of packed (1, 2, 4), planar,\nplanar-rows, planar-words (1-8), snes (2, 4, 8)"},
     {"bit-order", 0, "msb|lsb", SetBitOrder, ShowBitOrder, false,
      "the first pixel in a byte's highest bits (msb)\nor lowest"},
+    {"transparent", 0, "INDEX", SetRanged<&L::Transparent, 0, 255>, ShowRanged<&L::Transparent, 0>, false,
+     "block mode: the see-through colour (0-255)\nof the mask and of the sprite code"},
+    {"mask", 0, nullptr, SwitchOn<&L::Mask>, ShowOn<&L::Mask>, false,
+     "after each block's data its AND mask, in the same\nlayout: draw with screen AND mask OR data"},
+    {"sprite-code", 0, "13h|modex", SetSpriteCode, ShowSpriteCode, false,
+     "instead of the data, a routine per block that\ndraws its opaque pixels at ES:DI (mode 13h or\nmode X), "
+     "and a table of their addresses"},
+    {"stride", 0, "N", SetRanged<&L::SpriteStride, 1, 65535>, ShowRanged<&L::SpriteStride, 1>, false,
+     "bytes from screen row to row for --sprite-code\n(13h: 320; modex: 80, of one plane)"},
     {"palette", 0, "vga|rgb", SetPalette, ShowChoice<kPalettes, &L::PaletteOut>, false,
      "after the body, a picture's palette as DB lines\nof R, G, B: 6-bit VGA DAC values or 8-bit"},
     {"pixels", 0, nullptr, SwitchOn<&L::ListPixels>, ShowOn<&L::ListPixels>, false,

@@ -11,7 +11,9 @@ std::string TileTableProblem(const ListingOptions& options) {
   const OptionsSettingsRecord& g = options.OptionsSettings;
   if (g.BlockNumber_X <= 0 || g.BlockNumber_Y <= 0 || g.BlockSize_X <= 0 || g.BlockSize_Y <= 0) return {};
   // The blocks follow each other from address 0, each its rows' bytes long.
-  const int64_t block_bytes = pixels::LayoutFor(options.PixelLayout).BlockBytes(g.BlockSize_X, g.BlockSize_Y);
+  // A mask doubles a block.
+  const int64_t block_bytes = pixels::LayoutFor(options.PixelLayout).BlockBytes(g.BlockSize_X, g.BlockSize_Y) *
+                              (options.Mask == 1 ? 2 : 1);
   if (block_bytes <= 0) return {};
   const int64_t last = (int64_t{g.BlockNumber_X} * g.BlockNumber_Y - 1) * block_bytes;
   if (last <= 0xFFFF) return {};

@@ -28,10 +28,12 @@ struct LineRun {
 
 // How a block's bytes are cut into the listing's lines, in order: one run for
 // most layouts; mode X has one a plane, as its planes' rows differ in length
-// when the width is not a multiple of 4.
+// when the width is not a multiple of 4. A block with its AND mask has its
+// data's runs, then the mask's from `mask_from` on (0: no mask).
 struct BlockLines {
-  std::array<LineRun, 4> runs{};
+  std::array<LineRun, 8> runs{};
   int count = 0;
+  int mask_from = 0;
   int64_t Bytes() const {
     int64_t n = 0;
     for (int i = 0; i < count; ++i) n += runs[static_cast<size_t>(i)].lines * runs[static_cast<size_t>(i)].bytes;

@@ -21,14 +21,16 @@ Command line (the C++ tests call this; every number may be 0x-hex):
       assembles small programs with nasm and checks the machine on them.
   x86_emulator.py run CODE.bin [--org N] [--entry N] [--cs SEG]
         [--set REG=N]... [--load SEG:OFF=FILE]... [--fill SEG:OFF:LEN=BYTE]...
-        [--planes SEG] [--dump SEG:OFF:LEN=FILE]... [--dump-planes PREFIX]
+        [--planes SEG] [--load-planes PREFIX] [--dump SEG:OFF:LEN=FILE]...
+        [--dump-planes PREFIX]
         [--max-instructions N]
       --entry  offset (in CS) of the routine to call; default ORG.
       --set    ax bx cx dx si di bp sp ds es ss flags (16 bits each).
       --load   copies FILE's bytes to SEG:OFF; --fill fills LEN bytes.
       --planes routes every store into SEG's 64 KiB window to the planes
                that the map mask selects (all four at the start); reads of
-               that window see ordinary memory, not the planes.
+               that window see ordinary memory, not the planes;
+               --load-planes fills them from PREFIX0 .. PREFIX3 first.
       --dump   writes LEN bytes from SEG:OFF to FILE after the run;
                --dump-planes writes PREFIX0 .. PREFIX3 (64 KiB each).
     Standard output: one "name value" line each, values in decimal:
@@ -205,6 +207,7 @@ def _run(argv):
     p.add_argument("--fill", action="append", default=[])
     p.add_argument("--planes", type=_number)
     p.add_argument("--dump", action="append", default=[])
+    p.add_argument("--load-planes")
     p.add_argument("--dump-planes")
     p.add_argument("--max-instructions", type=_number, default=1_000_000)
     a = p.parse_args(argv)
@@ -222,6 +225,11 @@ def _run(argv):
             m.load(seg, off, f.read())
     if a.planes is not None:
         m.planes_at(a.planes)
+    if a.load_planes:
+        for i in range(4):
+            with open("%s%d" % (a.load_planes, i), "rb") as f:
+                data = f.read(0x10000)
+            m.planes[i][:len(data)] = data
     r = m.call(a.entry, a.max_instructions)
     for item in a.dump:
         seg, off, length, path = _place(item)

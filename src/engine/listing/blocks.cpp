@@ -89,6 +89,16 @@ BlocksSection::BlocksSection(const ValueFormat& values, const BlockGeometry& gri
       rows_chars_ += static_cast<uint64_t>(run.lines) * values.RowChars(run.bytes);
     }
   }
+  // With tile labels, a block's mask is labelled NAME_N_mask (C: an array
+  // of its own).
+  mask_label_ = tiles_ && packed_ != nullptr && lines_.mask_from > 0;
+  if (mask_label_) {
+    const std::string label = std::string(values.c_storage()) + LabelLine(s.syntax, name + "_\x01_mask", TYPE_BYTE);
+    const std::vector<std::string> mask = SplitAtNumbers(first ? eol + label : label + eol);
+    mask_open_ = close_ + mask[0];
+    mask_shut_ = mask[1];
+    rows_chars_ += mask_open_.size() + mask_shut_.size();
+  }
   // The sums of the x digits within a band and the start of every band, once.
   x_digits_.assign(static_cast<size_t>(g_.across) + 1, 0);
   for (int64_t z = 0; numbered_ && z < g_.across; ++z)
@@ -133,13 +143,22 @@ char* BlocksSection::Head(int64_t k, int64_t v, int64_t z, char* p) const {
   return p;
 }
 
+uint64_t BlocksSection::BodyChars(int64_t k) const { return rows_chars_ + (mask_label_ ? Digits(k) : 0); }
+
+char* BlocksSection::MaskHead(int64_t k, char* p) const {
+  p = Append(p, mask_open_);
+  p = std::to_chars(p, p + 20, k).ptr;
+  return Append(p, mask_shut_);
+}
+
 // Characters of blocks 0 .. z-1 of band v, heads and rows: fixed text, the
 // digits of the block numbers and of x.
 uint64_t BlocksSection::InBand(int64_t v, int64_t z) const {
   if (z <= 0) return 0;
   const int64_t k0 = v * g_.across;
-  const uint64_t numbers = (numbered_ ? 1 : 0) + (tiles_ ? 1 : 0);
-  const uint64_t fixed = HeadChars(0, v, 0) - numbers - (numbered_ ? 1 : 0);  // block 0's head less its digits
+  const uint64_t head_numbers = (numbered_ ? 1 : 0) + (tiles_ ? 1 : 0);
+  const uint64_t numbers = head_numbers + (mask_label_ ? 1 : 0);
+  const uint64_t fixed = HeadChars(0, v, 0) - head_numbers - (numbered_ ? 1 : 0);  // block 0's head less its digits
   const uint64_t closes = static_cast<uint64_t>(k0 == 0 ? z - 1 : z);
   return static_cast<uint64_t>(z) * (fixed + rows_chars_) + closes * close_.size() +
          numbers * (DigitsBelow(k0 + z) - DigitsBelow(k0)) + x_digits_[static_cast<size_t>(z)];
@@ -212,7 +231,7 @@ FileResult BlocksSection::FormatBand(int64_t v, int64_t z0, int64_t z1, uint64_t
     else if (at + h > begin)
       p = PartOf(at, at + h, begin, end, [&](char* q) { Head(k, v, z, q); }, aside, p);
     const uint64_t base = at + h;
-    at = base + rows_chars_;
+    at = base + BodyChars(k);
     if (packed_ != nullptr) {
       const FileResult lines = FormatPacked(v, z, base, begin, end, region, region_pos, input, p, aside);
       if (!lines.ok()) return lines;
@@ -290,12 +309,21 @@ FileResult BlocksSection::Pack(int64_t v, int64_t z, const uint8_t* region, int6
 FileResult BlocksSection::FormatPacked(int64_t v, int64_t z, uint64_t base, uint64_t begin, uint64_t end,
                                        const uint8_t* region, int64_t region_pos, SectionInput& input, char*& p,
                                        std::string& aside) const {
-  if (base + rows_chars_ <= begin || base >= end) return {};
+  const int64_t k = v * g_.across + z;
+  if (base + BodyChars(k) <= begin || base >= end) return {};
   const FileResult packed = Pack(v, z, region, region_pos, input);
   if (!packed.ok()) return packed;
   const uint8_t* bytes = input.packed().bytes.data();
   uint64_t ra = base;
   for (int i = 0; i < lines_.count && ra < end; ++i) {
+    if (mask_label_ && i == lines_.mask_from) {
+      const uint64_t h = mask_open_.size() + Digits(k) + mask_shut_.size();
+      if (ra >= begin && ra + h + kFormatSlack <= end)
+        p = MaskHead(k, p);
+      else if (ra + h > begin)
+        p = PartOf(ra, ra + h, begin, end, [&](char* q) { MaskHead(k, q); }, aside, p);
+      ra += h;
+    }
     const pixels::LineRun& run = lines_.runs[static_cast<size_t>(i)];
     const uint64_t rc = values_.RowChars(run.bytes);
     const auto count = static_cast<size_t>(run.bytes);
@@ -334,7 +362,7 @@ BlocksSection::Cut BlocksSection::CutOf(uint64_t chars_wanted) const {
   if (g_.blocks() == 0) return c;
   const int64_t chars = static_cast<int64_t>(chars_wanted);
   const int64_t block_chars =
-      static_cast<int64_t>(HeadChars(g_.blocks() - 1, g_.bands - 1, g_.across - 1) + rows_chars_);
+      static_cast<int64_t>(HeadChars(g_.blocks() - 1, g_.bands - 1, g_.across - 1) + BodyChars(g_.blocks() - 1));
   const int64_t band_chars = g_.across * block_chars;
   if (band_chars <= chars + chars / 8) {
     // Small bands share a range: a range per band of 8 x 8 blocks would be

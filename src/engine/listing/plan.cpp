@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "engine/listing/sections.h"
+#include "engine/listing/sprite_sections.h"
 #include "pixels/layouts.h"
+#include "pixels/mask.h"
 
 namespace terevox {
 
@@ -79,17 +81,18 @@ FileResult TextSection::Format(uint64_t begin, uint64_t end, SectionInput&, char
   return {};
 }
 
-TileTableSection::TileTableSection(const ValueFormat& values, std::string name, int64_t blocks, bool dd)
-    : values_(values), name_(std::move(name)), blocks_(blocks), dd_(dd) {
+TileTableSection::TileTableSection(const ValueFormat& values, std::string name, int64_t blocks, bool dd,
+                                   std::string suffix)
+    : values_(values), name_(std::move(name)), suffix_(std::move(suffix)), blocks_(blocks), dd_(dd) {
   (values.line_end_first(true) ? before_ : after_) = values.eol();
 }
 
 uint64_t TileTableSection::Size() const {
-  return TileTableSize(values_.syntax().syntax, name_, blocks_, dd_, values_.eol().size());
+  return TileTableSize(values_.syntax().syntax, name_, blocks_, dd_, values_.eol().size(), suffix_);
 }
 
 FileResult TileTableSection::Write(SectionInput&, BufferedWriter& out) const {
-  PutTileTable(values_.syntax().syntax, name_, blocks_, dd_, before_, after_, out);
+  PutTileTable(values_.syntax().syntax, name_, blocks_, dd_, before_, after_, out, suffix_);
   return {};
 }
 
@@ -114,11 +117,14 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
   const bool indices = picture != nullptr && (block || options.ListPixels == 1);
   const int64_t body_length = indices ? static_cast<int64_t>(picture->pixels.size()) : length;
   const bool c = s.label == LabelForm::kCArray, label = options.R_LabelName == 1;
-  const bool tiles = block && options.TileLabels == 1;
+  const bool tiles = block && (options.TileLabels == 1 || options.SpriteCode != codegen::SpriteTarget::kNone);
   const std::string name = label || tiles ? DataName(options, input_name) : std::string();
   const BlockGeometry grid = BlockGeometryOf(options.OptionsSettings);
   const int type = TypeIndex(options.ConvertingType);
-  const pixels::Layout& layout = block ? pixels::LayoutFor(options.PixelLayout) : pixels::Chunky();
+  const pixels::Layout& base = block ? pixels::LayoutFor(options.PixelLayout) : pixels::Chunky();
+  const bool mask = block && options.Mask == 1;
+  if (mask) layout_ = std::make_unique<pixels::MaskedLayout>(base, options.Transparent);
+  const pixels::Layout& layout = mask ? *layout_ : base;
   const ListedRange range = RangeOf(options, body_length);
   int64_t items = 0;
   if (block) {
@@ -142,25 +148,40 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
   AddText(FrameHead(options, values_, length, input_name, date, indices ? body_length : -1, name, c_null, remarks));
   if (whole && type >= 0) Add(std::make_unique<WholeFileSection>(values_, type, range));
   if (whole) AddText(array_end);
-  if (block) {
+  if (block && options.SpriteCode != codegen::SpriteTarget::kNone) {
+    // Routines instead of data, called through their table.
+    AddText(SpriteCodeText(options, values_, grid, picture != nullptr ? picture->pixels : std::string_view(), name));
+    AddTable(options, name, grid.blocks(), "");
+  } else if (block) {
     auto blocks = std::make_unique<BlocksSection>(values_, grid, tiles, name, layout);
     std::string after = grid.blocks() > 0 ? blocks->block_close() : std::string();
     Add(std::move(blocks));
-    after += array_end;
-    const bool dd = options.TileTableDD == 1;
-    if (tiles && c) after += storage + "const unsigned char *const " + name + "_table[] = {" + eol;
-    else if (tiles) {
-      const std::string table = LabelLine(s.syntax, name + "_table", dd ? TYPE_DWORD : TYPE_WORD);
-      after += values_.line_end_first(true) ? eol + table : table + eol;
-    }
-    AddText(after);
-    if (tiles) Add(std::make_unique<TileTableSection>(values_, name, grid.blocks(), dd));
-    if (tiles && c) AddText(CArrayEnd(eol, name + "_table_len", grid.blocks(), grid.blocks() == 0, storage));
+    AddText(after + array_end);
+    if (tiles) AddTable(options, name, grid.blocks(), "");
+    if (tiles && mask) AddTable(options, name + "_mask", grid.blocks(), "_mask");
   }
   if (picture != nullptr)
     AddText(
         PaletteText(options, values_, picture->palette, name.empty() ? DataName(options, input_name) : name, layout));
   AddText(EndOfFileLine(values_));
+}
+
+// A second address table after the tile table, NAME_table's entries with
+// `suffix`.
+void ListingPlan::AddTable(const ListingOptions& options, const std::string& table, int64_t blocks,
+                           const std::string& suffix) {
+  const SyntaxInfo& s = values_.syntax();
+  const bool c = s.label == LabelForm::kCArray, dd = options.TileTableDD == 1;
+  const std::string eol(values_.eol());
+  const std::string name = table.substr(0, table.size() - suffix.size());
+  if (c) {
+    AddText(std::string(values_.c_storage()) + "const unsigned char *const " + table + "_table[] = {" + eol);
+  } else {
+    const std::string label = LabelLine(s.syntax, table + "_table", dd ? TYPE_DWORD : TYPE_WORD);
+    AddText(values_.line_end_first(true) ? eol + label : label + eol);
+  }
+  Add(std::make_unique<TileTableSection>(values_, name, blocks, dd, suffix));
+  if (c) AddText(CArrayEnd(eol, table + "_table_len", blocks, blocks == 0, std::string(values_.c_storage())));
 }
 
 void ListingPlan::Add(std::unique_ptr<Section> section) {

@@ -15,6 +15,7 @@
 #include "engine/result.h"
 #include "engine/state.h"
 #include "engine/writer.h"
+#include "pixels/layout.h"
 
 namespace terevox {
 
@@ -35,8 +36,10 @@ class ListingPlan {
  private:
   void Add(std::unique_ptr<Section> section);
   void AddText(std::string text);
+  void AddTable(const ListingOptions& options, const std::string& table, int64_t blocks, const std::string& suffix);
 
   ValueFormat values_;
+  std::unique_ptr<const pixels::Layout> layout_;  // the blocks' layout when the plan makes it (a mask's)
   std::vector<std::unique_ptr<Section>> sections_;
 };
 

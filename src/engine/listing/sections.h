@@ -82,6 +82,9 @@ class BlocksSection : public Section {
   Cut CutOf(uint64_t chars) const;
   uint64_t HeadChars(int64_t k, int64_t v, int64_t z) const;
   char* Head(int64_t k, int64_t v, int64_t z, char* p) const;
+  char* MaskHead(int64_t k, char* p) const;
+  // A block's characters after its head: rows, or lines and mask label.
+  uint64_t BodyChars(int64_t k) const;
   uint64_t InBand(int64_t v, int64_t z) const;
   uint64_t BlockAt(int64_t k) const;
   int64_t BlockOf(uint64_t at) const;
@@ -100,6 +103,8 @@ class BlocksSection : public Section {
   uint64_t row_chars_ = 0, rows_chars_ = 0;
   const pixels::Layout* packed_ = nullptr;  // null: chunky, the rows as they are
   pixels::BlockLines lines_;                // the packed block's lines
+  bool mask_label_ = false;                 // NAME_N_mask before the mask's lines
+  std::string mask_open_, mask_shut_;
   std::vector<uint64_t> x_digits_, band_start_;
 };
 
@@ -107,7 +112,8 @@ class BlocksSection : public Section {
 // written a line at a time and not cut into ranges.
 class TileTableSection : public Section {
  public:
-  TileTableSection(const ValueFormat& values, std::string name, int64_t blocks, bool dd);
+  // `suffix` follows each entry's number (the masks' table: "_mask").
+  TileTableSection(const ValueFormat& values, std::string name, int64_t blocks, bool dd, std::string suffix = {});
   uint64_t Size() const override;
   bool Ranged() const override { return false; }
   FileResult Format(uint64_t begin, uint64_t end, SectionInput& input, char* p) const override;
@@ -115,7 +121,7 @@ class TileTableSection : public Section {
 
  private:
   const ValueFormat& values_;
-  std::string name_;
+  std::string name_, suffix_;
   int64_t blocks_;
   bool dd_;
   std::string before_, after_;

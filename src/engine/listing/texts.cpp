@@ -173,7 +173,7 @@ std::string_view TablePrefix(const SyntaxInfo& s, bool dd) {
 }  // namespace
 
 void PutTileTable(Syntax syntax, std::string_view name, int64_t blocks, bool dd, std::string_view before,
-                  std::string_view after, BufferedWriter& out) {
+                  std::string_view after, BufferedWriter& out, std::string_view suffix) {
   const SyntaxInfo& s = SyntaxOf(syntax);
   const std::string_view prefix = TablePrefix(s, dd);
   std::string line;
@@ -185,6 +185,7 @@ void PutTileTable(Syntax syntax, std::string_view name, int64_t blocks, bool dd,
       line += name;
       line += '_';
       line += std::to_string(static_cast<long long>(j));
+      line += suffix;
     }
     if (s.keep_last_comma) line += ',';
     line += after;
@@ -192,7 +193,8 @@ void PutTileTable(Syntax syntax, std::string_view name, int64_t blocks, bool dd,
   }
 }
 
-uint64_t TileTableSize(Syntax syntax, std::string_view name, int64_t blocks, bool dd, size_t line_end_chars) {
+uint64_t TileTableSize(Syntax syntax, std::string_view name, int64_t blocks, bool dd, size_t line_end_chars,
+                       std::string_view suffix) {
   if (blocks <= 0) return 0;
   const SyntaxInfo& s = SyntaxOf(syntax);
   const auto entries = static_cast<uint64_t>(blocks);
@@ -200,7 +202,7 @@ uint64_t TileTableSize(Syntax syntax, std::string_view name, int64_t blocks, boo
   // Each line: its line end, prefix and last comma; each entry: "NAME_",
   // its digits and the comma before it but the first.
   return lines * (line_end_chars + TablePrefix(s, dd).size() + (s.keep_last_comma ? 1 : 0)) +
-         entries * (name.size() + 1) + DigitsBelow(blocks) + (entries - lines);
+         entries * (name.size() + 1 + suffix.size()) + DigitsBelow(blocks) + (entries - lines);
 }
 
 std::string FrameHead(const ListingOptions& options, const ValueFormat& values, int64_t length, InputName input_name,

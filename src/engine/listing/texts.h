@@ -87,12 +87,13 @@ std::string CArrayEnd(std::string_view eol, std::string_view len_name, int64_t c
                       std::string_view storage);
 
 // The tile address table after its label line: the addresses of blocks
-// NAME_0 .. NAME_(blocks-1), eight to a line, each line between `before`
+// NAME_0 .. NAME_(blocks-1) (each with `suffix` after it), eight to a line, each line between `before`
 // and `after` (its line end goes on one side). Written a line at a time and
 // sized without being written: a grid may have 10^8 blocks.
 void PutTileTable(Syntax syntax, std::string_view name, int64_t blocks, bool dd, std::string_view before,
-                  std::string_view after, BufferedWriter& out);
-uint64_t TileTableSize(Syntax syntax, std::string_view name, int64_t blocks, bool dd, size_t line_end_chars);
+                  std::string_view after, BufferedWriter& out, std::string_view suffix = {});
+uint64_t TileTableSize(Syntax syntax, std::string_view name, int64_t blocks, bool dd, size_t line_end_chars,
+                       std::string_view suffix = {});
 // The decimal digits of every number in [0, n).
 uint64_t DigitsBelow(int64_t n);
 

@@ -1,0 +1,93 @@
+#include "engine/listing/sprite_sections.h"
+
+#include <vector>
+
+#include "codegen/sprite_code.h"
+
+namespace terevox {
+
+namespace {
+
+constexpr std::string_view kIndent = "        ";
+
+struct SpriteSyntax {
+  Syntax syntax;
+  codegen::Dialect dialect;
+  const char* head;        // lines before the first routine, '\n' after each
+  const char* label_open;  // after the routine's name
+  const char* label_close;  // after the name on a line after its ret; "": no such line
+};
+
+constexpr SpriteSyntax kSpriteSyntaxes[] = {
+    {Syntax::kClassic, codegen::Dialect::kMasm, "", " PROC NEAR", " ENDP"},
+    {Syntax::kMasm, codegen::Dialect::kMasm, "", " PROC NEAR", " ENDP"},
+    {Syntax::kNasm, codegen::Dialect::kNasm, "bits 16\n", ":", ""},
+    {Syntax::kGas, codegen::Dialect::kGas, ".intel_syntax noprefix\n.code16\n", ":", ""},
+};
+
+const SpriteSyntax* SpriteSyntaxOf(Syntax syntax) {
+  for (const SpriteSyntax& s : kSpriteSyntaxes)
+    if (s.syntax == syntax) return &s;
+  return nullptr;
+}
+
+// `text` with each '\x01' replaced by the next of `numbers`.
+std::string Numbered(std::string_view text, std::initializer_list<int64_t> numbers) {
+  std::string out;
+  auto n = numbers.begin();
+  for (char c : text) {
+    if (c == '\x01' && n != numbers.end()) out += std::to_string(*n++);
+    else out += c;
+  }
+  return out;
+}
+
+// Block k's rows out of the picture's indices, zeros past their end.
+std::vector<uint8_t> BlockRows(const BlockGeometry& g, std::string_view pixels, int64_t v, int64_t z) {
+  std::vector<uint8_t> rows(static_cast<size_t>(g.row_bytes * g.rows), 0);
+  for (int64_t y = 0; y < g.rows; ++y)
+    for (int64_t x = 0; x < g.row_bytes; ++x) {
+      const int64_t at = g.RowAt(v, z, y) + x;
+      if (at >= 0 && at < static_cast<int64_t>(pixels.size()))
+        rows[static_cast<size_t>(y * g.row_bytes + x)] = static_cast<uint8_t>(pixels[static_cast<size_t>(at)]);
+    }
+  return rows;
+}
+
+}  // namespace
+
+bool SpriteCodeSyntax(Syntax syntax) { return SpriteSyntaxOf(syntax) != nullptr; }
+
+std::string SpriteCodeText(const ListingOptions& options, const ValueFormat& values, const BlockGeometry& g,
+                           std::string_view pixels, const std::string& name) {
+  const SpriteSyntax* syntax = SpriteSyntaxOf(options.ListingSyntax);
+  const codegen::SpriteTargetInfo* target = codegen::FindSpriteTarget(options.SpriteCode);
+  if (syntax == nullptr || target == nullptr) return {};
+  const bool first = values.line_end_first(true);
+  const std::string eol(values.eol());
+  const auto line = [&](std::string_view text) { return first ? eol + std::string(text) : std::string(text) + eol; };
+  const int32_t stride = options.SpriteStride > 0 ? options.SpriteStride : target->default_stride;
+  std::string out;
+  for (std::string_view head = syntax->head; !head.empty();) {
+    const size_t end = head.find('\n');
+    out += line(head.substr(0, end));
+    head.remove_prefix(end + 1);
+  }
+  for (int64_t k = 0; k < g.blocks(); ++k) {
+    const int64_t v = k / g.across, z = k % g.across;
+    const std::vector<uint8_t> rows = BlockRows(g, pixels, v, z);
+    const codegen::SpriteRoutine r = codegen::CompileSprite(options.SpriteCode, rows.data(), g.row_bytes,
+                                                            g.row_bytes, g.rows, options.Transparent, stride);
+    const std::string comment = Numbered(values.syntax().block_comment, {k, z * g.step_x, v * g.step_y}) + ": " +
+                                std::to_string(r.bytes) + " bytes, " + std::to_string(r.stores) +
+                                (r.stores == 1 ? " store" : " stores");
+    out += values.Comment(comment, first);
+    const std::string label = name + "_" + std::to_string(k);
+    out += line(label + syntax->label_open);
+    for (const codegen::Instruction& in : r.code) out += line(std::string(kIndent) + codegen::Text(in, syntax->dialect));
+    if (*syntax->label_close != '\0') out += line(label + syntax->label_close);
+  }
+  return out;
+}
+
+}  // namespace terevox

@@ -111,9 +111,14 @@ void Terevox::StartConverting() {
   // the command line: the field follows a picture that changed its width.
   const bool needs_picture = st.options.ConvertingMode == MODE_BLOCK || st.options.ListPixels == 1 ||
                              st.options.PaletteOut != PALETTE_NONE;
-  // A file that cannot be read is the run's to report.
   pixels::PreparedPicture prepared;
   if (needs_picture) prepared = pixels::PreparePicture(files.input_path, {.max_size = kOptionMax});
+  // Unreadable now, though F3 took it: an error, not a listing of raw bytes.
+  if (prepared.status == pixels::PreparedPicture::kUnreadable) {
+    scr.DrawMsgBox(FailureText(FileFailure::kOpenInput), MSGBOX_ERROR, prepared.error_number);
+    ShowStatus(STATUS_READY);
+    return;
+  }
   // They need the picture's indices (block mode, the pixels listing, a
   // palette), and a picture without any (true colour, damaged) has none.
   if (prepared.status == pixels::PreparedPicture::kBad) {

@@ -45,8 +45,13 @@ int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureI
   if (cmd.raw || (!wants_palette && !wants_pixels)) return -1;
   in.decoded = pixels::PreparePicture(cmd.input, {.max_size = kOptionMax});
   const pixels::PreparedPicture& d = in.decoded;
-  // An input that cannot be opened is the listing run's to report.
-  if (d.status == pixels::PreparedPicture::kUnreadable) return -1;
+  // An input that cannot be opened is the listing run's to report; one that
+  // failed here only (a read error, a passing lack of descriptors) is not
+  // listed as raw bytes instead.
+  if (d.status == pixels::PreparedPicture::kUnreadable) {
+    OpenedInput opened;
+    if (!OpenInput(cmd.input, InputRule::kRegularFile, opened).ok()) return -1;
+  }
   if (ReportBad(d, cmd.input)) return 1;
   if (d.status == pixels::PreparedPicture::kRaw) {
     // Block mode on raw bytes, as always.

@@ -38,6 +38,44 @@ const CTypeWord* FindCTypeWord(std::string_view word) {
 
 bool IsCTypeWord(std::string_view word) { return FindCTypeWord(word) != nullptr; }
 
+namespace {
+
+// The word after a "#" at `s` (blanks between), as far as `end`; where it
+// ends goes into `word_end`.
+std::string_view HashWord(const uint8_t* s, const uint8_t* end, const uint8_t*& word_end) {
+  const uint8_t* q = s + 1;
+  while (q < end && (*q == ' ' || *q == '\t')) ++q;
+  const uint8_t* w = q;
+  while (q < end && IsIdent(*q)) ++q;
+  word_end = q;
+  return {reinterpret_cast<const char*>(w), static_cast<size_t>(q - w)};
+}
+
+}  // namespace
+
+void Decoder::HashLine() {
+  const uint8_t* s = p_;
+  const uint8_t* word_end = nullptr;
+  const bool include = HashWord(s, end_, word_end) == "include";
+  if (!include && (candidates_ & kC)) {
+    if (candidates_ == kC) Fail(s, Quoted(s, word_end) + " is not data");
+    if (refused_hash_.line == 0) refused_hash_ = {line_, line_base_, Offset(s), Quoted(s, word_end)};
+  }
+  SkipToLineEnd();
+}
+
+void Decoder::CHashLine() {
+  const uint8_t* s = p_;
+  const uint8_t* word_end = nullptr;
+  if (HashWord(s, end_, word_end) != "include") Fail(s, Quoted(s, word_end) + " is not data");
+  SkipToLineEnd();
+  SkipContinuedLines(true);
+}
+
+void Decoder::RefusedHashLine() {
+  FailAtOffset(refused_hash_.offset, refused_hash_.line, refused_hash_.line_base, refused_hash_.text + " is not data");
+}
+
 void Decoder::CSpace() {
   for (;;) {
     SkipSpaces();
@@ -46,8 +84,11 @@ void Decoder::CSpace() {
     if (AtEnd()) return;
     if (c == '\n') {
       NewLine();
-    } else if (c == '#' || (c == '/' && p_[1] == '/')) {
+    } else if (c == '#') {
+      CHashLine();
+    } else if (c == '/' && p_[1] == '/') {
       SkipToLineEnd();
+      SkipContinuedLines(true);
     } else if (c == '/' && p_[1] == '*') {
       SkipBlockComment();
     } else {
@@ -190,8 +231,8 @@ void Decoder::CDeclaration(std::string_view first) {
   const bool array = *p_ == '[';
   uint64_t declared = 0;
   const bool has_count = array && CArrayCount(declared);
-  if (*p_ == ';') Fail(name_at, "'" + name + "' has no initialiser");
-  if (type.pointer && array) Fail(name_at, "'" + name + "' is a table of addresses: not data");
+  if (*p_ == ';') Fail(name_at, "'" + Text(name) + "' has no initialiser");
+  if (type.pointer && array) Fail(name_at, "'" + Text(name) + "' is a table of addresses: not data");
   Expect('=', "'='");
   CSpace();
   if (type.pointer) {
@@ -206,7 +247,7 @@ void Decoder::CDeclaration(std::string_view first) {
   }
   if (*p_ == '"') Fail(p_, "string initialisers are not data here: list the values in { }");
   if (type.size != 1 && type.size != 2 && type.size != 4)
-    Fail(type.at, "'" + type.words + "' items are not bytes, words or double words");
+    Fail(type.at, "'" + Text(type.words) + "' items are not bytes, words or double words");
   Expect('{', "'{'");
   CArrayValues(type.size, type.words, name, has_count, declared);
 }
@@ -231,7 +272,7 @@ void Decoder::CArrayValues(unsigned size, const std::string& type, const std::st
     if (has_count || !FastValues(size)) CValue(size, type);
     count += (Emitted() - before) / size;
     if (has_count && count > declared)
-      Fail(at, "too many values for '" + name + "[" + std::to_string(declared) + "]'");
+      Fail(at, "too many values for '" + Text(name) + "[" + std::to_string(declared) + "]'");
     CSpace();
     if (*p_ == ',') {
       ++p_;

@@ -82,9 +82,11 @@ void Decoder::PutZeros(uint64_t count) {
 
 void Decoder::Line() {
   // A line that begins as the one before ("   DB ") goes straight to its
-  // values: most lines of a listing do.
+  // values: most lines of a listing do. Not where a ':' follows: that is a
+  // label named like the directive, as the statement reads it.
   if (same_start_size_ > 0 && static_cast<size_t>(end_ - p_) > same_start_size_ &&
-      std::memcmp(p_, same_start_, same_start_size_) == 0 && !IsIdent(p_[same_start_size_])) {
+      std::memcmp(p_, same_start_, same_start_size_) == 0 && !IsIdent(p_[same_start_size_]) &&
+      !LabelFollows(p_ + same_start_size_)) {
     p_ += same_start_size_;
     Values(*same_directive_, {reinterpret_cast<const char*>(same_start_) + same_word_, same_start_size_ - same_word_});
   }
@@ -97,17 +99,20 @@ void Decoder::Line() {
       return;
     }
     if (c == ';') {
+      const uint8_t* at = p_;
       Narrow(kAll & ~(kGas | kC), p_, p_ + 1);
       SemicolonComment();
+      if ((candidates_ & kNasm) && EndsInBackslash(false)) ContinuedSemicolonComment(at);
     } else if (c == '#') {
       Narrow(kGas | kC, p_, p_ + 1);  // a gas comment, or a C preprocessor line
-      SkipToLineEnd();
+      HashLine();
     } else if (c == '/' && p_[1] == '*') {
       Narrow(kGas | kC, p_, p_ + 2);
       SkipBlockComment();
     } else if (c == '/' && p_[1] == '/') {
       Narrow(kC, p_, p_ + 2);
       SkipToLineEnd();
+      SkipContinuedLines(true);
     } else if (c == '%' && IsIdentStart(p_[1])) {
       // NASM's preprocessor: %define, %macro, %include ...
       const uint8_t* s = p_++;
@@ -122,6 +127,16 @@ void Decoder::Line() {
     } else {
       Fail(p_, Unexpected(c));
     }
+  }
+}
+
+void Decoder::ContinuedSemicolonComment(const uint8_t* at) {
+  if (candidates_ == kNasm) {
+    SkipContinuedLines(false);
+  } else if (!NextLineBlank()) {
+    FailAtOffset(Offset(at), line_, line_base_,
+                 "a comment that ends in '\\' goes on in the next line in nasm, but not in " +
+                     SyntaxList(candidates_ & ~kNasm) + ": give --syntax");
   }
 }
 
@@ -196,6 +211,11 @@ void Decoder::Statement() {
   if (IsCode(w)) Fail(Begin(w), Quoted(Begin(w), End(w)) + kCodeNotData);
   if (IsNotData(w)) Fail(Begin(w), Quoted(Begin(w), End(w)) + " is not data");
   Fail(Begin(w), "unknown directive " + Quoted(Begin(w), End(w)));
+}
+
+bool Decoder::LabelFollows(const uint8_t* q) const {
+  while (q < end_ && IsSpace(*q)) ++q;
+  return q < end_ ? *q == ':' : !eof_;  // blanks up to the buffer's end: the statement decides
 }
 
 bool Decoder::NextIsColon() {

@@ -109,6 +109,19 @@ class Decoder {
   }
   // To the line feed that ends the line (left for the caller) or the end.
   void SkipToLineEnd();
+  static constexpr ptrdiff_t kKeptBehind = 8;
+  // At a line's end after SkipToLineEnd: whether its last character is
+  // '\\' (before a CR, or with C also before blanks, as gcc takes it).
+  bool EndsInBackslash(bool blanks_after) const;
+  // A comment line that ends in '\\' goes on in the next line (C and NASM
+  // join such lines before they read comments): past all of them.
+  void SkipContinuedLines(bool blanks_after);
+  // p_ at a line feed: whether the line after it holds nothing but blanks.
+  bool NextLineBlank();
+  // What a piece ends in goes on in the line after it, which the next
+  // piece cannot know: the piece fails, and one decoder reads on from its
+  // start (the message is never shown).
+  void PieceEndsWithin();
   // p_ at "/*": past the "*/", counting the lines inside.
   void SkipBlockComment();
   // The word at p_ (which starts one).
@@ -130,15 +143,25 @@ class Decoder {
     if (left == 0) NoSyntaxLeft(bits, at, token_end);
     candidates_ = left;
     narrowed_line_ = line_;
+    if (left == kC && refused_hash_.line != 0) RefusedHashLine();
   }
   // The token is valid in none of the candidates: the fault that says so.
   [[noreturn]] void NoSyntaxLeft(uint8_t bits, const uint8_t* at, const uint8_t* token_end);
-  // A ";" comment: the classic block marker (";" and six "═", in code page
-  // 437 or UTF-8) says that its values are hexadecimal; so do the classic
-  // block-geometry remark lines.
+  // The "#" line that C does not take, met while gas was left too.
+  struct RefusedHash {
+    uint64_t line = 0, line_base = 0, offset = 0;
+    std::string text;
+  };
+  [[noreturn]] void RefusedHashLine();
+  // A ";" comment: the classic block marker (";", six "═" and "►", in code
+  // page 437 or UTF-8) says that its values are hexadecimal; so do the
+  // classic block-geometry remark lines.
   void SemicolonComment();
+  // Hexadecimal values are the classic block listing's alone: in MASM a
+  // comment never changes what a number means.
   bool Radix16() const {
-    return options_.radix16 || marker_seen_ || (block_remark_ && (candidates_ & ~kMasmLike) == 0);
+    return options_.radix16 ||
+           ((marker_seen_ || block_remark_) && (candidates_ & kClassic) && (candidates_ & ~kMasmLike) == 0);
   }
 
   // ---- output -----------------------------------------------------------
@@ -163,12 +186,25 @@ class Decoder {
 
   // One line of an assembler listing, up to (not past) its line feed.
   void Line();
+  // After a ";" comment (at `at`) that ends in '\\': in NASM the next line
+  // is comment too; where other syntaxes are left the listing means two
+  // things, unless that line is blank.
+  void ContinuedSemicolonComment(const uint8_t* at);
+  // p_ at a "#" line: a gas comment or a C preprocessor line. C's
+  // conditionals and definitions change which lines count: of them only
+  // #include is read past (as C alone, at once; while gas is left, the
+  // first other is refused as soon as the listing proves to be C).
+  void HashLine();
+  // C alone: a "#" line other than #include is refused.
+  void CHashLine();
   // A line whose end is "LABEL BYTE" (WORD, DWORD) is a classic LABEL line,
   // whatever the name before it holds: the name field takes any character.
   bool RawLabelLine();
   // A statement that begins with a word: data, a label, a LABEL line, or C.
   void Statement();
   bool NextIsColon();
+  // Whether blanks and a ':' follow at `q` (or may, past what is read).
+  bool LabelFollows(const uint8_t* q) const;
   // The rest of a NASM name begun at `s`, and its ':'.
   void NasmLabel(const uint8_t* s);
   // Keeps how a line began with its directive (blanks, then the word), for
@@ -278,6 +314,7 @@ class Decoder {
   size_t same_word_ = 0;         // where its directive begins
   const DataDirective* same_directive_ = nullptr;
   bool block_remark_ = false;
+  RefusedHash refused_hash_;
 };
 
 // Whether `word` is one of the words of a C type before a declaration's name.

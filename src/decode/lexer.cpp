@@ -11,9 +11,15 @@
 
 namespace terevox::decoding {
 
+std::string Text(std::string_view text) {
+  constexpr size_t kShown = 40;
+  if (text.size() <= kShown) return std::string(text);
+  size_t n = kShown;
+  while (n > kShown - 3 && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80) --n;  // not within a UTF-8 character
+  return std::string(text.substr(0, n)) + "\xE2\x80\xA6";  // …
+}
 std::string Text(const uint8_t* begin, const uint8_t* end) {
-  const size_t n = std::min<size_t>(static_cast<size_t>(end - begin), 40);
-  return std::string(reinterpret_cast<const char*>(begin), n) + (n < static_cast<size_t>(end - begin) ? "..." : "");
+  return Text({reinterpret_cast<const char*>(begin), static_cast<size_t>(end - begin)});
 }
 std::string Quoted(const uint8_t* begin, const uint8_t* end) { return "'" + Text(begin, end) + "'"; }
 
@@ -49,10 +55,48 @@ void Decoder::SkipToLineEnd() {
       p_ = static_cast<const uint8_t*>(nl);
       return;
     }
-    p_ = end_;
-    if (eof_) return;
+    // The last bytes stay before p_: whether the line ends in '\\' is
+    // asked after.
+    p_ = end_ - std::min<ptrdiff_t>(end_ - p_, kKeptBehind);
+    if (eof_) {
+      p_ = end_;
+      return;
+    }
     Refill();
   }
+}
+
+bool Decoder::EndsInBackslash(bool blanks_after) const {
+  const uint8_t* q = p_;
+  const uint8_t* begin = buf_.get();
+  if (blanks_after) {
+    while (q > begin && IsSpace(q[-1])) --q;
+  } else if (q > begin && q[-1] == '\r') {
+    --q;
+  }
+  return q > begin && q[-1] == '\\';
+}
+
+void Decoder::SkipContinuedLines(bool blanks_after) {
+  bool continued = false;
+  while (!AtEnd() && *p_ == '\n' && EndsInBackslash(blanks_after)) {
+    NewLine();
+    SkipToLineEnd();
+    continued = true;
+  }
+  if (continued && AtEnd()) PieceEndsWithin();
+}
+
+bool Decoder::NextLineBlank() {
+  Ensure();
+  const uint8_t* q = p_ + 1;
+  while (q < end_ && IsSpace(*q)) ++q;
+  if (q >= end_) PieceEndsWithin();
+  return q >= end_ || *q == '\n';
+}
+
+void Decoder::PieceEndsWithin() {
+  if (may_suspend_) Fail(p_, "the piece ends within a comment");
 }
 
 void Decoder::SkipBlockComment() {

@@ -48,7 +48,9 @@ inline bool WordIs(std::string_view word, std::string_view lower_name) {
   return true;
 }
 
-// A piece of the listing for a message: at most 40 bytes.
+// A piece of the listing for a message: at most 40 bytes, then "…" where
+// it was cut.
+std::string Text(std::string_view text);
 std::string Text(const uint8_t* begin, const uint8_t* end);
 std::string Quoted(const uint8_t* begin, const uint8_t* end);
 std::string Unexpected(uint8_t c);

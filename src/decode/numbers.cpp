@@ -58,8 +58,7 @@ NumberReading ReadNumber(const uint8_t* s, const uint8_t* e, bool radix16) {
 void Decoder::Emit(uint64_t magnitude, bool negative, unsigned size, const uint8_t* token, std::string_view type) {
   const uint64_t limit = negative ? uint64_t{1} << (size * 8 - 1) : (uint64_t{1} << (size * 8)) - 1;
   if (magnitude > limit)
-    Fail(token, "value " + std::string(reinterpret_cast<const char*>(token), static_cast<size_t>(p_ - token)) +
-                    " does not fit in " + std::string(type));
+    Fail(token, "value " + Text(token, p_) + " does not fit in " + Text(type));
   PutItem(static_cast<uint32_t>(negative ? 0 - magnitude : magnitude), size);
 }
 

@@ -86,9 +86,11 @@ void Decoder::NoSyntaxLeft(uint8_t bits, const uint8_t* at, const uint8_t* token
 void Decoder::SemicolonComment() {
   const uint8_t* c = p_ + 1;
   const size_t room = static_cast<size_t>(end_ - c);
-  const bool marker = (room >= 6 && std::memcmp(c, "\xCD\xCD\xCD\xCD\xCD\xCD", 6) == 0) ||
-                      (room >= 18 && std::memcmp(c, "\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90"
-                                                    "\xE2\x95\x90", 18) == 0);
+  // The whole marker, its arrow included: a comment of a row of box lines
+  // (";═══════ sprites") is no marker.
+  const bool marker = (room >= 7 && std::memcmp(c, "\xCD\xCD\xCD\xCD\xCD\xCD\x10", 7) == 0) ||
+                      (room >= 21 && std::memcmp(c, "\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90"
+                                                    "\xE2\x95\x90\xE2\x96\xBA", 21) == 0);
   if (marker && (candidates_ & kMasmLike)) {
     Narrow(kMasmLike, p_, c + 6);
     marker_seen_ = true;

@@ -150,6 +150,26 @@ const GoodCase kGood[] = {
     {"block row of width 0", ";\xCD\xCD\xCD\xCD\xCD\xCD\x10\r\n DB \r\n DB 001", "01", "classic masm"},
     {"block-geometry remark makes a MASM listing hexadecimal",
      "; \xFE blocksize[x/y]..: 0002/0001\r\nx LABEL BYTE\r\n DB 010,011", "10 11", "classic masm"},
+    // Hexadecimal values are the classic block listing's alone; a comment
+    // line changes nothing in MASM, and a box-drawing comment is no marker.
+    {"masm block remark leaves numbers decimal", "; \xFE blocksize[x/y]..: 0002/0001\r\n DB 10,-17\r\n", "0a ef",
+     "masm", "masm"},
+    {"masm: the block marker too", ";\xCD\xCD\xCD\xCD\xCD\xCD\x10\r\n DB 10\r\n", "0a", "masm", "masm"},
+    {"classic given: the block remark makes them hexadecimal", "; \xFE blocksize[x/y]..: 0002/0001\r\n DB 10,-17\r\n",
+     "10 e9", "classic", "classic"},
+    {"nasm opening with a box-drawing comment",
+     ";\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90 sprite data\ndb 10, 0x20\n",
+     "0a 20", "nasm"},
+    // A comment line that ends in a backslash goes on in the next line, as
+    // NASM and C join them.
+    {"nasm comment continued", "; c \\\n db 1\n db 2 ; d \\\r\n db 3\n db 4", "02 04", "nasm", "nasm"},
+    {"nasm: a blank after the backslash continues nothing", "; c \\ \n db 1", "01", "nasm", "nasm"},
+    {"a comment continued onto a blank line", "; c \\\n\n db 2", "02", "classic masm nasm"},
+    {"c line comment continued", "// c \\\n1,2,\n3", "03", "c"},
+    {"c: blanks after the backslash, as gcc takes them", "const unsigned char a[] = {1, // x \\ \n 2,\n 3};", "01 03",
+     "c"},
+    {"c #include continued", "#include <a.h> \\\n 1,2\n3", "03", "c", "c"},
+    {"a line that begins as the data line before, then ':'", " DB 1\n DB :\n DB 2", "01 02", "classic masm nasm"},
     {"label of any characters", "my l\xFE;bel LABEL WORD\r\n DW 1", "01 00", "classic masm"},
     {"empty label", " LABEL DWORD\r\n DD 1", "01 00 00 00", "classic masm"},
     // Values as people type them.
@@ -229,7 +249,7 @@ TEST(Decode, GoodListingsGiveTheirBytes) {
 
 struct BadCase {
   std::string listing;
-  const char* error;  // line:column: message
+  std::string error;  // line:column: message
   const char* syntax = "";
 };
 
@@ -303,6 +323,16 @@ const BadCase kBad[] = {
     {"typedef int t;", "1:1: unknown type 'typedef'", "c"},
     {"/* x */ 0x1234,0x12345", "1:16: value 0x12345 does not fit in uint16_t"},
     {"const unsigned char a[] = {1};\nDB 1", "2:1: unknown type 'DB'"},
+    // C's preprocessor lines choose and define what is compiled: only
+    // #include is read past.
+    {"#if 0\nconst unsigned char a[] = {1};\n#endif", "1:1: '#if' is not data"},
+    {"/* x */\n#ifdef X\n 0x01,\n#endif", "2:1: '#ifdef' is not data"},
+    {"#define N 2\n\nconst unsigned char a[N] = {1};", "1:1: '#define' is not data"},
+    {"const unsigned char a[] = {\n#else\n 1};", "2:1: '#else' is not data", "c"},
+    {"# 1 \"x.c\"\nunsigned char a[] = {1};", "1:1: '# 1' is not data"},
+    {"; c \\\n db 1", "1:1: a comment that ends in '\\' goes on in the next line in nasm, but not in classic, masm or "
+     "ca65: give --syntax"},
+    {"DB 1" + std::string(5000, '0'), "1:4: value 1" + std::string(39, '0') + "\xE2\x80\xA6 does not fit in DB"},
 };
 
 TEST(Decode, BadListingsSayWhereAndWhy) {

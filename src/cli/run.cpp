@@ -118,6 +118,8 @@ int RunListing(const ParsedCommandLine& cmd, bool stdout_open) {
   ListingOptions options = cmd.options;
   PictureInput picture;
   if (const int status = PrepareInput(cmd, options, picture); status >= 0) return status;
+  if (options.SpriteCode != codegen::SpriteTarget::kNone && !picture.used)
+    return UsageFail("--sprite-code draws a picture's pixels, and %s is not a picture", Quoted(cmd.input).c_str());
   // The preview first: when it fails, no listing has been written either.
   if (!cmd.preview.empty()) {
     if (!cmd.output.empty() && cmd.output != "-" && cmd.preview != "-" && SameOutputFile(cmd.preview, cmd.output))

@@ -42,7 +42,8 @@ Command line (the C++ tests call this; every number may be 0x-hex):
       out PORT VALUE SIZE   one line per port write, in order
     Exit 0 after a return; 1 with a message on stderr otherwise.
 
-From Python: `Machine(code, org=0)`, then .set(), .load(), .planes_at(),
+From Python (tests/support on sys.path, then reexec_for_unicorn(__file__)
+first thing in the script): `Machine(code, org=0, cs=1000h)`, then .set(), .load(), .planes_at(),
 .call(entry) -> Result; .read(seg, off, n); .planes (four bytearrays).
 
 Debian installs Unicorn for /usr/bin/python3 only; a python3 earlier on
@@ -55,11 +56,16 @@ try:
     import unicorn
     from unicorn import x86_const as X
 except ImportError:  # another interpreter first on PATH
-    if os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3") and os.path.exists(
-            "/usr/bin/python3") and not os.environ.get("X86_EMULATOR_REEXEC"):
-        os.environ["X86_EMULATOR_REEXEC"] = "1"
-        os.execv("/usr/bin/python3", ["/usr/bin/python3", os.path.abspath(__file__)] + sys.argv[1:])
     unicorn = None
+
+
+def reexec_for_unicorn(script):
+    """Runs `script` again under /usr/bin/python3 when this interpreter has
+    no Unicorn and that one may (returns only when it cannot)."""
+    if unicorn is None and os.path.exists("/usr/bin/python3") and not os.environ.get("X86_EMULATOR_REEXEC") and \
+            os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
+        os.environ["X86_EMULATOR_REEXEC"] = "1"
+        os.execv("/usr/bin/python3", ["/usr/bin/python3", os.path.abspath(script)] + sys.argv[1:])
 
 REGISTERS = ("ax", "bx", "cx", "dx", "si", "di", "bp", "sp", "ds", "es", "ss", "flags")
 CODE_SEGMENT = 0x1000
@@ -311,4 +317,5 @@ def main(argv):
 
 
 if __name__ == "__main__":
+    reexec_for_unicorn(__file__)
     sys.exit(main(sys.argv[1:]))

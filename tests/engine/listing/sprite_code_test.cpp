@@ -1,0 +1,223 @@
+// Compiled sprites (--sprite-code): each routine of a listing assembled by
+// nasm runs in the x86 emulator over a known background at several ES:DI,
+// and leaves exactly the block's opaque pixels drawn (mode X: the four
+// planes put together), the registers it must keep kept, and as many
+// stores as its comment says. The masm and gas forms give nasm's bytes.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+#include <set>
+
+#include "engine/toolchain.h"
+#include "support/listing.h"
+#include "support/scratch.h"
+#include "support/x86_emulator.h"
+
+namespace terevox {
+namespace {
+
+using namespace testing_support;
+using codegen::SpriteTarget;
+
+constexpr int kTransparent = 3;
+// Three blocks of 7 x 5, one pixel apart: holes, all opaque, all clear.
+constexpr int16_t kBx = 7, kBy = 5, kSpace = 1, kAcross = 3, kMax = 24;
+
+std::string Sheet() {
+  std::mt19937 rng(25);
+  std::string px(static_cast<size_t>(kMax) * kBy, '\0');
+  for (int y = 0; y < kBy; ++y)
+    for (int x = 0; x < kMax; ++x) {
+      const int block = x / (kBx + kSpace);
+      unsigned c = rng() % 256;
+      if (c == kTransparent) c = 200;
+      if (block == 2 || (block == 0 && rng() % 5 < 2)) c = kTransparent;
+      px[static_cast<size_t>(y * kMax + x)] = static_cast<char>(c);
+    }
+  return px;
+}
+
+ListingOptions SpriteOptions(SpriteTarget target, Syntax syntax, int32_t stride = 0) {
+  Options o;
+  o.mode = MODE_BLOCK;
+  o.bx = kBx, o.by = kBy, o.space = kSpace, o.nx = kAcross, o.ny = 1, o.max = kMax;
+  o.remarks = true;
+  o.label = true;
+  o.label_name = "spr";
+  ListingOptions options = o.Record();
+  options.ListingSyntax = syntax;
+  options.Transparent = kTransparent;
+  options.SpriteCode = target;
+  options.SpriteStride = stride;
+  return options;
+}
+
+std::string PictureListing(const ListingOptions& options, const std::string& pixels) {
+  const std::string palette(768, '\0');
+  const ListingPicture picture{pixels, palette};
+  std::string text;
+  MemoryInput input(pixels);
+  StringOutput output(text);
+  EXPECT_TRUE(WriteListing(options, input, 0, output, "sheet.png", {3, 5, 2024}, nullptr, &picture).ok());
+  EXPECT_EQ(text.size(), ListingSize(options, 0, "sheet.png", {3, 5, 2024}, &picture));
+  return text;
+}
+
+uint8_t Pixel(const std::string& sheet, int block, int x, int y) {
+  return static_cast<uint8_t>(sheet[static_cast<size_t>(y * kMax + block * (kBx + kSpace) + x)]);
+}
+
+// Each routine's comment: "N bytes, M stores".
+std::vector<std::pair<long, long>> Comments(const std::string& listing) {
+  std::vector<std::pair<long, long>> found;
+  const std::regex comment(R"(: (\d+) bytes, (\d+) stores?)");
+  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), comment); it != std::sregex_iterator(); ++it)
+    found.emplace_back(std::stol((*it)[1]), std::stol((*it)[2]));
+  return found;
+}
+
+std::string Background(size_t n, unsigned seed) {
+  std::string b(n, '\0');
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<char>((i * 31 + seed) & 0xFF);
+  return b;
+}
+
+struct Target {
+  SpriteTarget target;
+  int32_t stride;
+  std::vector<long> positions;  // DI
+};
+
+TEST(SpriteCode, EveryRoutineDrawsItsOpaquePixelsInTheEmulator) {
+  ScratchDir dir;
+  const Toolchain nasm(Syntax::kNasm, dir.path().string());
+  if (!nasm.available()) GTEST_SKIP() << "nasm is not installed";
+  if (!X86Emulator::Available()) GTEST_SKIP() << "the x86 emulator needs python3-unicorn";
+  const std::string sheet = Sheet();
+  const Target targets[] = {{SpriteTarget::kMode13h, 320, {0, 13 * 320 + 101, 190 * 320 + 311}},
+                            {SpriteTarget::kMode13h, 100, {0, 4001}},
+                            {SpriteTarget::kModeX, 80, {0, 50 * 80 + 37, 190 * 80 + 78}}};
+  for (const Target& t : targets) {
+    const bool modex = t.target == SpriteTarget::kModeX;
+    SCOPED_TRACE(std::string(modex ? "modex" : "13h") + " stride " + std::to_string(t.stride));
+    const std::string listing = PictureListing(SpriteOptions(t.target, Syntax::kNasm, t.stride == 320 ? 0 : t.stride),
+                                               sheet);
+    std::string log;
+    const auto bin = nasm.Build(listing, log);
+    ASSERT_TRUE(bin.has_value()) << log << listing;
+    const std::string code = dir.Make("code.bin", *bin);
+    // The table of the three routines' addresses ends the binary.
+    const size_t table = bin->size() - 2 * kAcross;
+    const auto entry = [&](int k) {
+      return static_cast<long>(static_cast<uint8_t>((*bin)[table + 2 * k]) |
+                               static_cast<uint8_t>((*bin)[table + 2 * k + 1]) << 8);
+    };
+    const auto comments = Comments(listing);
+    ASSERT_EQ(comments.size(), static_cast<size_t>(kAcross)) << listing;
+    for (int k = 0; k < kAcross; ++k) {
+      const long end = k + 1 < kAcross ? entry(k + 1) : static_cast<long>(table);
+      EXPECT_EQ(end - entry(k), comments[static_cast<size_t>(k)].first) << "size of routine " << k;
+      int opaque = 0;
+      for (int y = 0; y < kBy; ++y)
+        for (int x = 0; x < kBx; ++x) opaque += Pixel(sheet, k, x, y) != kTransparent;
+      EXPECT_LE(comments[static_cast<size_t>(k)].second, opaque);
+      for (long di : t.positions) {
+        SCOPED_TRACE("block " + std::to_string(k) + " at DI " + std::to_string(di));
+        // 13h: one 64 KiB screen; mode X: four planes.
+        std::vector<std::string> expected;
+        for (int p = 0; p < (modex ? 4 : 1); ++p) expected.push_back(Background(0x10000, 7 + 40 * p));
+        for (int p = 0; p < static_cast<int>(expected.size()); ++p)
+          dir.Make("back" + std::to_string(p), expected[static_cast<size_t>(p)]);
+        for (int y = 0; y < kBy; ++y)
+          for (int x = 0; x < kBx; ++x) {
+            const uint8_t c = Pixel(sheet, k, x, y);
+            if (c == kTransparent) continue;
+            const long at = (di + y * t.stride + (modex ? x / 4 : x)) & 0xFFFF;
+            expected[modex ? static_cast<size_t>(x % 4) : 0][static_cast<size_t>(at)] = static_cast<char>(c);
+          }
+        std::vector<std::string> args = {code, "--entry=" + std::to_string(entry(k)), "--set=ax=0x1234",
+                                         "--set=bx=0x2345", "--set=cx=0x3456", "--set=dx=0x4567", "--set=si=0x5678",
+                                         "--set=bp=0x6789", "--set=ds=0x3000", "--set=es=0xA000",
+                                         "--set=di=" + std::to_string(di)};
+        if (modex) {
+          args.insert(args.end(), {"--planes=0xA000", "--load-planes=" + (dir / "back"),
+                                   "--dump-planes=" + (dir / "plane")});
+        } else {
+          args.insert(args.end(), {"--load=0xA000:0=" + (dir / "back0"), "--dump=0xA000:0:65536=" + (dir / "screen")});
+        }
+        const EmulatorRun run = X86Emulator::Run(args, dir.path().string());
+        ASSERT_TRUE(run.returned) << run.log;
+        for (int p = 0; p < static_cast<int>(expected.size()); ++p) {
+          const std::string got = ReadFile(modex ? dir / ("plane" + std::to_string(p)) : dir / "screen");
+          EXPECT_TRUE(got == expected[static_cast<size_t>(p)]) << "plane " << p;
+        }
+        EXPECT_EQ(run["stores"], comments[static_cast<size_t>(k)].second);
+        EXPECT_EQ(run["stack_writes"], 0);
+        const std::pair<const char*, long> kept[] = {{"bx", 0x2345}, {"cx", 0x3456}, {"si", 0x5678}, {"bp", 0x6789},
+                                                     {"ds", 0x3000}, {"es", 0xA000}, {"di", di},     {"sp", 0xFFF0},
+                                                     {"ax", 0x1234}, {"dx", 0x4567}};
+        for (const auto& [reg, value] : kept)
+          if (!modex || (std::string(reg) != "ax" && std::string(reg) != "dx")) {
+            EXPECT_EQ(run[reg], value) << reg;
+          }
+        if (modex) {
+          // Each plane with opaque pixels is chosen once.
+          std::set<long> planes;
+          for (int y = 0; y < kBy; ++y)
+            for (int x = 0; x < kBx; ++x)
+              if (Pixel(sheet, k, x, y) != kTransparent) planes.insert(1L << (x % 4));
+          std::vector<long> chosen;
+          for (const auto& out : run.outs) {
+            EXPECT_EQ(out[0], 0x3C4);
+            EXPECT_EQ(out[1] & 0xFF, 2);  // the map mask
+            chosen.push_back(out[1] >> 8);
+          }
+          EXPECT_EQ(std::set<long>(chosen.begin(), chosen.end()), planes);
+          EXPECT_EQ(chosen.size(), planes.size());
+        } else {
+          EXPECT_TRUE(run.outs.empty());
+        }
+      }
+    }
+  }
+}
+
+// masm's forms as nasm writes them: the test's own reading of the few
+// lines a routine is made of.
+std::string MasmAsNasm(const std::string& masm) {
+  std::string s = std::regex_replace(masm, std::regex(R"((\w+) (PROC NEAR|LABEL (BYTE|WORD)))"), "$1:");
+  s = std::regex_replace(s, std::regex(R"(\w+ ENDP)"), "");
+  s = std::regex_replace(s, std::regex(R"((byte|word) ptr es:\[)"), "$1 [es:");
+  return "bits 16\n" + s;
+}
+
+TEST(SpriteCode, MasmAndGasFormsGiveNasmsBytes) {
+  ScratchDir dir;
+  const Toolchain nasm(Syntax::kNasm, dir.path().string());
+  if (!nasm.available()) GTEST_SKIP() << "nasm is not installed";
+  const std::string sheet = Sheet();
+  for (SpriteTarget target : {SpriteTarget::kMode13h, SpriteTarget::kModeX}) {
+    std::string log;
+    const auto want = nasm.Build(PictureListing(SpriteOptions(target, Syntax::kNasm), sheet), log);
+    ASSERT_TRUE(want.has_value()) << log;
+    for (Syntax syntax : {Syntax::kClassic, Syntax::kMasm}) {
+      SCOPED_TRACE(SyntaxOf(syntax).name);
+      const std::string listing = PictureListing(SpriteOptions(target, syntax), sheet);
+      EXPECT_NE(listing.find("spr_0 PROC NEAR"), std::string::npos);
+      EXPECT_NE(listing.find("spr_2 ENDP"), std::string::npos);
+      const auto got = nasm.Build(MasmAsNasm(listing), log);
+      ASSERT_TRUE(got.has_value()) << log << MasmAsNasm(listing);
+      EXPECT_EQ(*got, *want);
+    }
+    const Toolchain gas(Syntax::kGas, dir.path().string());
+    if (!gas.available()) continue;
+    const std::string listing = PictureListing(SpriteOptions(target, Syntax::kGas), sheet);
+    const auto got = gas.Build(listing, log);
+    ASSERT_TRUE(got.has_value()) << log << listing;
+    EXPECT_EQ(*got, *want);
+  }
+}
+
+}  // namespace
+}  // namespace terevox

@@ -1,5 +1,7 @@
 #include "engine/listing/values.h"
 
+#include <array>
+#include <iterator>
 #include <utility>
 
 #include "base/cp437.h"
@@ -10,53 +12,96 @@ namespace {
 
 constexpr ItemGeometry kItems[3] = {{1, 14}, {2, 10}, {4, 6}};
 
-// The classic form of the whole-file lines (classic and masm write them):
-// one instance per type, so that the prefix and the value loops have their
-// sizes at compile time (no library call per line).
-struct ClassicLine {
-  int item_bytes;
-  const char* prefix;
-  int prefix_size;
-};
-constexpr ClassicLine kClassicLines[3] = {{1, "   DB ", 6}, {2, "   DW ", 6}, {4, "     DD ", 8}};
-
 inline void Put4(char* p, uint32_t v) { std::memcpy(p, &v, 4); }
 inline void Put2(char* p, uint16_t v) { std::memcpy(p, &v, 2); }
 
-template <int type>
-char* ClassicFullLines(const uint64_t* item, const uint32_t* lead, const uint32_t* tail, const uint16_t* hex,
-                       const uint8_t* in, int64_t lines, char* p) {
-  constexpr ClassicLine line = kClassicLines[type];
-  for (int64_t i = 0; i < lines; ++i) {
-    std::memcpy(p, line.prefix, static_cast<size_t>(line.prefix_size));
-    p += line.prefix_size;
-    if constexpr (line.item_bytes == 1) {
-      // 8-byte stores, of which the next value overwrites the tail; the last
-      // one stores only its own 5, so that nothing lands past the line.
-      for (int y = 0; y < 13; ++y, p += 5) std::memcpy(p, &item[in[y]], 8);
-      std::memcpy(p, &item[in[13]], 5);
-      p += 5;
-    } else if constexpr (line.item_bytes == 2) {
-      for (int y = 0; y < 20; y += 2) {
-        Put4(p, lead[in[y + 1]]);
-        Put4(p + 3, tail[in[y]]);
-        p += 7;
-      }
+// A whole-file line with every width fixed: the type, the characters of the
+// line prefix, of the value prefix and suffix, of the line end, and whether
+// the last "," stays. One instance per form, so that the prefix and the
+// value loops have their sizes at compile time (no library call per line,
+// no width read per value).
+struct LineForm {
+  int type;
+  int prefix;
+  int value_prefix;
+  int suffix;
+  bool keep_comma;
+  int eol = 2;
+};
+
+// The forms of every syntax's lines (classic and masm, nasm, gas, ca65, c),
+// each with either line end.
+constexpr LineForm kLineForms[] = {
+    {0, 6, 1, 1, false}, {1, 6, 1, 1, false}, {2, 8, 1, 1, false},   // classic, masm
+    {0, 6, 2, 0, false}, {1, 6, 2, 0, false}, {2, 6, 2, 0, false},   // nasm
+    {0, 9, 2, 0, false}, {1, 10, 2, 0, false}, {2, 10, 2, 0, false}, // gas
+    {0, 9, 1, 0, false}, {1, 9, 1, 0, false}, {2, 10, 1, 0, false},  // ca65
+    {0, 2, 2, 0, true},  {1, 2, 2, 0, true},  {2, 2, 2, 0, true},    // c
+};
+constexpr size_t kFormCount = 2 * std::size(kLineForms);
+
+constexpr LineForm FormAt(size_t k) {
+  LineForm form = kLineForms[k / 2];
+  form.eol = k % 2 == 0 ? 1 : 2;
+  return form;
+}
+
+// Values are stored wider than they are where the next one overwrites the
+// rest; the last of a line only as wide as it is, so that nothing lands past
+// the line.
+template <LineForm F>
+char* FixedLines(const ValueFormat::Tables& t, const char* prefix, const uint8_t* in, int64_t lines, char* p) {
+  constexpr int kBytes = kItems[F.type].bytes, kPer = kItems[F.type].per_line;
+  constexpr size_t kLead = static_cast<size_t>(F.value_prefix) + 2, kTail = 3 + static_cast<size_t>(F.suffix);
+  constexpr size_t kItem = kLead + kTail - 2;
+  // (locals: the stores through p could alias the tables' pointers)
+  const uint64_t* const item = t.item;
+  const uint32_t *const lead = t.lead, *const tail = t.tail;
+  const uint16_t* const hex = t.hex;
+  for (int64_t i = 0; i < lines; ++i, in += kBytes * kPer) {
+    std::memcpy(p, prefix, static_cast<size_t>(F.prefix));
+    p += F.prefix;
+    if constexpr (kBytes == 1) {
+      for (int y = 0; y < kPer - 1; ++y, p += kItem) std::memcpy(p, &item[in[y]], 8);
+      std::memcpy(p, &item[in[kPer - 1]], kItem);
+      p += kItem;
     } else {
-      for (int y = 0; y < 24; y += 4) {
-        Put4(p, lead[in[y + 3]]);
-        Put2(p + 3, hex[in[y + 2]]);
-        Put2(p + 5, hex[in[y + 1]]);
-        Put4(p + 7, tail[in[y]]);
-        p += 11;
+      for (int y = 0; y < kPer * kBytes; y += kBytes) {
+        Put4(p, lead[in[y + kBytes - 1]]);
+        char* rest = p + kLead;
+        if constexpr (kBytes == 4) {
+          Put2(rest, hex[in[y + 2]]);
+          Put2(rest + 2, hex[in[y + 1]]);
+          rest += 4;
+        }
+        if (y + kBytes < kPer * kBytes) Put4(rest, tail[in[y]]);
+        else std::memcpy(rest, &tail[in[y]], kTail);
+        p = rest + kTail;
       }
     }
-    p[-1] = '\r';  // the last "," becomes the line end
-    *p++ = '\n';
-    in += kItems[type].per_line * line.item_bytes;
+    if constexpr (F.keep_comma) {
+      if constexpr (F.eol == 2) *p++ = '\r';
+      *p++ = '\n';
+    } else if constexpr (F.eol == 2) {
+      p[-1] = '\r';  // the last "," becomes the line end
+      *p++ = '\n';
+    } else {
+      p[-1] = '\n';
+    }
   }
   return p;
 }
+
+struct FormEntry {
+  LineForm form;
+  ValueFormat::LinesFn lines;
+};
+
+template <size_t... K>
+constexpr std::array<FormEntry, sizeof...(K)> MakeForms(std::index_sequence<K...>) {
+  return {FormEntry{FormAt(K), &FixedLines<FormAt(K)>}...};
+}
+constexpr auto kForms = MakeForms(std::make_index_sequence<kFormCount>());
 
 }  // namespace
 
@@ -84,8 +129,16 @@ ValueFormat::ValueFormat(const ListingOptions& options)
   const std::string block_suffix = s_.block_value_suffix != nullptr ? s_.block_value_suffix : suffix;
   block_value_w_ = prefix.size() + 2 + block_suffix.size() + 1;
   four_char_ = prefix.size() == 1 && block_suffix.empty() && !s_.keep_last_comma;
-  classic_lines_ = prefix == "0" && suffix == "h" && eol_ == "\r\n" && !s_.keep_last_comma;
-  for (int t = 0; t < 3; ++t) classic_lines_ = classic_lines_ && std::string_view(s_.line_prefix[t]) == kClassicLines[t].prefix;
+  fixed_lines_ = true;
+  for (int t = 0; t < 3; ++t) {
+    for (const FormEntry& f : kForms)
+      if (f.form.type == t && static_cast<size_t>(f.form.prefix) == std::strlen(s_.line_prefix[t]) &&
+          static_cast<size_t>(f.form.value_prefix) == prefix.size() &&
+          static_cast<size_t>(f.form.suffix) == suffix.size() && f.form.keep_comma == s_.keep_last_comma &&
+          static_cast<size_t>(f.form.eol) == eol_.size())
+        lines_[t] = f.lines;
+    fixed_lines_ = fixed_lines_ && lines_[t] != nullptr;
+  }
   for (int b = 0; b < 256; ++b) {
     const std::string hex = {digits[b >> 4], digits[b & 15]};
     const std::string item = prefix + hex + suffix + ",", lead = prefix + hex, tail = hex + suffix + ",";
@@ -124,13 +177,9 @@ ValueFormat::ValueFormat(const ListingOptions& options)
 }
 
 char* ValueFormat::FullLines(int type_index, const uint8_t* in, int64_t lines, char* p) const {
-  if (classic_lines_) {
-    switch (type_index) {
-      case 0: return ClassicFullLines<0>(item_.data(), lead_value_.data(), tail_.data(), hex_.data(), in, lines, p);
-      case 1: return ClassicFullLines<1>(item_.data(), lead_value_.data(), tail_.data(), hex_.data(), in, lines, p);
-      default: return ClassicFullLines<2>(item_.data(), lead_value_.data(), tail_.data(), hex_.data(), in, lines, p);
-    }
-  }
+  if (const LinesFn fixed = lines_[type_index]; fixed != nullptr)
+    return fixed({item_.data(), lead_value_.data(), tail_.data(), hex_.data()}, s_.line_prefix[type_index], in, lines,
+                 p);
   const ItemGeometry& items = kItems[type_index];
   const std::string_view prefix = s_.line_prefix[type_index];
   const size_t line_bytes = static_cast<size_t>(items.bytes * items.per_line);

@@ -34,7 +34,16 @@ class ValueFormat {
   // format: the caller leaves that much room or formats aside.
   static constexpr size_t kSlack = 16;
   // Whole-file lines are stored exactly, nothing past their end.
-  bool exact_lines() const { return classic_lines_; }
+  bool exact_lines() const { return fixed_lines_; }
+
+  // The value tables, as the compiled whole-file line forms take them.
+  struct Tables {
+    const uint64_t* item;
+    const uint32_t* lead;
+    const uint32_t* tail;
+    const uint16_t* hex;
+  };
+  using LinesFn = char* (*)(const Tables& tables, const char* prefix, const uint8_t* in, int64_t lines, char* p);
 
   explicit ValueFormat(const ListingOptions& options);
 
@@ -95,7 +104,10 @@ class ValueFormat {
   std::string c_storage_;
   size_t affix_w_ = 0, lead_w_ = 0, tail_w_ = 0, item_w_ = 0, block_value_w_ = 0;
   bool four_char_ = false;     // byte values of one character, two digits, ","
-  bool classic_lines_ = false;  // whole-file lines of the classic form: their widths at compile time
+  // Whole-file lines of each type by a compiled form (their widths at
+  // compile time); null: value by value. fixed_lines_: all three are.
+  LinesFn lines_[3] = {};
+  bool fixed_lines_ = false;
   // A block row: lead (line end first, prefix), values, trail (line end).
   char lead_[16] = {};
   size_t lead_n_ = 0;

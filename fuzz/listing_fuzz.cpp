@@ -4,7 +4,10 @@
 // output that fails must be handled as such.
 //
 // Input: a 20-byte head of settings, the label, the input name, then the
-// input's bytes.
+// input's bytes. In block mode the label's length byte beyond 29 and the
+// year's word beyond 9999 choose a pixel layout other than chunky; its
+// input's indices are cut to the layout's bits unless the piece's size asks
+// for the ones it cannot hold, whose first both writers must name.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -22,6 +25,7 @@
 #include "engine/listing/parallel.h"
 #include "support/listed_bytes.h"
 #include "fuzz_options.h"
+#include "support/reference_layout.h"
 #include "support/reference_listing.h"
 
 namespace {
@@ -144,6 +148,75 @@ int OtherSyntax(const ListingOptions& st, const std::string& bytes, int64_t leng
   return 0;
 }
 
+// The parallel writer from one memory file into another, in `text`; both
+// ways into the file (its shared mappings and pwrite) and 1 to 7 workers,
+// as `piece` chooses.
+FileResult Parallel(const ListingOptions& st, const std::string& bytes, int64_t length, InputName name,
+                    const ListingDate& date, size_t piece, bool& started, std::string& text) {
+  const int in_fd = memfd_create("input", MFD_CLOEXEC);
+  const int out_fd = memfd_create("listing", MFD_CLOEXEC);
+  if (in_fd < 0 || out_fd < 0 || write(in_fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    abort();
+  const ParallelOutput how = piece / 7 % 2 == 0 ? ParallelOutput::kMapped : ParallelOutput::kWritten;
+  const FileResult r = ParallelListing(st, in_fd, length, out_fd, name, date, 1 + piece % 7, nullptr, started, how);
+  text.assign(static_cast<size_t>(lseek(out_fd, 0, SEEK_END)), '\0');
+  if (pread(out_fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) abort();
+  close(in_fd);
+  close(out_fd);
+  return r;
+}
+
+// The layouts a fuzz input can choose: all but chunky.
+const std::vector<pixels::LayoutSpec>& PackedLayouts() {
+  static const std::vector<pixels::LayoutSpec> kSpecs = [] {
+    std::vector<pixels::LayoutSpec> specs;
+    for (const pixels::LayoutSpec& spec : testing_support::AllLayoutSpecs())
+      if (spec.kind != pixels::LayoutKind::kChunky) specs.push_back(spec);
+    return specs;
+  }();
+  return kSpecs;
+}
+
+// The first pixel, block by block and in row order within a block, that
+// the layout's bits cannot hold, as the body's column and line.
+bool FirstFault(const ListingOptions& st, std::string_view input, PixelProblem& fault) {
+  const OptionsSettingsRecord& o = st.OptionsSettings;
+  for (int64_t v = 0; v < o.BlockNumber_Y; ++v)
+    for (int64_t z = 0; z < o.BlockNumber_X; ++z)
+      for (int64_t y = 0; y < o.BlockSize_Y; ++y)
+        for (int64_t x = 0; x < o.BlockSize_X; ++x) {
+          const int64_t pos = v * (o.BlockSize_Y + o.BlockSpace) * o.MaxSize + z * (o.BlockSize_X + o.BlockSpace) +
+                              y * o.MaxSize + x;
+          const unsigned colour = reference::ByteAt(input, pos);
+          if (colour >> st.PixelLayout.bpp == 0) continue;
+          fault.x = o.MaxSize > 0 ? pos % o.MaxSize : pos;
+          fault.y = o.MaxSize > 0 ? pos / o.MaxSize : 0;
+          fault.colour = static_cast<int>(colour);
+          return true;
+        }
+  return false;
+}
+
+// A pixel the bits cannot hold: both writers stop at it.
+int Refused(const ListingOptions& st, const std::string& bytes, int64_t length, InputName name,
+            const ListingDate& date, size_t piece, const PixelProblem& want) {
+  const auto same = [&](const FileResult& r) {
+    return r.failure == FileFailure::kPixel && r.pixel.x == want.x && r.pixel.y == want.y &&
+           r.pixel.colour == want.colour && r.pixel.bits == st.PixelLayout.bpp;
+  };
+  std::string got;
+  StringOutput out(got);
+  PieceInput source(bytes, piece);
+  if (!same(WriteListing(st, source, length, out, name, date)))
+    Fail("the writer did not name the first pixel the bits cannot hold", st, length, got, "");
+  if (!ParallelListingFits(st, nullptr)) return 0;
+  bool started = false;
+  std::string text;
+  const FileResult r = Parallel(st, bytes, length, name, date, piece, started, text);
+  if (!started || !same(r)) Fail("the parallel writer did not name the first pixel", st, length, text, "");
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -158,7 +231,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ListingDate date;
   date.month = 1 + in.Byte() % 12;
   date.day = 1 + in.Byte() % 31;
-  date.year = in.Word() % 10000;
+  const uint16_t year = in.Word();
+  date.year = year % 10000;
   // The input may have shrunk after its length was taken: the length passes
   // its bytes by up to 63.
   const uint8_t shrink = in.Byte();
@@ -167,7 +241,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   st.CrLf = st.TileTableDD = (shrink >> 7) & 1;
   const size_t piece = 1 + in.Byte();
   const bool small_pieces = (flags & 0x80) != 0;
-  const size_t label_length = in.Byte() % 30;  // up to 29 bytes, as the kept inputs were made
+  const uint8_t label_byte = in.Byte();
+  const size_t label_length = label_byte % 30;  // up to 29 bytes, as the kept inputs were made
   const std::string label = in.Bytes(label_length);
   st.ASM_LabelName = label.c_str();  // up to a zero byte
   const uint8_t name_length = in.Byte();
@@ -176,8 +251,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (st.ListingSyntax != Syntax::kClassic)
     for (char& c : name)
       if (static_cast<unsigned char>(c) < 32) c = '?';
-  const std::string bytes = in.Rest();
-  const int64_t length = static_cast<int64_t>(bytes.size()) + shrunk_by;
+  std::string bytes = in.Rest();
+  int64_t length = static_cast<int64_t>(bytes.size()) + shrunk_by;
+  if (st.ConvertingMode == MODE_BLOCK && label_byte >= 30) {
+    const std::vector<pixels::LayoutSpec>& layouts = PackedLayouts();
+    st.PixelLayout = layouts[(static_cast<size_t>(label_byte / 30 - 1) + 8u * (year / 10000)) % layouts.size()];
+    PixelProblem fault;
+    if (piece / 14 % 4 == 3 && FirstFault(st, bytes, fault)) {
+      const InputName shown(name, name_length < 0x80 || st.ListingSyntax == Syntax::kClassic);
+      return Refused(st, bytes, static_cast<int64_t>(bytes.size()), shown, date, piece, fault);
+    }
+    for (char& c : bytes) c = static_cast<char>(c & ((1 << st.PixelLayout.bpp) - 1));
+  }
 
   // The high bit of the name's length: a name without a code page 437 form,
   // any bytes (the command line's).
@@ -209,18 +294,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The workers that format ranges at their places write the same bytes
   // with the same result, for the listings whose layout they know.
   if (ParallelListingFits(st, nullptr)) {
-    const int in_fd = memfd_create("input", MFD_CLOEXEC);
-    const int out_fd = memfd_create("listing", MFD_CLOEXEC);
-    if (in_fd < 0 || out_fd < 0 || write(in_fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-      abort();
     bool started = false;
-    // Both ways into the file: its shared mappings and pwrite.
-    const ParallelOutput how = piece / 7 % 2 == 0 ? ParallelOutput::kMapped : ParallelOutput::kWritten;
-    const FileResult r = ParallelListing(st, in_fd, length, out_fd, name, date, 1 + piece % 7, nullptr, started, how);
-    std::string text(static_cast<size_t>(lseek(out_fd, 0, SEEK_END)), '\0');
-    if (pread(out_fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) abort();
-    close(in_fd);
-    close(out_fd);
+    std::string text;
+    const FileResult r = Parallel(st, bytes, length, name, date, piece, started, text);
     if (!started || r.failure != result.failure || r.missing != result.missing)
       Fail("the parallel writer's result differs", st, length, text, want);
     if (text != want) Fail("the parallel writer differs from the reference", st, length, text, want);

@@ -103,6 +103,31 @@ inline std::vector<uint8_t> ReferenceLayout(const pixels::LayoutSpec& s, const L
   return out.bytes();
 }
 
+// The lengths of the lines a block's bytes are listed in, in order: a row
+// a line (chunky, packed, planar-words, cga), a row of a plane a line
+// (planar, planar-rows, snes), and for mode X a row of each plane that
+// holds any pixel.
+inline std::vector<int> ReferenceLines(const pixels::LayoutSpec& s, int w, int h) {
+  w = w < 0 ? 0 : w;
+  h = h < 0 ? 0 : h;
+  const auto bytes = [](int pixels, int bits) { return (pixels * bits + 7) / 8; };
+  std::vector<int> lines;
+  switch (s.kind) {
+    case pixels::LayoutKind::kChunky: lines.assign(static_cast<size_t>(h), w); break;
+    case pixels::LayoutKind::kPacked: lines.assign(static_cast<size_t>(h), bytes(w, s.bpp)); break;
+    case pixels::LayoutKind::kCga: lines.assign(static_cast<size_t>(h), bytes(w, 2)); break;
+    case pixels::LayoutKind::kPlanarWords: lines.assign(static_cast<size_t>(h), 2 * s.bpp * ((w + 15) / 16)); break;
+    case pixels::LayoutKind::kPlanar:
+    case pixels::LayoutKind::kPlanarRows:
+    case pixels::LayoutKind::kSnes: lines.assign(static_cast<size_t>(h * s.bpp), bytes(w, 1)); break;
+    case pixels::LayoutKind::kModeX:
+      for (int p = 0; p < 4 && p < w; ++p)
+        for (int y = 0; y < h; ++y) lines.push_back((w - p + 3) / 4);
+      break;
+  }
+  return lines;
+}
+
 // Every kind with every bit depth it takes, in both orders where that
 // applies.
 inline std::vector<pixels::LayoutSpec> AllLayoutSpecs() {

@@ -12,6 +12,7 @@
 
 #include "engine/date.h"
 #include "engine/state.h"
+#include "support/reference_layout.h"
 
 namespace terevox::reference {
 
@@ -50,21 +51,49 @@ inline void WholeFileBody(const ListingOptions& options, std::string_view input,
   }
 }
 
+// One classic block line of `count` values from `values`.
+inline void BlockLine(const uint8_t* values, int64_t count, std::string& out) {
+  out += "\r\n DB ";
+  for (int64_t i = 0; i < count; ++i) {
+    if (i > 0) out += ",";
+    Add(out, "%03x", static_cast<unsigned>(values[i]));
+  }
+}
+
 inline void BlockBody(const ListingOptions& options, std::string_view input, std::string& out) {
   const OptionsSettingsRecord& o = options.OptionsSettings;
+  const pixels::LayoutSpec& layout = options.PixelLayout;
+  const int w = o.BlockSize_X < 0 ? 0 : o.BlockSize_X, h = o.BlockSize_Y < 0 ? 0 : o.BlockSize_Y;
   for (int64_t v = 0; v < o.BlockNumber_Y; ++v)
     for (int64_t z = 0; z < o.BlockNumber_X; ++z) {
       out += "\r\n;\xCD\xCD\xCD\xCD\xCD\xCD\x10";
-      for (int64_t y = 0; y < o.BlockSize_Y; ++y) {
-        out += "\r\n DB ";
+      testing_support::LayoutPixels px(static_cast<size_t>(h), std::vector<uint8_t>(static_cast<size_t>(w)));
+      for (int64_t y = 0; y < h; ++y) {
         const int64_t row = v * (o.BlockSize_Y + o.BlockSpace) * o.MaxSize + z * (o.BlockSize_X + o.BlockSpace) +
                             y * o.MaxSize;
-        for (int64_t i = 0; i < o.BlockSize_X; ++i) {
-          if (i > 0) out += ",";
-          Add(out, "%03x", ByteAt(input, row + i));
-        }
+        for (int64_t i = 0; i < w; ++i)
+          px[static_cast<size_t>(y)][static_cast<size_t>(i)] = static_cast<uint8_t>(ByteAt(input, row + i));
+      }
+      const std::vector<uint8_t> bytes = testing_support::ReferenceLayout(layout, px, w, h);
+      size_t at = 0;
+      for (int count : testing_support::ReferenceLines(layout, w, h)) {
+        BlockLine(bytes.data() + at, count, out);
+        at += static_cast<size_t>(count);
       }
     }
+}
+
+// What the frame says of a layout other than chunky.
+inline std::string LayoutRemark(const ListingOptions& options) {
+  const pixels::LayoutSpec& s = options.PixelLayout;
+  int bytes = 0;
+  for (int count : testing_support::ReferenceLines(s, options.OptionsSettings.BlockSize_X,
+                                                   options.OptionsSettings.BlockSize_Y))
+    bytes += count;
+  std::string text = "; \xFE layout..........: " + std::string(pixels::KindInfo(s.kind).name) + ", " +
+                     std::to_string(s.bpp) + (s.bpp == 1 ? " bit" : " bits");
+  if (pixels::KindInfo(s.kind).bit_order && s.order == pixels::BitOrder::kLsb) text += ", lsb first";
+  return text + ", " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " a block\r\n";
 }
 
 // The listing of an input of `length` bytes whose first bytes are `input`
@@ -87,6 +116,7 @@ inline std::string Listing(const ListingOptions& options, std::string_view input
     Add(out, "; \xFE blocksize[x/y]..: %04d/%04d\r\n", o.BlockSize_X, o.BlockSize_Y);
     Add(out, "; \xFE blocknumber[x/y]: %04d/%04d\r\n", o.BlockNumber_X, o.BlockNumber_Y);
     Add(out, "; \xFE blockspace......: %04d\r\n", o.BlockSpace);
+    if (options.PixelLayout.kind != pixels::LayoutKind::kChunky) out += LayoutRemark(options);
   }
   out += Rule() + " \r\n\r\n";
   if (options.R_LabelName == 1) {

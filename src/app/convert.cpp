@@ -142,6 +142,7 @@ void Terevox::StartConverting() {
   ListingPicture listing;
   if (is_picture) {
     listing.pixels = prepared.Indices();
+    listing.width = prepared.picture.width;
     listing.palette = prepared.palette;
   } else {
     options.PaletteOut = PALETTE_NONE;

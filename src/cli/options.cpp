@@ -272,7 +272,7 @@ ParsedCommandLine Checked(Parse& p) {
   const pixels::LayoutRequest layout{r.layout, r.bpp, r.bit_order.has_value(),
                                      r.bit_order.value_or(pixels::BitOrder::kMsb)};
   if (!pixels::ResolveLayout(layout, r.options.PixelLayout, layout_problem)) return Usage(layout_problem);
-  if (o.PixelLayout.kind != pixels::LayoutKind::kChunky && o.ConvertingMode != MODE_BLOCK)
+  if (o.PixelLayout.kind != pixels::LayoutKind::kChunky && o.ConvertingMode != MODE_BLOCK && o.ListPixels != 1)
     return Usage("--layout=" + r.layout + " packs the blocks of block mode (--mode=block)");
   if (const std::string problem = TileTableProblem(o); !problem.empty()) return Usage(problem);
   if (const std::string problem = SpriteOptionsProblem(o); !problem.empty()) return Usage(problem);

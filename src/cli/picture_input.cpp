@@ -76,6 +76,7 @@ int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureI
   }
   if (options.ConvertingMode == MODE_BLOCK) pixels::TakeMaxSize(d, options.OptionsSettings);
   in.listing.pixels = d.Indices();
+  in.listing.width = p.width;
   in.listing.palette = d.palette;
   in.used = true;
   return -1;

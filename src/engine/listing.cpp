@@ -10,11 +10,18 @@ namespace terevox {
 FileResult WriteListing(const ListingOptions& options, ListingInput& input, int64_t length, ListingOutput& output,
                         InputName input_name, const ListingDate& date, RunObserver* observer,
                         const ListingPicture* picture) {
-  // A picture's body lists its indices, not the file's bytes.
+  // A picture's body lists its indices, not the file's bytes; packed, in
+  // whole-file mode with a layout.
   const bool indices = picture != nullptr && (options.ConvertingMode == MODE_BLOCK || options.ListPixels == 1);
-  MemoryInput pixels(indices ? picture->pixels : std::string_view());
-  const int64_t body_length = indices ? static_cast<int64_t>(picture->pixels.size()) : length;
-  if (!RangeOf(options, body_length).fits) return {FileFailure::kPastEnd, 0};
+  std::vector<uint8_t> packed;
+  std::string_view listed = indices ? picture->pixels : std::string_view();
+  if (PictureLayout(options, picture) != nullptr) {
+    const FileResult fault = PackPicture(options, *picture, packed);
+    if (!fault.ok()) return fault;
+    listed = {reinterpret_cast<const char*>(packed.data()), packed.size()};
+  }
+  MemoryInput pixels(listed);
+  if (!RangeOf(options, BodyLength(options, length, picture)).fits) return {FileFailure::kPastEnd, 0};
   ShrinkWatch watched(input, length);
   ListingInput& body = indices ? static_cast<ListingInput&>(pixels) : watched;
   BufferedWriter out(output, observer);
@@ -40,9 +47,7 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
   FileResult result = OpenInput(files.input_path, files.input_rule, in);
   if (!result.ok()) return result;
   // Before the output is touched.
-  const bool indices = picture != nullptr && (options.ConvertingMode == MODE_BLOCK || options.ListPixels == 1);
-  if (!RangeOf(options, indices ? static_cast<int64_t>(picture->pixels.size()) : in.length).fits)
-    return {FileFailure::kPastEnd, 0};
+  if (!RangeOf(options, BodyLength(options, in.length, picture)).fits) return {FileFailure::kPastEnd, 0};
   SafeWriteTarget target;
   target.path = files.output_path;
   target.to_standard_output = files.to_standard_output;

@@ -319,11 +319,11 @@ std::string LayoutNames() {
   return text;
 }
 
-std::string DescribeLayout(const LayoutSpec& spec, int64_t width, int64_t height) {
+std::string DescribeLayout(const LayoutSpec& spec, int64_t width, int64_t height, std::string_view unit) {
   const int64_t bytes = LayoutFor(spec).BlockBytes(width, height);
   std::string text = std::string(KindInfo(spec.kind).name) + ", " + BitsText(spec.bpp);
   if (KindInfo(spec.kind).bit_order && spec.order == BitOrder::kLsb) text += ", lsb first";
-  return text + ", " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " a block";
+  return text + ", " + std::to_string(bytes) + (bytes == 1 ? " byte " : " bytes ") + std::string(unit);
 }
 
 Point PixelInBody(const Grid& grid, int64_t index, const PixelFault& fault) {

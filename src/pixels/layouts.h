@@ -94,8 +94,9 @@ bool ResolveLayout(const LayoutRequest& request, LayoutSpec& spec, std::string& 
 // Every layout name, then every preset, as a help line lists them.
 std::string LayoutNames();
 
-// "planar, 4 bits, 64 bytes a block": what a listing's frame says of it.
-std::string DescribeLayout(const LayoutSpec& spec, int64_t width, int64_t height);
+// "planar, 4 bits, 64 bytes a block": what a listing's frame says of it,
+// for a block of `width` x `height` pixels (`unit`: what that is).
+std::string DescribeLayout(const LayoutSpec& spec, int64_t width, int64_t height, std::string_view unit = "a block");
 
 // Where a block's fault lies in the body as column and line.
 Point PixelInBody(const Grid& grid, int64_t index, const PixelFault& fault);

@@ -1,6 +1,7 @@
 // The pixel layout options on the command line: what each usage error says,
 // a pixel the bits cannot hold refused with its place and nothing created,
-// and a picture listed through a preset.
+// a picture listed through a preset, and whole-file mode's --pixels packing
+// the whole picture as one block.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "support/picture_files.h"
+#include "support/reference_layout.h"
 #include "support/run_terevox.h"
 #include "support/scratch.h"
 
@@ -74,6 +76,52 @@ TEST(LayoutCommandLine, APixelTheBitsCannotHoldIsRefusedWithItsPlace) {
   EXPECT_NE(listed.out.find("layout..........: modex, 8 bits, 64 bytes a block"), std::string::npos);
   args.insert(args.begin(), "--no-blkinfo");
   EXPECT_EQ(RunTerevox(args, dir.path()).out.find("layout"), std::string::npos);
+}
+
+TEST(LayoutCommandLine, PixelsInWholeFileModePackTheWholePictureAsOneBlock) {
+  ScratchDir dir;
+  // 13 pixels across: no row ends on a byte boundary in any bit depth.
+  const Sprite s = Pattern(13, 5, 4);
+  const std::string pic = dir.Make("pic.png", PngFile(s));
+  LayoutPixels px(5);
+  for (uint32_t y = 0; y < 5; ++y)
+    for (uint32_t x = 0; x < 13; ++x) px[y].push_back(s.At(x, y));
+  struct Case {
+    std::string layout;
+    pixels::LayoutSpec spec;
+    std::vector<std::string> more;
+  };
+  const Case cases[] = {
+      {"font", {pixels::LayoutKind::kPacked, 1}, {}},  // colours 2 and 3 do not fit: see below
+      {"nes", {pixels::LayoutKind::kPlanar, 2}, {"--syntax=nasm"}},
+      {"gba", {pixels::LayoutKind::kPacked, 4, pixels::BitOrder::kLsb}, {"--syntax=ca65"}},
+      {"mode-x", {pixels::LayoutKind::kModeX, 8}, {"--syntax=c", "--type=word"}},
+      {"cga", {pixels::LayoutKind::kCga, 2}, {"--syntax=gas"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const std::string out = dir / "pic.asm", back = dir / "back.bin";
+    std::vector<std::string> args = {"--pixels", "--layout=" + c.layout};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    args.insert(args.end(), {pic, out});
+    const Outcome listed = RunTerevox(args, dir.path());
+    if (c.layout == "font") {
+      EXPECT_EQ(listed.status, 1);
+      EXPECT_EQ(listed.err, "terevox: '" + pic + "': pixel (2, 0) has colour 2, which 1 bit cannot hold\n");
+      EXPECT_FALSE(std::filesystem::exists(out));
+      continue;
+    }
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    std::string expected;
+    for (uint8_t b : ReferenceLayout(c.spec, px, 13, 5)) expected += static_cast<char>(b);
+    EXPECT_NE(ReadFile(out).find("layout..........: " + std::string(pixels::KindInfo(c.spec.kind).name)),
+              std::string::npos);
+    EXPECT_NE(ReadFile(out).find(" bytes for the picture"), std::string::npos);
+    const Outcome decoded = RunTerevox({"--decode", out, back}, dir.path());
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    // Words: the last odd byte is not listed.
+    EXPECT_EQ(ReadFile(back), c.more.size() == 2 ? expected.substr(0, expected.size() & ~size_t{1}) : expected);
+  }
 }
 
 }  // namespace

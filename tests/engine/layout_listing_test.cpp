@@ -212,5 +212,63 @@ TEST(LayoutListing, ThePaletteListsTheColoursTheBitsReach) {
   EXPECT_EQ(text.size(), ListingSize(options, 16, "pic.png", {3, 5, 2024}, &picture));
 }
 
+TEST(LayoutListing, WholeFileModePacksThePictureAsOneBlockAndListsAPartOfIt) {
+  // 11 x 3 pixels in planar-rows 3-bit: 2 bytes a row of a plane, 18 in all.
+  const pixels::LayoutSpec spec{pixels::LayoutKind::kPlanarRows, 3};
+  const std::string pixels = Indices(spec, 33, 4);
+  LayoutPixels px(3);
+  for (size_t i = 0; i < pixels.size(); ++i) px[i / 11].push_back(static_cast<uint8_t>(pixels[i]));
+  std::string packed;
+  for (uint8_t b : ReferenceLayout(spec, px, 11, 3)) packed += static_cast<char>(b);
+  ASSERT_EQ(packed.size(), 18u);
+  ListingPicture picture{pixels, std::string(24, '\x07')};
+  picture.width = 11;
+  Options o;
+  o.remarks = true;
+  ListingOptions options = o.Record();
+  options.ListPixels = 1;
+  options.PixelLayout = spec;
+  options.PaletteOut = PALETTE_RGB;
+  const struct {
+    int64_t offset, length;
+    std::string bytes;
+  } parts[] = {{-1, -1, packed}, {5, 9, packed.substr(5, 9)}};
+  for (const auto& part : parts) {
+    options.ListOffset = part.offset;
+    options.ListLength = part.length;
+    std::string text;
+    MemoryInput input(pixels);
+    StringOutput output(text);
+    ASSERT_TRUE(WriteListing(options, input, 33, output, "pic.png", {3, 5, 2024}, nullptr, &picture).ok());
+    EXPECT_EQ(text.size(), ListingSize(options, 33, "pic.png", {3, 5, 2024}, &picture));
+    EXPECT_NE(text.find("layout..........: planar-rows, 3 bits, 18 bytes for the picture"), std::string::npos);
+    EXPECT_NE(text.find("palette.........: 8 colours"), std::string::npos);
+    std::string listed;
+    for (size_t i = 0; i < part.bytes.size(); ++i) {
+      char value[8];
+      std::snprintf(value, sizeof value, "%03xh", static_cast<uint8_t>(part.bytes[i]));
+      listed += std::string(i % 14 == 0 ? "\r\n   DB " : ",") + value;
+    }
+    EXPECT_NE(text.find(listed + "\r\n"), std::string::npos) << text;
+  }
+  // Past the packed bytes' end, and a pixel the bits cannot hold.
+  options.ListOffset = 18;
+  options.ListLength = 1;
+  std::string text;
+  MemoryInput input(pixels);
+  StringOutput output(text);
+  EXPECT_EQ(WriteListing(options, input, 33, output, "pic.png", {3, 5, 2024}, nullptr, &picture).failure,
+            FileFailure::kPastEnd);
+  options.ListOffset = options.ListLength = -1;
+  std::string wrong = pixels;
+  wrong[2 * 11 + 4] = 8;
+  picture.pixels = wrong;
+  const FileResult r = WriteListing(options, input, 33, output, "pic.png", {3, 5, 2024}, nullptr, &picture);
+  ASSERT_EQ(r.failure, FileFailure::kPixel);
+  EXPECT_EQ(r.pixel.x, 4);
+  EXPECT_EQ(r.pixel.y, 2);
+  EXPECT_EQ(r.pixel.colour, 8);
+}
+
 }  // namespace
 }  // namespace terevox

@@ -115,13 +115,16 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
   const bool block = options.ConvertingMode == MODE_BLOCK, whole = options.ConvertingMode == MODE_WHOLEFILE;
   // A picture's body lists its indices, not the file's bytes.
   const bool indices = picture != nullptr && (block || options.ListPixels == 1);
-  const int64_t body_length = indices ? static_cast<int64_t>(picture->pixels.size()) : length;
+  const int64_t body_length = BodyLength(options, length, picture);
   const bool c = s.label == LabelForm::kCArray, label = options.R_LabelName == 1;
   const bool tiles = block && (options.TileLabels == 1 || options.SpriteCode != codegen::SpriteTarget::kNone);
   const std::string name = label || tiles ? DataName(options, input_name) : std::string();
   const BlockGeometry grid = BlockGeometryOf(options.OptionsSettings);
   const int type = TypeIndex(options.ConvertingType);
-  const pixels::Layout& base = block ? pixels::LayoutFor(options.PixelLayout) : pixels::Chunky();
+  const pixels::Layout* whole_layout = PictureLayout(options, picture);
+  const pixels::Layout& base = block                     ? pixels::LayoutFor(options.PixelLayout)
+                               : whole_layout != nullptr ? *whole_layout
+                                                         : pixels::Chunky();
   const bool mask = block && options.Mask == 1;
   if (mask) layout_ = std::make_unique<pixels::MaskedLayout>(base, options.Transparent);
   const pixels::Layout& layout = mask ? *layout_ : base;
@@ -145,6 +148,11 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
   if (picture != nullptr && picture->moved >= 0)
     remarks.push_back("remapped........: " + std::to_string(picture->moved) + " pixel" +
                       (picture->moved == 1 ? "" : "s") + " to the nearest colour");
+  if (whole_layout != nullptr && options.R_BlkInfo == 1)
+    remarks.push_back("layout..........: " + pixels::DescribeLayout(options.PixelLayout, picture->width,
+                                                                   static_cast<int64_t>(picture->pixels.size()) /
+                                                                       picture->width,
+                                                                   "for the picture"));
   AddText(FrameHead(options, values_, length, input_name, date, indices ? body_length : -1, name, c_null, remarks));
   if (whole && type >= 0) Add(std::make_unique<WholeFileSection>(values_, type, range));
   if (whole) AddText(array_end);

@@ -64,6 +64,35 @@ WholeFileCounts CountWholeFileLines(int8_t ConvertingType, int64_t length) {
   return {n / items.per_line, n % items.per_line};
 }
 
+const pixels::Layout* PictureLayout(const ListingOptions& options, const ListingPicture* picture) {
+  if (picture == nullptr || options.ConvertingMode != MODE_WHOLEFILE || options.ListPixels != 1 ||
+      options.PixelLayout.kind == pixels::LayoutKind::kChunky || picture->width <= 0)
+    return nullptr;
+  return &pixels::LayoutFor(options.PixelLayout);
+}
+
+int64_t BodyLength(const ListingOptions& options, int64_t length, const ListingPicture* picture) {
+  if (picture == nullptr || (options.ConvertingMode != MODE_BLOCK && options.ListPixels != 1)) return length;
+  const auto pixels = static_cast<int64_t>(picture->pixels.size());
+  const pixels::Layout* layout = PictureLayout(options, picture);
+  return layout != nullptr ? layout->BlockBytes(picture->width, pixels / picture->width) : pixels;
+}
+
+FileResult PackPicture(const ListingOptions& options, const ListingPicture& picture, std::vector<uint8_t>& packed) {
+  const pixels::Layout& layout = *PictureLayout(options, &picture);
+  const int64_t width = picture.width, height = static_cast<int64_t>(picture.pixels.size()) / width;
+  packed.resize(static_cast<size_t>(layout.BlockBytes(width, height)) + 1);
+  pixels::PixelFault fault;
+  if (layout.Pack(reinterpret_cast<const uint8_t*>(picture.pixels.data()), width, width, height, packed.data(),
+                  &fault)) {
+    packed.pop_back();
+    return {};
+  }
+  FileResult failed{FileFailure::kPixel, 0};
+  failed.pixel = {fault.x, fault.y, fault.colour, layout.Bits(), 0};
+  return failed;
+}
+
 ListedRange RangeOf(const ListingOptions& options, int64_t length) {
   ListedRange r;
   r.count = length;

@@ -12,6 +12,8 @@
 #include "engine/date.h"
 #include "engine/listing/syntax.h"
 #include "engine/listing/values.h"
+#include "engine/result.h"
+#include "pixels/layout.h"
 #include "engine/state.h"
 #include "engine/writer.h"
 
@@ -40,7 +42,19 @@ struct ListingPicture {
   std::string_view pixels;   // width x height palette indices, top row first
   std::string_view palette;  // R, G, B bytes (8 bits each) of every colour
   int64_t moved = -1;        // --remap-nearest: pixels given the nearest colour (-1: not asked)
+  int64_t width = 0;         // pixels a row (whole-file mode's layouts pack its rows)
 };
+
+// Whole-file mode lists a picture's pixels (ListPixels) in a layout other
+// than chunky as one block of the picture's width and height: that layout,
+// else null.
+const pixels::Layout* PictureLayout(const ListingOptions& options, const ListingPicture* picture);
+// The length of what the body lists: the input's `length`, a picture's
+// indices, or (PictureLayout) those packed.
+int64_t BodyLength(const ListingOptions& options, int64_t length, const ListingPicture* picture);
+// The picture packed through PictureLayout into `packed`; a pixel the bits
+// cannot hold is kPixel with its place.
+FileResult PackPicture(const ListingOptions& options, const ListingPicture& picture, std::vector<uint8_t>& packed);
 
 // The bytes a whole-file listing lists: all of the input, or the part that
 // ListOffset and ListLength ask for. `shown`: the size remark names the part.

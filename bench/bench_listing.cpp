@@ -5,7 +5,7 @@
 // `xxd -i` on the same input. Runs are interleaved (every case once per
 // round) and each figure is the median of its rounds; ratios are ratios of
 // medians. Outputs are written to a fresh file each run, and for the byte
-// mode and cat also over an existing listing. One more row sets 8 x 8
+// mode, cat and `xxd -i` also over an existing output. One more row sets 8 x 8
 // blocks in planar 4-bit against chunky on a 4096 x 4096 picture of
 // 4-bit indices.
 //
@@ -167,6 +167,8 @@ bool BenchSize(const std::string& dir, long long input_bytes, int rounds, int al
   cases.push_back({"cat", Tool::kCat, {}, false, "", {}, 0, 0, 0});
   if (existing_cases) cases.push_back({"cat over", Tool::kCat, {}, true, "", {}, 0, 0, 0});
   cases.push_back({"xxd -i", Tool::kXxd, {}, false, "", {}, 0, 0, 0});
+  // What every repeated make does: the output is there already.
+  if (existing_cases) cases.push_back({"xxd -i over", Tool::kXxd, {}, true, "", {}, 0, 0, 0});
   for (size_t k = 0; k < cases.size(); ++k) cases[k].output = dir + "/out" + std::to_string(k) + ".asm";
 
   auto args_of = [&](const Case& c) {
@@ -232,6 +234,9 @@ bool BenchSize(const std::string& dir, long long input_bytes, int rounds, int al
     const Case& cat_over = *Find(cases, "cat over");
     Verdict(("whole byte" + all + " over / cat over").c_str(), over->median / cat_over.median, "x", "<= 0.60x",
             over->median / cat_over.median <= 0.6);
+    const Case& xxd_over = *Find(cases, "xxd -i over");
+    Verdict("xxd -i over / whole byte over (times faster)", xxd_over.median / over->median, "x", ">= 40x",
+            xxd_over.median / over->median >= 40);
   }
   Verdict("xxd -i / whole byte (times faster)", xxd->median / byte->median, "x", ">= 40x",
           xxd->median / byte->median >= 40);

@@ -67,7 +67,8 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
     const int jobs = out.positional() ? PayingWorkers(asked, target.size, MapsBest(out.fd(), target.size)) : 1;
     bool parallel = false;
     if (jobs > 1 && ParallelListingFits(options, picture))
-      result = ParallelListing(options, in.fd.get(), in.length, out.fd(), input_name, date, jobs, &watch, parallel);
+      result = ParallelListing(options, in.fd.get(), in.length, out.fd(), input_name, date, jobs, &watch, parallel,
+                               ParallelOutput::kFastest, picture);
     if (!parallel) {
       FdInput input(in.fd.get());
       FdOutput output(out.fd());

@@ -13,6 +13,7 @@
 #include <linux/magic.h>
 #include <pthread.h>
 #include <string>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -96,12 +97,13 @@ bool PwriteAll(int fd, const char* data, size_t count, uint64_t offset, int& err
 
 // What the workers share.
 struct Shared {
-  Shared(const Ranges& r, int in, int out, int64_t n, bool map)
-      : ranges(r), in_fd(in), out_fd(out), length(n), mapped(map) {}
+  Shared(const Ranges& r, int in, std::optional<std::string_view> pixels, int out, int64_t n, bool map)
+      : ranges(r), in_fd(in), indices(pixels), out_fd(out), length(n), mapped(map) {}
   const Ranges& ranges;
   int in_fd;
+  std::optional<std::string_view> indices;  // a picture's, listed instead of the file
   int out_fd;
-  int64_t length;
+  int64_t length;  // of the body listed
   bool mapped;  // the output is sized, and its ranges are formatted in shared mappings of it
   std::atomic<int64_t> next{0};
   std::atomic<bool> stop{false};
@@ -141,7 +143,8 @@ bool FormatMapped(const Shared& s, int64_t r, uint64_t offset, uint64_t size, Se
 
 void Work(Shared& s) {
   FdInput file(s.in_fd);
-  ShrinkWatch input(file, s.length);
+  MemoryInput indices(s.indices.value_or(std::string_view()));
+  ShrinkWatch input(s.indices ? static_cast<ListingInput&>(indices) : file, s.length);
   SectionInput in(input, false);
   std::vector<char> out_buf;
   bool map = s.mapped;
@@ -176,16 +179,17 @@ void Work(Shared& s) {
 }  // namespace
 
 bool ParallelListingFits(const ListingOptions& options, const ListingPicture* picture) {
-  // The workers read the file; a picture's body is its indices in memory.
   // Which sections a listing has does not depend on the input's length.
-  return picture == nullptr && ListingPlan(options, 0, {}, {}).Ranged();
+  return ListingPlan(options, 0, {}, {}, picture).Ranged();
 }
 
 FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t length, int out_fd,
                            InputName input_name, const ListingDate& date, int jobs, RunObserver* observer,
-                           bool& started, ParallelOutput how) {
+                           bool& started, ParallelOutput how, const ListingPicture* picture) {
   started = false;
-  const ListingPlan plan(options, length, input_name, date);
+  const ListingPlan plan(options, length, input_name, date, picture);
+  const bool indices = picture != nullptr && (options.ConvertingMode == MODE_BLOCK || options.ListPixels == 1);
+  const int64_t body_length = indices ? static_cast<int64_t>(picture->pixels.size()) : length;
   const Ranges ranges(plan);
   // A key typed ahead (Esc) or a signal already there stops the run before
   // any work, as the single path does at its first buffer.
@@ -195,7 +199,8 @@ FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t len
   }
   std::optional<BusErrorCatch> bus;
   if (MapsBest(out_fd, ranges.total(), how)) bus.emplace();
-  Shared s(ranges, in_fd, out_fd, length, bus && bus->installed());
+  Shared s(ranges, in_fd, indices ? std::optional(picture->pixels) : std::nullopt, out_fd, body_length,
+           bus && bus->installed());
   std::vector<std::thread> workers;
   // The mapped windows need the file at its size; that takes no room. With
   // SIGXFSZ held, a limit is an EFBIG here, never the end of the program.
@@ -254,9 +259,9 @@ FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t len
 
   if (cancelled) return {FileFailure::kCancelled, ECANCELED};
   if (!s.failure.ok()) return s.failure;
-  if (s.end_seen < length) {
+  if (s.end_seen < body_length) {
     FileResult shrank{FileFailure::kInputShrank, EIO};
-    shrank.missing = length - s.end_seen;
+    shrank.missing = body_length - s.end_seen;
     return shrank;
   }
   return {};

@@ -18,8 +18,7 @@
 namespace terevox {
 
 // Whether every section of the listing can be formatted by ranges (the
-// tile table cannot yet) and its body is the file's bytes (no picture).
-// Any other listing takes the single ordered writer.
+// tile table cannot yet). Any other listing takes the single ordered writer.
 bool ParallelListingFits(const ListingOptions& options, const ListingPicture* picture);
 
 // Writes the whole listing of `in_fd` (`length` bytes) into `out_fd`, a
@@ -29,9 +28,11 @@ bool ParallelListingFits(const ListingOptions& options, const ListingPicture* pi
 // workers run. `started` is false when no worker thread could start: then
 // nothing was written and the caller takes the single path. A file system
 // that fills up under the mapped windows is a write failure (ENOSPC), not
-// a SIGBUS.
+// a SIGBUS. `picture` (may be null) as for WriteListing: where the listing
+// lists its indices, the workers read those instead of the file.
 FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t length, int out_fd,
                            InputName input_name, const ListingDate& date, int jobs, RunObserver* observer,
-                           bool& started, ParallelOutput how = ParallelOutput::kFastest);
+                           bool& started, ParallelOutput how = ParallelOutput::kFastest,
+                           const ListingPicture* picture = nullptr);
 
 }  // namespace terevox

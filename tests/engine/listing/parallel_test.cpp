@@ -390,7 +390,37 @@ TEST(ParallelListing, TakesOnlyListingsWhoseLayoutItKnows) {
   EXPECT_FALSE(ParallelListingFits(o, nullptr));
   o = Options{}.Record();
   const ListingPicture picture;
+  EXPECT_TRUE(ParallelListingFits(o, &picture));
+  o.ConvertingMode = MODE_BLOCK;
+  o.TileLabels = 1;
   EXPECT_FALSE(ParallelListingFits(o, &picture));
+}
+
+// A picture's listing lists its indices, not the file's bytes: the workers
+// read those and write the single writer's bytes, palette and all.
+TEST(ParallelListing, PicturesListTheirIndices) {
+  ScratchDir dir;
+  const std::string file = dir.Make("pic.bmp", Random(5000, 3));  // the file's bytes, not listed
+  const std::string pixels = Random(640 * 480, 11), palette = Random(3 * 16, 12);
+  const ListingPicture picture{pixels, palette};
+  ListingOptions whole = Options{}.Record(), block = Block(8, 8, 0, 80, 60, 640).Record();
+  whole.ListPixels = 1;
+  for (const ListingOptions& o : {whole, block}) {
+    std::string single;
+    MemoryInput input(pixels);
+    StringOutput output(single);
+    ASSERT_TRUE(WriteListing(o, input, 5000, output, "pic.bmp", {3, 5, 2024}, nullptr, &picture).ok());
+    const UniqueFd in_fd(open(file.c_str(), O_RDONLY));
+    for (ParallelOutput how : kOutputs) {
+      const UniqueFd out_fd(open((dir / "out.asm").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
+      bool started = false;
+      const FileResult r = ParallelListing(o, in_fd.get(), 5000, out_fd.get(), "pic.bmp", {3, 5, 2024}, 4, nullptr,
+                                           started, how, &picture);
+      ASSERT_TRUE(started);
+      EXPECT_TRUE(r.ok());
+      EXPECT_TRUE(ReadFile(dir / "out.asm") == single) << int(o.ConvertingMode) << " output " << int(how);
+    }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ declare -gA _terevox_values=(
   [--tile-table]="dw dd"          [--offset]=""  [--length]=""
   [--palette]="vga rgb"            [--jobs]=""
   [--layout]=""  [--bpp]=""  [--bit-order]="msb lsb"
+  [--unique]="flips"  [--tile-base]=""  [--map-entry]="byte word"  [--flip-bits]=""
   [--remap]="@files"               [--remap-format]="rgb vga"
   [--transparent]=""  [--sprite-code]="13h modex"  [--stride]=""
   [--depfile]="@files"             [--save-recipe]="@files"
@@ -21,7 +22,7 @@ declare -gA _terevox_values=(
 # Options without a value.
 _terevox_flags="--no-blkinfo --no-filesize --no-date --no-filename --no-label
                 --decode --progress --crlf --c-static --tile-labels --pixels --raw --info
-                --remap-nearest --mask
+                --remap-nearest --mask --tilemap
                 -h --help -V --version"
 
 _terevox() {

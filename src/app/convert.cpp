@@ -37,6 +37,7 @@ const char* FailureText(FileFailure failure) {
     case FileFailure::kPastEnd: return "ERROR: can't open file.";
     case FileFailure::kInputShrank: return "ERROR: input file shrank.";
     case FileFailure::kPixel: return "ERROR: pixel colour too high.";
+    case FileFailure::kMapEntry: return "ERROR: map entry too large.";
     case FileFailure::kCancelled:
     case FileFailure::kNone: break;
   }

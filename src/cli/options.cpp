@@ -155,10 +155,12 @@ bool TakeLong(size_t& k, Parse& p) {
   if (def == nullptr) return false;
   const std::string shown = std::string("--") + def->name;
   std::string_view value;
+  // A value in brackets is optional: given only after '='.
+  const bool optional = def->value != nullptr && def->value[0] == '[';
   if (def->value != nullptr) {
     if (eq != std::string_view::npos)
       value = body.substr(eq + 1);
-    else if (!NextValue(p, k, value))
+    else if (!optional && !NextValue(p, k, value))
       return Refuse(p, "option '" + shown + "' requires an argument");
   } else if (eq != std::string_view::npos) {
     return Refuse(p, "option '" + shown + "' doesn't allow an argument");
@@ -251,6 +253,21 @@ std::string RemapProblem(const ParsedCommandLine& r) {
   return {};
 }
 
+// The tile set and map options go together, in block mode.
+std::string TileMapProblem(const ListingOptions& o) {
+  if (o.Unique != 0 && o.ConvertingMode != MODE_BLOCK) return "--unique lists the blocks of block mode (--mode=block)";
+  if (o.TileMap == 1 && o.ConvertingMode != MODE_BLOCK) return "--tilemap maps the blocks of block mode (--mode=block)";
+  if (o.TileMap == 0 && (o.TileBase != 0 || o.MapEntry != 0 || o.FlipBitH >= 0))
+    return std::string(o.TileBase != 0 ? "--tile-base" : o.MapEntry != 0 ? "--map-entry" : "--flip-bits") +
+           " sets the entries of --tilemap, which is not given";
+  if (o.FlipBitH >= 0 && o.Unique != 2)
+    return "--flip-bits holds the mirroring of --unique=flips, which is not given";
+  if (o.FlipBitH >= 0 && o.MapEntry == 1) return "--flip-bits needs word entries, and --map-entry=byte is given";
+  if (o.Unique != 0 && (o.Mask == 1 || o.SpriteCode != codegen::SpriteTarget::kNone))
+    return std::string("--unique lists blocks as data, not with ") + (o.Mask == 1 ? "--mask" : "--sprite-code");
+  return {};
+}
+
 // Checks between options, whatever their order, then the operands.
 ParsedCommandLine Checked(Parse& p) {
   ParsedCommandLine& r = p.r;
@@ -281,6 +298,8 @@ ParsedCommandLine Checked(Parse& p) {
   if (o.CStatic == 1 && o.ListingSyntax != Syntax::kC)
     return Usage("--c-static makes the definitions of a C listing static, and --syntax=c is not given");
   if (const std::string problem = RemapProblem(r); !problem.empty()) return Usage(problem);
+  if (const std::string problem = TileMapProblem(o); !problem.empty()) return Usage(problem);
+  if (r.raw && o.Unique != 0) return Usage("--unique compares a picture's blocks; --raw takes the input as raw bytes");
   if (r.raw && (o.PaletteOut != PALETTE_NONE || o.ListPixels == 1))
     return Usage(std::string(o.PaletteOut != PALETTE_NONE ? "--palette" : "--pixels") +
                  " needs a picture; --raw takes the input as raw bytes");
@@ -337,7 +356,7 @@ std::string BatchHelp() {
   for (const OptionDef& d : OptionTable()) {
     std::string line = d.short_name != 0 ? std::string("  -") + d.short_name + ", " : std::string(6, ' ');
     line += std::string("--") + d.name;
-    if (d.value != nullptr) line += std::string("=") + d.value;
+    if (d.value != nullptr) line += (d.value[0] == '[' ? "" : "=") + std::string(d.value);
     if (line.size() < kHelpColumn)
       line.append(kHelpColumn - line.size(), ' ');
     else

@@ -55,12 +55,16 @@ int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureI
   if (ReportBad(d, cmd.input)) return 1;
   if (d.status == pixels::PreparedPicture::kRaw) {
     // Block mode on raw bytes, as always.
-    if (!wants_palette && options.ListPixels == 0 && cmd.remap.empty()) return -1;
+    const bool tiles = options.Unique != 0;
+    if (!wants_palette && options.ListPixels == 0 && cmd.remap.empty() && !tiles) return -1;
     // A directory or device is the listing run's to refuse, as any input.
     OpenedInput opened;
     if (!OpenInput(cmd.input, InputRule::kRegularFile, opened).ok()) return -1;
     return UsageFail("%s is no picture: %s takes a PCX, BMP, PNG, GIF or IFF file", Quoted(cmd.input).c_str(),
-                     !cmd.remap.empty() ? "--remap" : wants_palette ? "--palette" : "--pixels");
+                     !cmd.remap.empty() ? "--remap"
+                     : tiles            ? "--unique"
+                     : wants_palette    ? "--palette"
+                                        : "--pixels");
   }
   if (!cmd.remap.empty())
     if (const int status = RemapInput(cmd, in); status >= 0) return status;

@@ -133,6 +133,10 @@ int ReportFileResult(const FileResult& r, const std::string& in_name, const std:
       if (r.error_number == EPIPE) raise(SIGPIPE);
       return FileError("error writing " + out_name, r.error_number);
     case FileFailure::kCancelled: return 1;
+    case FileFailure::kMapEntry:
+      return Fail(1, 0, "%s: the map entry of block (%lld, %lld) is %d, more than %d bits hold (--map-entry)",
+                  in_name.c_str(), static_cast<long long>(r.pixel.x), static_cast<long long>(r.pixel.y),
+                  r.pixel.colour, r.pixel.bits);
     case FileFailure::kPixel:
       return Fail(1, 0, "%s: pixel (%lld, %lld) has colour %d, which %d bit%s cannot hold", in_name.c_str(),
                   static_cast<long long>(r.pixel.x), static_cast<long long>(r.pixel.y), r.pixel.colour, r.pixel.bits,

@@ -69,6 +69,15 @@ struct ListingOptions {
   int8_t Mask = 0;
   codegen::SpriteTarget SpriteCode = codegen::SpriteTarget::kNone;
   int32_t SpriteStride = 0;
+  // Tile sets and maps (block mode on a picture): each distinct block once
+  // (1; 2: a mirrored repeat counts as seen), and after the blocks the map
+  // of which one stands at each grid position, plus TileBase.
+  int8_t Unique = 0;
+  int8_t TileMap = 0;
+  int32_t TileBase = 0;
+  int8_t MapEntry = 0;   // 0: bytes while every number fits, else words; 1: bytes; 2: words
+  int8_t FlipBitH = -1;  // word entries' bits for the mirroring (-1: a map of attribute bytes)
+  int8_t FlipBitV = -1;
 
   // Start values of the six block options.
   void SetDefaultOptions();

@@ -360,6 +360,72 @@ std::optional<std::string> ShowSpriteCode(const OptionValues& v) {
   return std::nullopt;
 }
 
+// "--unique" alone, or "--unique=flips".
+bool SetUnique(std::string_view value, std::string_view shown, OptionValues& v, std::string& error) {
+  if (value.empty() || value == "flips") {
+    v.options.Unique = value.empty() ? 1 : 2;
+    return true;
+  }
+  error = "invalid value '" + std::string(value) + "' for " + std::string(shown) + " (flips, or none)";
+  return false;
+}
+
+std::optional<std::string> ShowUnique(const OptionValues& v) {
+  if (v.options.Unique == 0) return std::nullopt;
+  return std::string(v.options.Unique == 2 ? "flips" : "");
+}
+
+constexpr NamedCode<int8_t> kMapEntries[] = {{"byte", 1}, {"word", 2}};
+
+bool SetMapEntry(std::string_view value, std::string_view, OptionValues& v, std::string& error) {
+  return Choose<kMapEntries, &ListingOptions::MapEntry>(value, "map entry", v, error, "byte or word");
+}
+
+bool SetTileBase(std::string_view value, std::string_view shown, OptionValues& v, std::string& error) {
+  int64_t n = 0;
+  if (!ParseByteCount(value, n) || n > 65535) {
+    error = Invalid(value, shown, "a number 0-65535");
+    return false;
+  }
+  v.options.TileBase = static_cast<int32_t>(n);
+  return true;
+}
+
+std::optional<std::string> ShowTileBase(const OptionValues& v) {
+  if (v.options.TileBase == 0) return std::nullopt;
+  return std::to_string(v.options.TileBase);
+}
+
+// "H,V": the bits 0-15 of a word entry that say left-right and top-bottom.
+bool SetFlipBits(std::string_view value, std::string_view shown, OptionValues& v, std::string& error) {
+  const size_t comma = value.find(',');
+  int bits[2] = {-1, -1};
+  bool ok = comma != std::string_view::npos;
+  for (int i = 0; ok && i < 2; ++i) {
+    const std::string_view part = i == 0 ? value.substr(0, comma) : value.substr(comma + 1);
+    ok = !part.empty() && part.size() <= 2;
+    int n = 0;
+    for (char c : part) {
+      ok = ok && c >= '0' && c <= '9';
+      n = n * 10 + (c - '0');
+    }
+    ok = ok && n <= 15;
+    bits[i] = n;
+  }
+  if (!ok || bits[0] == bits[1]) {
+    error = Invalid(value, shown, "two different bits 0-15, such as 10,11");
+    return false;
+  }
+  v.options.FlipBitH = static_cast<int8_t>(bits[0]);
+  v.options.FlipBitV = static_cast<int8_t>(bits[1]);
+  return true;
+}
+
+std::optional<std::string> ShowFlipBits(const OptionValues& v) {
+  if (v.options.FlipBitH < 0) return std::nullopt;
+  return std::to_string(v.options.FlipBitH) + "," + std::to_string(v.options.FlipBitV);
+}
+
 using S = OptionsSettingsRecord;
 using L = ListingOptions;
 using V = OptionValues;
@@ -397,6 +463,16 @@ constexpr OptionDef kOptions[] = {
      "block mode: a label for each block and a table\nof their addresses after the last block"},
     {"tile-table", 0, "dw|dd", SetTileTable, ShowChoice<kTileTables, &L::TileTableDD>, false,
      "16- or 32-bit addresses in that table (dw)"},
+    {"unique", 0, "[=flips]", SetUnique, ShowUnique, false,
+     "block mode on a picture: each distinct block once,\nin order of first appearance; flips: also a block\n"
+     "mirrored left-right, top-bottom or both"},
+    {"tilemap", 0, nullptr, SwitchOn<&L::TileMap>, ShowOn<&L::TileMap>, false,
+     "after the blocks, NAME_map: the number of the\nblock at each grid position, row by row"},
+    {"tile-base", 0, "N", SetTileBase, ShowTileBase, false, "added to every map entry (0)"},
+    {"map-entry", 0, "byte|word", SetMapEntry, ShowChoice<kMapEntries, &L::MapEntry>, false,
+     "map entries (bytes while every number fits)"},
+    {"flip-bits", 0, "H,V", SetFlipBits, ShowFlipBits, false,
+     "word entries' bits for the mirroring (else\nNAME_attrs: a byte each, bit 5 and bit 6)"},
     {"offset", 0, "N", SetByteCount<&L::ListOffset>, ShowByteCount<&L::ListOffset>, false,
      "whole-file mode: list from byte N (0)"},
     {"length", 0, "N", SetByteCount<&L::ListLength>, ShowByteCount<&L::ListLength>, false,

@@ -57,7 +57,7 @@ using ApplyOption = bool (*)(std::string_view value, std::string_view shown, Opt
 using ShowOption = std::optional<std::string> (*)(const OptionValues& v);
 
 // One option: its names, the value it takes (shown in the help; none for a
-// switch), its effect, how a recipe shows it (none: a recipe never holds
+// switch; in brackets one that may be left out, given only after '='), its effect, how a recipe shows it (none: a recipe never holds
 // it), whether --decode takes it, and its help, a line per '\n'. The table
 // is in the order the help lists them.
 struct OptionDef {

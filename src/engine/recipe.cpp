@@ -115,7 +115,8 @@ std::string RecipeText(const OptionValues& v) {
     const std::optional<std::string> now = def.show(v);
     if (!now || now == def.show(defaults)) continue;
     text += std::string("--") + def.name;
-    if (def.value != nullptr) text += "=" + Quote(*now);
+    // (An optional value in brackets is left out when empty.)
+    if (def.value != nullptr && !(def.value[0] == '[' && now->empty())) text += "=" + Quote(*now);
     text += '\n';
   }
   return text;

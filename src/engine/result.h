@@ -21,6 +21,7 @@ enum class FileFailure : uint8_t {
   kCancelled,     // stopped by the user between buffers; the old output stays
   kPastEnd,       // the part of the input asked for reaches past its end
   kPixel,         // a pixel's index is more than the layout's bits hold: `pixel`
+  kMapEntry,      // a tile map's number does not fit its entry: `pixel` (x, y the grid place, colour the number)
   // The output exists, but its directory (`directory`) takes no temporary
   // file to replace it with: refused before anything was touched.
   kOutputDirectory,

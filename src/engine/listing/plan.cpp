@@ -5,6 +5,7 @@
 
 #include "engine/listing/sections.h"
 #include "engine/listing/sprite_sections.h"
+#include "engine/listing/tiles.h"
 #include "pixels/layouts.h"
 #include "pixels/mask.h"
 
@@ -51,6 +52,23 @@ std::string PaletteText(const ListingOptions& options, const ValueFormat& values
   }
   if (c) text += CArrayEnd(eol, name + "_palette_len", static_cast<int64_t>(3 * colours), colours == 0, storage);
   return text;
+}
+
+// The distinct blocks of the picture; `failure` says which pixel the layout
+// cannot hold, if one.
+std::shared_ptr<const pixels::TileSet> FindTileSet(const ListingOptions& options, const ListingPicture& picture,
+                                                   const pixels::Layout& layout, FileResult& failure) {
+  auto set = std::make_shared<pixels::TileSet>();
+  const pixels::Grid grid = pixels::Grid::From(options.OptionsSettings);
+  pixels::TileFault fault;
+  if (!pixels::FindTiles(picture.pixels, grid, layout, options.Unique == 2, *set, fault)) {
+    failure = {FileFailure::kPixel, 0};
+    const int64_t pos = grid.RowStart(fault.block, fault.pixel.y) + fault.pixel.x, line = grid.MaxSize;
+    failure.pixel = {line > 0 ? pos % line : pos, line > 0 ? pos / line : 0, fault.pixel.colour, layout.Bits(),
+                     fault.block};
+    set->first.clear();
+  }
+  return set;
 }
 
 }  // namespace
@@ -119,6 +137,7 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
   const bool c = s.label == LabelForm::kCArray, label = options.R_LabelName == 1;
   const bool tiles = block && (options.TileLabels == 1 || options.SpriteCode != codegen::SpriteTarget::kNone);
   const std::string name = label || tiles ? DataName(options, input_name) : std::string();
+  const std::string map_name = name.empty() ? DataName(options, input_name) : name;
   const BlockGeometry grid = BlockGeometryOf(options.OptionsSettings);
   const int type = TypeIndex(options.ConvertingType);
   const pixels::Layout* whole_layout = PictureLayout(options, picture);
@@ -129,9 +148,14 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
   if (mask) layout_ = std::make_unique<pixels::MaskedLayout>(base, options.Transparent);
   const pixels::Layout& layout = mask ? *layout_ : base;
   const ListedRange range = RangeOf(options, body_length);
+  // --unique: the distinct blocks of a picture, found before anything is
+  // sized; a pixel the layout cannot hold stops the run when it is written.
+  std::shared_ptr<const pixels::TileSet> set;
+  FileResult failure;
+  if (block && options.Unique != 0 && picture != nullptr) set = FindTileSet(options, *picture, layout, failure);
   int64_t items = 0;
   if (block) {
-    items = grid.blocks() * layout.BlockBytes(grid.row_bytes, grid.rows);
+    items = (set != nullptr ? set->tiles() : grid.blocks()) * layout.BlockBytes(grid.row_bytes, grid.rows);
   } else if (type >= 0) {
     const WholeFileCounts counts = CountWholeFileLines(options.ConvertingType, range.count);
     items = counts.CHECK * ItemsOf(type).per_line + counts.REST;
@@ -145,6 +169,7 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
 
   // Every section of a listing, in order; a new kind of section goes here.
   std::vector<std::string> remarks;
+  if (set != nullptr && options.R_BlkInfo == 1) remarks.push_back(TileSetRemark(*set, options.Unique == 2));
   if (picture != nullptr && picture->moved >= 0)
     remarks.push_back("remapped........: " + std::to_string(picture->moved) + " pixel" +
                       (picture->moved == 1 ? "" : "s") + " to the nearest colour");
@@ -156,18 +181,28 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
   AddText(FrameHead(options, values_, length, input_name, date, indices ? body_length : -1, name, c_null, remarks));
   if (whole && type >= 0) Add(std::make_unique<WholeFileSection>(values_, type, range));
   if (whole) AddText(array_end);
+  if (!failure.ok()) Add(std::make_unique<FailedSection>(failure));
+  const int64_t listed = set != nullptr ? set->tiles() : grid.blocks();
   if (block && options.SpriteCode != codegen::SpriteTarget::kNone) {
     // Routines instead of data, called through their table.
     AddText(SpriteCodeText(options, values_, grid, picture != nullptr ? picture->pixels : std::string_view(), name));
     AddTable(options, name, grid.blocks(), "");
   } else if (block) {
-    auto blocks = std::make_unique<BlocksSection>(values_, grid, tiles, name, layout);
-    std::string after = grid.blocks() > 0 ? blocks->block_close() : std::string();
-    Add(std::move(blocks));
+    std::string after;
+    if (set != nullptr) {
+      auto blocks = std::make_unique<TileSetSection>(values_, grid, tiles, name, layout, set);
+      after = listed > 0 ? blocks->block_close() : std::string();
+      Add(std::move(blocks));
+    } else {
+      auto blocks = std::make_unique<BlocksSection>(values_, grid, tiles, name, layout);
+      after = listed > 0 ? blocks->block_close() : std::string();
+      Add(std::move(blocks));
+    }
     AddText(after + array_end);
-    if (tiles) AddTable(options, name, grid.blocks(), "");
-    if (tiles && mask) AddTable(options, name + "_mask", grid.blocks(), "_mask");
+    if (tiles) AddTable(options, name, listed, "");
+    if (tiles && mask) AddTable(options, name + "_mask", listed, "_mask");
   }
+  if (block && options.TileMap == 1) AddMap(options, grid, set.get(), map_name);
   if (picture != nullptr)
     AddText(
         PaletteText(options, values_, picture->palette, name.empty() ? DataName(options, input_name) : name, layout));
@@ -190,6 +225,18 @@ void ListingPlan::AddTable(const ListingOptions& options, const std::string& tab
   }
   Add(std::make_unique<TileTableSection>(values_, name, blocks, dd, suffix));
   if (c) AddText(CArrayEnd(eol, table + "_table_len", blocks, blocks == 0, std::string(values_.c_storage())));
+}
+
+void ListingPlan::AddMap(const ListingOptions& options, const BlockGeometry& grid, const pixels::TileSet* set,
+                         const std::string& name) {
+  const TileMap map = MakeTileMap(options, grid, set);
+  if (map.fits) {
+    AddText(TileMapText(values_, name, map));
+    return;
+  }
+  FileResult failed{FileFailure::kMapEntry, 0};
+  failed.pixel = {map.x, map.y, static_cast<int>(map.number), map.bits, map.y * map.across + map.x};
+  sections_.insert(sections_.begin(), std::make_unique<FailedSection>(failed));
 }
 
 void ListingPlan::Add(std::unique_ptr<Section> section) {

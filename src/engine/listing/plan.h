@@ -16,6 +16,7 @@
 #include "engine/state.h"
 #include "engine/writer.h"
 #include "pixels/layout.h"
+#include "pixels/unique.h"
 
 namespace terevox {
 
@@ -37,6 +38,9 @@ class ListingPlan {
   void Add(std::unique_ptr<Section> section);
   void AddText(std::string text);
   void AddTable(const ListingOptions& options, const std::string& table, int64_t blocks, const std::string& suffix);
+  // --tilemap's text, or the failure of a number too big for its entry.
+  void AddMap(const ListingOptions& options, const struct BlockGeometry& grid, const pixels::TileSet* set,
+              const std::string& name);
 
   ValueFormat values_;
   std::unique_ptr<const pixels::Layout> layout_;  // the blocks' layout when the plan makes it (a mask's)

@@ -1,0 +1,208 @@
+#include "engine/listing/tiles.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "engine/listing/texts.h"
+
+namespace terevox {
+
+namespace {
+
+std::vector<std::string> CutAtNumbers(const std::string& text) {
+  std::vector<std::string> parts(1);
+  for (char c : text) {
+    if (c == '\x01') parts.emplace_back();
+    else parts.back() += c;
+  }
+  return parts;
+}
+
+char* Put(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+char* Number(char* p, int64_t n) { return std::to_chars(p, p + 20, n).ptr; }
+
+// A tile's text is at most this long besides its lines.
+constexpr size_t kHeadRoom = 512;
+
+}  // namespace
+
+TileSetSection::TileSetSection(const ValueFormat& values, const BlockGeometry& grid, bool labels,
+                               const std::string& name, const pixels::Layout& layout,
+                               std::shared_ptr<const pixels::TileSet> set)
+    : values_(values), g_(grid), labels_(labels), name_(name), set_(std::move(set)) {
+  const SyntaxInfo& s = values.syntax();
+  const bool first = values.line_end_first(true);
+  const std::string eol(values.eol());
+  comment_ = CutAtNumbers(values.Comment(s.block_comment, first));
+  if (labels_) {
+    const std::string label = std::string(values.c_storage()) + LabelLine(s.syntax, name + "_\x01", TYPE_BYTE);
+    const std::vector<std::string> parts = CutAtNumbers(first ? eol + label : label + eol);
+    label_open_ = parts[0];
+    label_shut_ = parts[1];
+  }
+  lines_ = layout.Lines(g_.row_bytes, g_.rows);
+  if (s.label == LabelForm::kCArray && labels_) close_ = std::string(lines_.Bytes() == 0 ? "  0," + eol : "") + "};" + eol;
+  start_.assign(static_cast<size_t>(set_->tiles()) + 1, 0);
+  std::vector<char> text(kHeadRoom + static_cast<size_t>(lines_.Bytes()) * 16 + 64);
+  for (int64_t t = 0; t < set_->tiles(); ++t)
+    start_[static_cast<size_t>(t) + 1] = start_[static_cast<size_t>(t)] + static_cast<uint64_t>(Tile(t, text.data()) - text.data());
+}
+
+// Tile t's whole text at p: the end of the one before, the comment and the
+// label of its first block, its lines.
+char* TileSetSection::Tile(int64_t t, char* p) const {
+  if (t > 0) p = Put(p, close_);
+  const int64_t k = set_->first[static_cast<size_t>(t)];
+  const int64_t v = g_.across > 0 ? k / g_.across : 0, z = g_.across > 0 ? k % g_.across : 0;
+  p = Put(p, comment_[0]);
+  if (comment_.size() == 4) {
+    p = Put(Number(p, t), comment_[1]);
+    p = Put(Number(p, z * g_.step_x), comment_[2]);
+    p = Put(Number(p, v * g_.step_y), comment_[3]);
+  }
+  if (labels_) p = Put(Number(Put(p, label_open_), t), label_shut_);
+  const uint8_t* bytes = set_->Tile(t);
+  for (int i = 0; i < lines_.count; ++i) {
+    const pixels::LineRun& run = lines_.runs[static_cast<size_t>(i)];
+    p = values_.Rows(bytes, run.bytes, run.lines, static_cast<size_t>(run.bytes), p);
+    bytes += run.lines * run.bytes;
+  }
+  return p;
+}
+
+FileResult TileSetSection::Format(uint64_t begin, uint64_t end, SectionInput&, char* p) const {
+  std::string aside;
+  const auto at = std::upper_bound(start_.begin(), start_.end(), begin);
+  for (auto t = static_cast<int64_t>(at - start_.begin()) - 1; t < set_->tiles(); ++t) {
+    const uint64_t from = start_[static_cast<size_t>(t)], to = start_[static_cast<size_t>(t) + 1];
+    if (from >= end) break;
+    if (from >= begin && to + kFormatSlack <= end)
+      p = Tile(t, p);
+    else
+      p = PartOf(from, to, begin, end, [&](char* q) { Tile(t, q); }, aside, p);
+  }
+  return {};
+}
+
+int64_t TileSetSection::Pieces(uint64_t chars) const {
+  return chars == 0 ? 1 : static_cast<int64_t>((Size() + chars - 1) / chars);
+}
+
+// Ranges of about `chars`, ending where tiles end.
+void TileSetSection::Piece(int64_t r, uint64_t chars, uint64_t& begin, uint64_t& end) const {
+  const auto cut = [&](int64_t i) {
+    if (i >= Pieces(chars)) return Size();
+    return *std::lower_bound(start_.begin(), start_.end(), static_cast<uint64_t>(i) * chars);
+  };
+  begin = cut(r);
+  end = cut(r + 1);
+}
+
+TileMap MakeTileMap(const ListingOptions& o, const BlockGeometry& grid, const pixels::TileSet* set) {
+  TileMap map;
+  map.across = grid.across;
+  map.down = grid.bands;
+  const int64_t blocks = grid.blocks();
+  const bool flips = set != nullptr && !set->flips.empty();
+  const bool flip_bits = flips && o.FlipBitH >= 0;
+  int64_t most = 0;
+  map.entries.resize(static_cast<size_t>(blocks));
+  for (int64_t k = 0; k < blocks; ++k) {
+    const int64_t n = (set != nullptr ? set->map[static_cast<size_t>(k)] : k) + int64_t{o.TileBase};
+    map.entries[static_cast<size_t>(k)] = static_cast<uint32_t>(n);
+    most = std::max(most, n);
+  }
+  map.words = o.MapEntry == 2 || flip_bits || (o.MapEntry == 0 && most > 255);
+  const int bits = map.words ? 16 : 8;
+  // With flip bits in a word the number keeps the bits below the lower one.
+  const int number_bits = flip_bits ? std::min<int>(std::min(o.FlipBitH, o.FlipBitV), 16) : bits;
+  for (int64_t k = 0; k < blocks; ++k) {
+    const uint32_t n = map.entries[static_cast<size_t>(k)];
+    if (n >= (uint32_t{1} << number_bits) || (flip_bits && (n >> o.FlipBitH & 1 || n >> o.FlipBitV & 1))) {
+      map.fits = false;
+      map.x = k % grid.across;
+      map.y = k / grid.across;
+      map.number = n;
+      map.bits = number_bits;
+      return map;
+    }
+  }
+  if (flips && !flip_bits) map.attrs.resize(static_cast<size_t>(blocks));
+  for (int64_t k = 0; flips && k < blocks; ++k) {
+    const uint8_t f = set->flips[static_cast<size_t>(k)];
+    if (flip_bits)
+      map.entries[static_cast<size_t>(k)] |= ((f & pixels::kFlipH) != 0 ? 1u << o.FlipBitH : 0) |
+                                             ((f & pixels::kFlipV) != 0 ? 1u << o.FlipBitV : 0);
+    else
+      map.attrs[static_cast<size_t>(k)] =
+          static_cast<uint8_t>(((f & pixels::kFlipH) != 0 ? 0x20 : 0) | ((f & pixels::kFlipV) != 0 ? 0x40 : 0));
+  }
+  return map;
+}
+
+namespace {
+
+// A constant's line in each syntax, in Syntax's order.
+constexpr const char* kConstant[] = {"%s EQU %lld", "%s EQU %lld", "%s equ %lld",
+                                     ".set %s, %lld", "%s = %lld",  "enum { %s = %lld };"};
+
+// One array of the map: its label and a line of `across` entries a row.
+std::string MapArray(const ValueFormat& values, const std::string& label, const std::vector<uint8_t>& bytes,
+                     int bytes_each, int64_t across, int64_t down) {
+  const SyntaxInfo& s = values.syntax();
+  const std::string eol(values.eol());
+  const bool first = values.line_end_first(true), c = s.label == LabelForm::kCArray;
+  const int8_t type = bytes_each == 2 ? TYPE_WORD : TYPE_BYTE;
+  const auto line = [&](std::string text) { return first ? eol + text : text + eol; };
+  std::string text = line(std::string(values.c_storage()) + LabelLine(s.syntax, label, type));
+  std::string row(static_cast<size_t>(across) * 16 + 64, '\0');
+  for (int64_t y = 0; y < down; ++y) {
+    const uint8_t* in = bytes.data() + y * across * bytes_each;
+    // Bytes as the blocks' rows are written; words as word lines.
+    if (bytes_each == 1) {
+      text.append(row.data(), values.Rows(in, 0, 1, static_cast<size_t>(across), row.data()));
+      continue;
+    }
+    char* end = values.Line(s.line_prefix[1], in, static_cast<size_t>(across), 2, row.data());
+    text += line(std::string(row.data(), end - eol.size()));
+  }
+  if (c) text += CArrayEnd(eol, label + "_len", across * down, across * down == 0, values.c_storage());
+  return text;
+}
+
+}  // namespace
+
+std::string TileMapText(const ValueFormat& values, const std::string& name, const TileMap& map) {
+  const SyntaxInfo& s = values.syntax();
+  const std::string eol(values.eol());
+  const bool first = values.line_end_first(true);
+  std::string text;
+  const std::pair<const char*, int64_t> sizes[] = {{"_map_width", map.across}, {"_map_height", map.down}};
+  for (const auto& [suffix, value] : sizes) {
+    char line[128];
+    std::snprintf(line, sizeof line, kConstant[static_cast<size_t>(s.syntax)], (name + suffix).c_str(),
+                  static_cast<long long>(value));
+    text += first ? eol + line : line + eol;
+  }
+  const int each = map.words ? 2 : 1;
+  std::vector<uint8_t> bytes(map.entries.size() * static_cast<size_t>(each));
+  for (size_t k = 0; k < map.entries.size(); ++k) {
+    bytes[k * each] = static_cast<uint8_t>(map.entries[k]);
+    if (each == 2) bytes[k * each + 1] = static_cast<uint8_t>(map.entries[k] >> 8);
+  }
+  text += MapArray(values, name + "_map", bytes, each, map.across, map.down);
+  if (!map.attrs.empty()) text += MapArray(values, name + "_attrs", map.attrs, 1, map.across, map.down);
+  return text;
+}
+
+std::string TileSetRemark(const pixels::TileSet& set, bool flips) {
+  return "unique blocks...: " + std::to_string(set.tiles()) + " distinct of " + std::to_string(set.map.size()) +
+         (flips ? " (mirrored ones counted as seen)" : "");
+}
+
+}  // namespace terevox

@@ -1,0 +1,79 @@
+// The sections of a tile set and its map: the distinct blocks of --unique,
+// each listed as the block where it first appears, and --tilemap's map
+// (and attribute bytes) with its width and height constants.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/listing/section.h"
+#include "engine/listing/sections.h"
+#include "engine/listing/values.h"
+#include "pixels/unique.h"
+
+namespace terevox {
+
+// The distinct blocks, numbered in order: each block's head is that of the
+// block where it first appears (its comment names that block's place), its
+// label NAME_t, its lines its packed bytes.
+class TileSetSection : public Section {
+ public:
+  TileSetSection(const ValueFormat& values, const BlockGeometry& grid, bool labels, const std::string& name,
+                 const pixels::Layout& layout, std::shared_ptr<const pixels::TileSet> set);
+  uint64_t Size() const override { return start_.back(); }
+  FileResult Format(uint64_t begin, uint64_t end, SectionInput& input, char* p) const override;
+  int64_t Pieces(uint64_t chars) const override;
+  void Piece(int64_t r, uint64_t chars, uint64_t& begin, uint64_t& end) const override;
+  const std::string& block_close() const { return close_; }
+
+ private:
+  char* Tile(int64_t t, char* p) const;
+
+  const ValueFormat& values_;
+  BlockGeometry g_;
+  bool labels_;
+  std::string name_, close_;
+  std::vector<std::string> comment_;  // the block comment cut at its numbers
+  std::string label_open_, label_shut_;
+  pixels::BlockLines lines_;
+  std::shared_ptr<const pixels::TileSet> set_;
+  std::vector<uint64_t> start_;  // where each tile's text begins; the last: the end
+};
+
+// What the map holds: the number of each grid position's block (or itself,
+// without a tile set) plus the base, the mirroring as the options say.
+struct TileMap {
+  int64_t across = 0, down = 0;
+  std::vector<uint32_t> entries;  // numbers with the base (and word flip bits)
+  std::vector<uint8_t> attrs;     // NAME_attrs, or empty
+  bool words = false;
+  // A number that does not fit its entry: its grid place, and the bits.
+  bool fits = true;
+  int64_t x = 0, y = 0;
+  uint32_t number = 0;
+  int bits = 0;
+};
+TileMap MakeTileMap(const ListingOptions& options, const BlockGeometry& grid, const pixels::TileSet* set);
+
+// The map's text after the blocks: its constants, NAME_map (and NAME_attrs)
+// a grid row to a line.
+std::string TileMapText(const ValueFormat& values, const std::string& name, const TileMap& map);
+
+// A section that stops the run with `failure` when it is written: what the
+// plan found wrong before anything went out.
+class FailedSection : public Section {
+ public:
+  explicit FailedSection(FileResult failure) : failure_(failure) {}
+  uint64_t Size() const override { return 1; }
+  FileResult Format(uint64_t, uint64_t, SectionInput&, char*) const override { return failure_; }
+
+ private:
+  FileResult failure_;
+};
+
+// The frame's remark for a tile set: "37 distinct of 1000".
+std::string TileSetRemark(const pixels::TileSet& set, bool flips);
+
+}  // namespace terevox

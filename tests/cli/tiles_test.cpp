@@ -1,0 +1,243 @@
+// Tile sets and maps: pictures made here from known tiles (repeats, mirrored
+// repeats, gaps between blocks, a grid past the picture's end), whose
+// distinct tiles, map and attribute bytes the test works out from the rules;
+// nasm assembles the listing to exactly those bytes, and with flips every
+// entry's tile mirrored as its bits say is the block at that place.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/picture_files.h"
+#include "support/run_terevox.h"
+#include "support/scratch.h"
+
+namespace terevox {
+namespace {
+
+using namespace testing_support;
+
+using Block = std::vector<uint8_t>;
+
+struct Picture {
+  int w = 0, h = 0;          // pixels of a block
+  int space = 0;             // gap between blocks
+  int across = 0, down = 0;  // grid
+  int width = 0, height = 0;  // picture
+  std::vector<uint8_t> pixels;
+};
+
+// The block at grid place k as the listing reads it: rows of w pixels
+// from each row's start, zeros past the picture's end.
+Block BlockAt(const Picture& p, int k) {
+  Block b;
+  const int64_t start = int64_t{k / p.across} * (p.h + p.space) * p.width + int64_t{k % p.across} * (p.w + p.space);
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      const int64_t at = start + int64_t{y} * p.width + x;
+      b.push_back(at < static_cast<int64_t>(p.pixels.size()) ? p.pixels[static_cast<size_t>(at)] : 0);
+    }
+  return b;
+}
+
+Block Mirrored(const Block& b, int w, int h, int flips) {
+  Block m(b.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      m[static_cast<size_t>(y * w + x)] =
+          b[static_cast<size_t>(((flips & 2) ? h - 1 - y : y) * w + ((flips & 1) ? w - 1 - x : x))];
+  return m;
+}
+
+struct Expected {
+  std::vector<Block> tiles;
+  std::vector<int> map, flips;
+};
+
+// The rules, by comparing every block with every tile found so far.
+Expected Work(const Picture& p, bool flips) {
+  Expected e;
+  for (int k = 0; k < p.across * p.down; ++k) {
+    const Block b = BlockAt(p, k);
+    int tile = -1, flip = 0;
+    for (int f = 0; f < (flips ? 4 : 1) && tile < 0; ++f)
+      for (size_t t = 0; t < e.tiles.size() && tile < 0; ++t)
+        if (Mirrored(e.tiles[t], p.w, p.h, f) == b) {
+          tile = static_cast<int>(t);
+          flip = f;
+        }
+    if (tile < 0) {
+      tile = static_cast<int>(e.tiles.size());
+      e.tiles.push_back(b);
+    }
+    e.map.push_back(tile);
+    e.flips.push_back(flip);
+  }
+  return e;
+}
+
+// A picture of the grid's blocks chosen from a few tiles and their mirrors.
+Picture Made(int w, int h, int space, int across, int down, int width, int height, unsigned seed) {
+  Picture p{w, h, space, across, down, width, height, {}};
+  p.pixels.assign(static_cast<size_t>(width * height), 0);
+  std::mt19937 rng(seed);
+  std::vector<Block> kinds(3);
+  for (Block& b : kinds)
+    for (int i = 0; i < w * h; ++i) b.push_back(static_cast<uint8_t>(rng() % 4));
+  for (int k = 0; k < across * down; ++k) {
+    const Block b = Mirrored(kinds[rng() % kinds.size()], w, h, static_cast<int>(rng() % 4));
+    const int x0 = (k % across) * (w + space), y0 = (k / across) * (h + space);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (x0 + x < width && y0 + y < height)
+          p.pixels[static_cast<size_t>((y0 + y) * width + x0 + x)] = b[static_cast<size_t>(y * w + x)];
+  }
+  return p;
+}
+
+std::string Png(const Picture& p) {
+  Sprite s = Pattern(static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height), 4);
+  s.pixels = p.pixels;
+  return PngFile(s);
+}
+
+std::vector<std::string> GridArgs(const Picture& p) {
+  return {"-mblock",
+          "--blocksize-x=" + std::to_string(p.w),
+          "--blocksize-y=" + std::to_string(p.h),
+          "--blockspace=" + std::to_string(p.space),
+          "--blocknumber-x=" + std::to_string(p.across),
+          "--blocknumber-y=" + std::to_string(p.down),
+          "--no-label",
+          "--syntax=nasm",
+          "--tilemap"};
+}
+
+bool HaveNasm() { return std::system("nasm -v >/dev/null 2>&1") == 0; }
+
+std::string Assembled(const ScratchDir& dir, const std::string& listing) {
+  const std::string asm_path = dir / "tiles.asm", bin = dir / "tiles.bin";
+  WriteFile(asm_path, listing);
+  const std::string command = "nasm -f bin -o '" + bin + "' '" + asm_path + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return "(nasm refused it)";
+  return ReadFile(bin);
+}
+
+TEST(TileSets, NasmAssemblesTheTilesMapAndAttributesTheRulesGive) {
+  if (!HaveNasm()) GTEST_SKIP() << "nasm is not installed";
+  ScratchDir dir;
+  const struct {
+    const char* name;
+    Picture picture;
+  } cases[] = {
+      {"a grid of repeats and mirrors", Made(4, 4, 0, 6, 4, 24, 16, 1)},
+      {"gaps between blocks", Made(3, 2, 1, 5, 5, 20, 15, 2)},
+      {"a grid past the picture's end", Made(4, 3, 0, 4, 4, 16, 10, 3)},
+      {"blocks wider than tall", Made(8, 1, 2, 3, 6, 30, 18, 4)},
+  };
+  for (const auto& c : cases) {
+    for (const bool flips : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (flips ? ", flips" : ""));
+      const Picture& p = c.picture;
+      const std::string in = dir.Make("level.png", Png(p));
+      std::vector<std::string> args = GridArgs(p);
+      args.push_back(flips ? "--unique=flips" : "--unique");
+      args.push_back(in);
+      args.push_back("-");
+      const Outcome o = RunTerevox(args, dir.path());
+      ASSERT_EQ(o.status, 0) << o.err;
+      const Expected e = Work(p, flips);
+      std::string want;
+      for (const Block& t : e.tiles) want.append(t.begin(), t.end());
+      for (int n : e.map) want += static_cast<char>(n);
+      for (size_t k = 0; flips && k < e.flips.size(); ++k)
+        want += static_cast<char>(((e.flips[k] & 1) ? 0x20 : 0) | ((e.flips[k] & 2) ? 0x40 : 0));
+      EXPECT_EQ(Assembled(dir, o.out), want);
+      const std::string remark = std::to_string(e.tiles.size()) + " distinct of " + std::to_string(e.map.size());
+      EXPECT_NE(o.out.find("unique blocks...: " + remark), std::string::npos);
+    }
+  }
+}
+
+TEST(TileSets, EveryWordEntryMirroredAsItsBitsSayIsTheBlockThere) {
+  if (!HaveNasm()) GTEST_SKIP() << "nasm is not installed";
+  ScratchDir dir;
+  const Picture p = Made(4, 4, 0, 8, 8, 32, 32, 7);
+  const std::string in = dir.Make("level.png", Png(p));
+  std::vector<std::string> args = GridArgs(p);
+  for (const char* a : {"--unique=flips", "--flip-bits=10,11", "--tile-base=5"}) args.push_back(a);
+  args.push_back(in);
+  args.push_back("-");
+  const Outcome o = RunTerevox(args, dir.path());
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.find("_attrs"), std::string::npos);
+  EXPECT_NE(o.out.find("_map_width equ 8\n"), std::string::npos);
+  const std::string bin = Assembled(dir, o.out);
+  const size_t tile_bytes = 16, blocks = 64;
+  ASSERT_EQ(bin.size() % tile_bytes, (blocks * 2) % tile_bytes);
+  const size_t tiles = (bin.size() - blocks * 2) / tile_bytes;
+  for (size_t k = 0; k < blocks; ++k) {
+    const size_t at = tiles * tile_bytes + 2 * k;
+    const unsigned entry = static_cast<uint8_t>(bin[at]) | static_cast<uint8_t>(bin[at + 1]) << 8;
+    const unsigned tile = (entry & 0x3FF) - 5;
+    ASSERT_LT(tile, tiles);
+    const Block t(bin.begin() + static_cast<std::ptrdiff_t>(tile * tile_bytes),
+                  bin.begin() + static_cast<std::ptrdiff_t>((tile + 1) * tile_bytes));
+    const int flips = ((entry >> 10) & 1) | ((entry >> 11) & 1) << 1;
+    EXPECT_EQ(Mirrored(t, 4, 4, flips), BlockAt(p, static_cast<int>(k))) << k;
+  }
+}
+
+TEST(TileSets, IdentityMapsWordsAndEntriesThatDoNotFit) {
+  ScratchDir dir;
+  const Picture p = Made(2, 2, 0, 20, 15, 40, 30, 9);
+  const std::string in = dir.Make("level.png", Png(p));
+  std::vector<std::string> args = GridArgs(p);
+  args.push_back(in);
+  args.push_back("-");
+  // Without --unique the map numbers every block: 300 blocks need words.
+  const Outcome identity = RunTerevox(args, dir.path());
+  ASSERT_EQ(identity.status, 0) << identity.err;
+  EXPECT_NE(identity.out.find("_map:\n   dw 0x0000,0x0001,"), std::string::npos) << identity.out;
+  args.insert(args.begin(), "--map-entry=byte");
+  const Outcome refused = RunTerevox(args, dir.path());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "terevox: '" + in + "': the map entry of block (16, 12) is 256, more than 8 bits hold "
+                         "(--map-entry)\n");
+}
+
+TEST(TileSets, UsageErrors) {
+  ScratchDir dir;
+  const std::string in = dir.Make("in.png", Png(Made(2, 2, 0, 2, 2, 4, 4, 1)));
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--unique"}, "--unique lists the blocks of block mode (--mode=block)"},
+      {{"-mblock", "--unique=mirror"}, "invalid value 'mirror' for --unique (flips, or none)"},
+      {{"-mblock", "--tile-base=3"}, "--tile-base sets the entries of --tilemap, which is not given"},
+      {{"-mblock", "--tilemap", "--flip-bits=10,11"},
+       "--flip-bits holds the mirroring of --unique=flips, which is not given"},
+      {{"-mblock", "--tilemap", "--unique=flips", "--flip-bits=10,10"},
+       "invalid value '10,10' for --flip-bits (two different bits 0-15, such as 10,11)"},
+      {{"-mblock", "--tilemap", "--unique=flips", "--flip-bits=10,11", "--map-entry=byte"},
+       "--flip-bits needs word entries, and --map-entry=byte is given"},
+      {{"-mblock", "--unique", "--raw"}, "--unique compares a picture's blocks; --raw takes the input as raw bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = c.args;
+    args.push_back(in);
+    args.push_back("-");
+    const Outcome o = RunTerevox(args, dir.path());
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "terevox: " + c.message + "\nTry 'terevox --help'.\n");
+  }
+}
+
+}  // namespace
+}  // namespace terevox

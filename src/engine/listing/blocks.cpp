@@ -2,6 +2,7 @@
 #include <charconv>
 
 #include "engine/listing/sections.h"
+#include "pixels/grid.h"
 
 namespace terevox {
 
@@ -39,18 +40,21 @@ int64_t CeilDiv(int64_t a, int64_t b) { return b > 0 ? (a + b - 1) / b : 0; }
 
 }  // namespace
 
+// The listing's walk over the one block grid: its steps, with negative
+// sizes and counts read as none.
 BlockGeometry BlockGeometryOf(const OptionsSettingsRecord& s) {
+  const pixels::Grid grid = pixels::Grid::From(s);
   BlockGeometry g;
-  g.row_bytes = std::max<int64_t>(s.BlockSize_X, 0);
-  g.rows = std::max<int64_t>(s.BlockSize_Y, 0);
-  g.across = std::max<int64_t>(s.BlockNumber_X, 0);
-  g.bands = std::max<int64_t>(s.BlockNumber_Y, 0);
+  g.row_bytes = std::max<int64_t>(grid.BlockSize_X, 0);
+  g.rows = std::max<int64_t>(grid.BlockSize_Y, 0);
+  g.across = std::max<int64_t>(grid.BlockNumber_X, 0);
+  g.bands = std::max<int64_t>(grid.BlockNumber_Y, 0);
   if (g.across == 0) g.bands = 0;
   if (g.bands == 0) g.across = 0;
-  g.row_step = s.MaxSize;
-  g.step_x = int64_t{s.BlockSize_X} + s.BlockSpace;
-  g.step_y = int64_t{s.BlockSize_Y} + s.BlockSpace;
-  g.band_step = g.step_y * s.MaxSize;
+  g.row_step = grid.MaxSize;
+  g.step_x = grid.Pitch();
+  g.step_y = grid.BlockSize_Y + grid.BlockSpace;
+  g.band_step = grid.BandStride();
   return g;
 }
 

@@ -275,7 +275,15 @@ bool SetLayout(std::string_view value, std::string_view, OptionValues& v, std::s
   return true;
 }
 
+// A layout set without the options (the full-screen program's settings):
+// shown as its kind, bits and order.
+const pixels::LayoutSpec* LayoutNotTyped(const OptionValues& v) {
+  const pixels::LayoutSpec& spec = v.options.PixelLayout;
+  return v.layout.empty() && spec.kind != pixels::LayoutKind::kChunky ? &spec : nullptr;
+}
+
 std::optional<std::string> ShowLayout(const OptionValues& v) {
+  if (const pixels::LayoutSpec* spec = LayoutNotTyped(v)) return std::string(pixels::KindInfo(spec->kind).name);
   if (v.layout.empty()) return std::nullopt;
   return v.layout;
 }
@@ -290,6 +298,8 @@ bool SetBpp(std::string_view value, std::string_view shown, OptionValues& v, std
 }
 
 std::optional<std::string> ShowBpp(const OptionValues& v) {
+  if (const pixels::LayoutSpec* spec = LayoutNotTyped(v); spec != nullptr && pixels::KindInfo(spec->kind).depths != 0)
+    return std::to_string(spec->bpp);
   if (v.bpp == 0) return std::nullopt;
   return std::to_string(v.bpp);
 }
@@ -304,6 +314,8 @@ bool SetBitOrder(std::string_view value, std::string_view, OptionValues& v, std:
 }
 
 std::optional<std::string> ShowBitOrder(const OptionValues& v) {
+  if (const pixels::LayoutSpec* spec = LayoutNotTyped(v); spec != nullptr && spec->order == pixels::BitOrder::kLsb)
+    return std::string("lsb");
   if (!v.bit_order) return std::nullopt;
   return std::string(*v.bit_order == pixels::BitOrder::kLsb ? "lsb" : "msb");
 }

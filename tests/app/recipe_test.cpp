@@ -62,6 +62,20 @@ TEST_F(RecipeScreen, ASavedRecipeListsWhatTheScreenLists) {
          o.ListingSyntax = Syntax::kC;
          o.CrLf = 1;
        }},
+      // Indices of any byte: eight bitplanes hold them.
+      {"block mode in planar 8-bit, lsb first, nasm",
+       [](ListingOptions& o) {
+         o.ConvertingMode = MODE_BLOCK;
+         o.OptionsSettings = {.BlockSize_X = 5, .BlockSize_Y = 3, .BlockSpace = 1, .BlockNumber_X = 3,
+                              .BlockNumber_Y = 2, .MaxSize = 40};
+         o.PixelLayout = {pixels::LayoutKind::kPlanar, 8, pixels::BitOrder::kLsb};
+         o.ListingSyntax = Syntax::kNasm;
+       }},
+      {"block mode in the mode-x preset",
+       [](ListingOptions& o) {
+         o.ConvertingMode = MODE_BLOCK;
+         o.PixelLayout = {pixels::LayoutKind::kModeX, 8};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -17,12 +17,14 @@ declare -gA _terevox_values=(
   [--unique]="flips"  [--tile-base]=""  [--map-entry]="byte word"  [--flip-bits]=""
   [--remap]="@files"               [--remap-format]="rgb vga"
   [--transparent]=""  [--sprite-code]="13h modex"  [--stride]=""
+  [--compress]="packbits lz4"     [--piece]=""
   [--depfile]="@files"             [--save-recipe]="@files"
 )
 # Options without a value.
 _terevox_flags="--no-blkinfo --no-filesize --no-date --no-filename --no-label
                 --decode --progress --crlf --c-static --tile-labels --pixels --raw --info
                 --remap-nearest --mask --tilemap
+                --decompressor --decompress
                 -h --help -V --version"
 
 _terevox() {

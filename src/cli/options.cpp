@@ -7,12 +7,13 @@
 #include "base/cp437.h"
 #include "cli/report.h"
 #include "engine/depfile.h"
-#include "engine/recipe.h"
 #include "engine/listing/syntax.h"
 #include "engine/sprite_options.h"
+#include "engine/recipe.h"
 #include "engine/text_file.h"
 #include "engine/tile_table.h"
 #include "pixels/grid.h"
+#include "pixels/mask.h"
 
 namespace terevox {
 
@@ -181,8 +182,7 @@ bool TakeShorts(size_t& k, Parse& p) {
     std::string_view value;
     const bool takes_rest = def->value != nullptr;
     if (takes_rest) {
-      if (c + 1 < arg.size())
-        value = arg.substr(c + 1);
+      if (c + 1 < arg.size()) value = arg.substr(c + 1);
       else if (!NextValue(p, k, value))
         return Refuse(p, std::string("option requires an argument -- '") + arg[c] + "'");
     }
@@ -206,8 +206,9 @@ ParsedCommandLine CheckedOperands(Parse& p) {
   // before the first data line (and --info and the preview read it whole
   // first), so INPUT must be a file.
   if (!r.decode && !operands.empty() && operands[0] == "-")
-    return Usage("INPUT must be a file: standard input ('-') cannot be listed, since a listing states its size "
-                 "first (a file named - is ./-)");
+    return Usage(
+        "INPUT must be a file: standard input ('-') cannot be listed, since a listing states its size "
+        "first (a file named - is ./-)");
   if (r.info) {
     if (operands.size() != 1) return Usage("--info takes one operand: FILE");
     if (!r.depfile.empty()) return Usage("--depfile names what a run writes, and --info writes nothing");
@@ -268,6 +269,36 @@ std::string TileMapProblem(const ListingOptions& o) {
   return {};
 }
 
+// --compress and what goes with it.
+std::string CompressProblem(const ParsedCommandLine& r) {
+  const ListingOptions& o = r.options;
+  const bool packed = o.Compress != compress::Format::kNone;
+  if (r.decompress && !r.decode) return "--decompress unpacks what --decode gives back, and --decode is not given";
+  if (r.decompress && !packed) return "--decompress needs --compress=packbits|lz4: the format of the streams";
+  if (r.decode) return {};
+  if (!packed && o.Decompressor == 1) return "--decompressor unpacks the streams of --compress, which is not given";
+  if ((!packed || o.ConvertingMode == MODE_BLOCK) && o.Piece != ListingOptions{}.Piece)
+    return "--piece cuts whole-file mode's input for --compress (each block is a stream of its own)";
+  if (o.Decompressor == 1 && o.ListingSyntax == Syntax::kCa65)
+    return "--decompressor writes 8086 code or C, and ca65 assembles for the 6502";
+  if (packed && (o.Unique != 0 || o.TileMap == 1))
+    return std::string(o.Unique != 0 ? "--unique" : "--tilemap") + " lists blocks as they are, not with --compress";
+  if (packed && o.SpriteCode != codegen::SpriteTarget::kNone)
+    return "--sprite-code writes each block as code, which --compress cannot pack";
+  if (packed && o.ConvertingMode == MODE_WHOLEFILE && o.ConvertingType != TYPE_BYTE)
+    return "--compress lists its streams as bytes: --type=word and dword do not apply";
+  const OptionsSettingsRecord& g = o.OptionsSettings;
+  const pixels::Layout& base = pixels::LayoutFor(o.PixelLayout);
+  const pixels::MaskedLayout masked(base, o.Transparent);
+  const int64_t bytes = (o.Mask == 1 ? static_cast<const pixels::Layout&>(masked) : base)
+                            .BlockBytes(std::max<int16_t>(g.BlockSize_X, 0), std::max<int16_t>(g.BlockSize_Y, 0));
+  if (packed && o.ConvertingMode == MODE_BLOCK && o.ListingSyntax != Syntax::kC &&
+      bytes > static_cast<int64_t>(compress::kMaxPiece))
+    return "a block of " + std::to_string(bytes) +
+           " bytes does not fit one 8086 segment unpacked: --compress takes blocks of at most 65535";
+  return {};
+}
+
 // Checks between options, whatever their order, then the operands.
 ParsedCommandLine Checked(Parse& p) {
   ParsedCommandLine& r = p.r;
@@ -305,7 +336,11 @@ ParsedCommandLine Checked(Parse& p) {
                  " needs a picture; --raw takes the input as raw bytes");
   if (o.ListPixels == 1 && o.ConvertingMode == MODE_BLOCK)
     return Usage("--pixels is for whole-file mode: block mode on a picture lists its pixels anyway");
-  r.decoding = {.syntax_given = r.syntax_given, .syntax = o.ListingSyntax, .radix16 = r.radix16};
+  if (const std::string problem = CompressProblem(r); !problem.empty()) return Usage(problem);
+  r.decoding = {.syntax_given = r.syntax_given,
+                .syntax = o.ListingSyntax,
+                .radix16 = r.radix16,
+                .decompress = r.decompress ? o.Compress : compress::Format::kNone};
   return CheckedOperands(p);
 }
 

@@ -141,6 +141,9 @@ int ReportFileResult(const FileResult& r, const std::string& in_name, const std:
       return Fail(1, 0, "%s: pixel (%lld, %lld) has colour %d, which %d bit%s cannot hold", in_name.c_str(),
                   static_cast<long long>(r.pixel.x), static_cast<long long>(r.pixel.y), r.pixel.colour, r.pixel.bits,
                   r.pixel.bits == 1 ? "" : "s");
+    case FileFailure::kStreamTooLong:
+      return Fail(1, 0, "cannot list %s: a packed block takes %llu bytes, more than its 16-bit length word holds",
+                  in_name.c_str(), static_cast<unsigned long long>(r.needed));
     case FileFailure::kPastEnd:
       // Past the end is refused, not listed as zeros.
       return Fail(1, 0, "cannot list %s: the part that --offset and --length ask for reaches past its end",

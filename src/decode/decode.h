@@ -10,6 +10,7 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "compress/compress.h"
 #include "engine/io.h"
 #include "engine/result.h"
 #include "engine/listing/syntax.h"
@@ -28,6 +29,9 @@ struct DecodeOptions {
   // Numbers without a prefix or suffix are hexadecimal, as in the classic
   // block listing (its block marker lines say so too).
   bool radix16 = false;
+  // The bytes are streams of this format behind their length words
+  // (--decompress): their unpacked bytes are written.
+  compress::Format decompress = compress::Format::kNone;
 };
 
 // Where the listing comes from, front to back. Read returns how many bytes it

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "decode/decode.h"
 #include "engine/files.h"
@@ -43,6 +44,7 @@ class WatchedInput : public DecodeInput {
   ssize_t ReadAt(uint64_t pos, uint8_t* out, size_t count) override {
     return Stopped() ? Cancelled() : input_.ReadAt(pos, out, count);
   }
+
  private:
   static constexpr int kStepMs = 50;
   static ssize_t Cancelled() {
@@ -63,6 +65,29 @@ class WatchedInput : public DecodeInput {
   std::atomic<bool> stopped_ = false;
 };
 
+// --decompress: the listing's bytes are gathered, then their streams are
+// unpacked and written; a stream cut short or broken is a fault of the
+// listing's data.
+DecodeResult DecodeUnpacked(DecodeInput& input, ListingOutput& output, const DecodeOptions& options) {
+  std::string packed;
+  StringOutput gathered(packed);
+  DecodeResult r = DecodeListing(input, gathered, options);
+  if (!r.ok()) return r;
+  std::vector<uint8_t> bytes;
+  if (!compress::UnpackStreams(options.decompress, reinterpret_cast<const uint8_t*>(packed.data()), packed.size(),
+                               bytes)) {
+    r.fault = true;
+    r.message = "the data is not " + std::string(compress::FormatName(options.decompress)) +
+                " streams behind their length words (a fault after " + std::to_string(bytes.size()) +
+                " unpacked bytes)";
+    return r;
+  }
+  r.bytes = bytes.size();
+  if (!bytes.empty() && !output.Write(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+    r.file = {FileFailure::kWriteOutput, errno};
+  return r;
+}
+
 DecodeResult Failed(FileFailure failure, int error_number) {
   DecodeResult r;
   r.file = {failure, error_number};
@@ -71,8 +96,7 @@ DecodeResult Failed(FileFailure failure, int error_number) {
 
 }  // namespace
 
-DecodeResult DecodeFile(const std::string& listing_path, const std::string& output_path,
-                        const DecodeOptions& options) {
+DecodeResult DecodeFile(const std::string& listing_path, const std::string& output_path, const DecodeOptions& options) {
   const bool from_stdin = listing_path == "-";
   UniqueFd owned;
   if (!from_stdin) {
@@ -98,10 +122,9 @@ DecodeResult DecodeFile(const std::string& listing_path, const std::string& outp
     // A regular listing is read by the threads at once, from where standard
     // input stands.
     const off_t at = S_ISREG(in_sb.st_mode) && in_sb.st_size > 0 ? lseek(in_fd, 0, SEEK_CUR) : -1;
-    FdDecodeInput input =
-        at >= 0 && at <= in_sb.st_size
-            ? FdDecodeInput(in_fd, static_cast<uint64_t>(at), static_cast<uint64_t>(in_sb.st_size - at))
-            : FdDecodeInput(in_fd);
+    FdDecodeInput input = at >= 0 && at <= in_sb.st_size ? FdDecodeInput(in_fd, static_cast<uint64_t>(at),
+                                                                         static_cast<uint64_t>(in_sb.st_size - at))
+                                                         : FdDecodeInput(in_fd);
     // A pipe hands over 64 KiB at a time unless asked for more: a larger
     // buffer takes fewer switches between the writer and this reader.
     if (S_ISFIFO(in_sb.st_mode)) fcntl(in_fd, F_SETPIPE_SZ, kPipeBytes);
@@ -111,7 +134,9 @@ DecodeResult DecodeFile(const std::string& listing_path, const std::string& outp
     DecodeWork work;
     work.threads = DefaultDecodeThreads();
     if (out.positional() && MapsBest(out.fd())) work.mapped_fd = out.fd();
-    r = DecodeListing(watched ? static_cast<DecodeInput&>(*watched) : input, output, options, work);
+    DecodeInput& from = watched ? static_cast<DecodeInput&>(*watched) : input;
+    r = options.decompress != compress::Format::kNone ? DecodeUnpacked(from, output, options)
+                                                      : DecodeListing(from, output, options, work);
     return r.ok();  // an unfinished output is discarded
   });
   if (!written.opened.ok()) {

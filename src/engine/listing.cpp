@@ -7,25 +7,56 @@
 
 namespace terevox {
 
+namespace {
+
+// The body a listing lists, as WriteListing reads it: a picture's indices
+// (packed, in whole-file mode with a layout), or the file's bytes.
+class ListedBody {
+ public:
+  ListedBody(const ListingOptions& options, ListingInput& file, const ListingPicture* picture)
+      : indices_(picture != nullptr && (options.ConvertingMode == MODE_BLOCK || options.ListPixels == 1)),
+        file_(file),
+        pixels_(indices_ ? picture->pixels : std::string_view()) {
+    if (PictureLayout(options, picture) == nullptr) return;
+    fault_ = PackPicture(options, *picture, laid_);
+    pixels_ = MemoryInput({reinterpret_cast<const char*>(laid_.data()), laid_.size()});
+  }
+  const FileResult& fault() const { return fault_; }
+  ListingInput& input() { return indices_ ? static_cast<ListingInput&>(pixels_) : file_; }
+
+ private:
+  bool indices_;
+  ListingInput& file_;
+  std::vector<uint8_t> laid_;
+  MemoryInput pixels_;
+  FileResult fault_;
+};
+
+}  // namespace
+
 FileResult WriteListing(const ListingOptions& options, ListingInput& input, int64_t length, ListingOutput& output,
                         InputName input_name, const ListingDate& date, RunObserver* observer,
-                        const ListingPicture* picture) {
-  // A picture's body lists its indices, not the file's bytes; packed, in
-  // whole-file mode with a layout.
-  const bool indices = picture != nullptr && (options.ConvertingMode == MODE_BLOCK || options.ListPixels == 1);
-  std::vector<uint8_t> packed;
-  std::string_view listed = indices ? picture->pixels : std::string_view();
-  if (PictureLayout(options, picture) != nullptr) {
-    const FileResult fault = PackPicture(options, *picture, packed);
-    if (!fault.ok()) return fault;
-    listed = {reinterpret_cast<const char*>(packed.data()), packed.size()};
-  }
-  MemoryInput pixels(listed);
-  if (!RangeOf(options, BodyLength(options, length, picture)).fits) return {FileFailure::kPastEnd, 0};
+                        const ListingPicture* picture, const CompressedBody* packed) {
   ShrinkWatch watched(input, length);
-  ListingInput& body = indices ? static_cast<ListingInput&>(pixels) : watched;
+  ListedBody listed(options, watched, picture);
+  if (!listed.fault().ok()) return listed.fault();
+  if (!RangeOf(options, BodyLength(options, length, picture)).fits) return {FileFailure::kPastEnd, 0};
+  ListingInput& body = listed.input();
+  const bool compressed = options.Compress != compress::Format::kNone;
+  CompressedBody own;
+  if (compressed && packed == nullptr) {
+    const FileResult r = CompressBody(options, body, BodyLength(options, length, picture), own);
+    if (!r.ok()) return r;
+    packed = &own;
+  }
+  // A compressed plan lists the streams, not the body.
+  MemoryInput streams(compressed
+                          ? std::string_view(reinterpret_cast<const char*>(packed->bytes.data()), packed->bytes.size())
+                          : std::string_view());
   BufferedWriter out(output, observer);
-  const FileResult result = WritePlan(ListingPlan(options, length, input_name, date, picture), body, out);
+  const FileResult result =
+      WritePlan(ListingPlan(options, length, input_name, date, picture, compressed ? packed : nullptr),
+                compressed ? static_cast<ListingInput&>(streams) : body, out);
   if (!result.ok()) {
     out.Finish();  // keep what was written: the listing up to the failing read
     return result;
@@ -48,12 +79,26 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
   if (!result.ok()) return result;
   // Before the output is touched.
   if (!RangeOf(options, BodyLength(options, in.length, picture)).fits) return {FileFailure::kPastEnd, 0};
+  // A compressed listing's size is known once its body is packed: that is
+  // done first, and once.
+  CompressedBody packed;
+  const bool compressed = options.Compress != compress::Format::kNone;
+  if (compressed) {
+    FdInput input(in.fd.get());
+    ShrinkWatch watched(input, in.length);
+    ListedBody listed(options, watched, picture);
+    result = listed.fault().ok()
+                 ? CompressBody(options, listed.input(), BodyLength(options, in.length, picture), packed)
+                 : listed.fault();
+    if (result.ok() && watched.missing() > 0) result = {FileFailure::kInputShrank, EIO};
+    if (!result.ok()) return result;
+  }
   SafeWriteTarget target;
   target.path = files.output_path;
   target.to_standard_output = files.to_standard_output;
   target.input_dev = in.dev;
   target.input_ino = in.ino;
-  target.size = ListingSize(options, in.length, input_name, date, picture);
+  target.size = ListingSize(options, in.length, input_name, date, picture, compressed ? &packed : nullptr);
   target.wait_for_reader = files.wait_for_reader;
   const SafeWriteResult written = SafeWrite(target, [&](SafeOutput& out) {
     if (progress != nullptr) progress->Start(target.size);
@@ -72,7 +117,8 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
     if (!parallel) {
       FdInput input(in.fd.get());
       FdOutput output(out.fd());
-      result = WriteListing(options, input, in.length, output, input_name, date, &watch, picture);
+      result = WriteListing(options, input, in.length, output, input_name, date, &watch, picture,
+                            compressed ? &packed : nullptr);
     }
     // A listing padded for a shrunk input is not the input's listing: like
     // any failed run it leaves a replaced file as it was.

@@ -27,10 +27,12 @@ namespace terevox {
 // run), which is reported as kInputShrank once the listing is written. A
 // run never reports a failed write as done; after a failed read what was
 // written stays. `observer` (may be null) can stop the run between buffers.
-// `picture` (may be null) is the input decoded: see ListingPicture.
+// `picture` (may be null) is the input decoded: see ListingPicture. With
+// options.Compress the body is packed first (`packed`, when given, is it
+// packed already: see CompressBody).
 FileResult WriteListing(const ListingOptions& options, ListingInput& input, int64_t length, ListingOutput& output,
                         InputName input_name, const ListingDate& date, RunObserver* observer = nullptr,
-                        const ListingPicture* picture = nullptr);
+                        const ListingPicture* picture = nullptr, const CompressedBody* packed = nullptr);
 
 // The files of one run.
 struct ListingFiles {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codegen/sprite_code.h"
+#include "compress/compress.h"
 #include "engine/listing/syntax.h"
 #include "pixels/layouts.h"
 
@@ -78,6 +79,11 @@ struct ListingOptions {
   int8_t MapEntry = 0;   // 0: bytes while every number fits, else words; 1: bytes; 2: words
   int8_t FlipBitH = -1;  // word entries' bits for the mirroring (-1: a map of attribute bytes)
   int8_t FlipBitV = -1;
+  // The listed bytes packed: each block on its own, or the whole-file range
+  // in pieces of at most Piece bytes; each stream behind its length word.
+  compress::Format Compress = compress::Format::kNone;
+  int32_t Piece = 32768;
+  int8_t Decompressor = 0;  // 1: the routine that unpacks a stream after the data
 
   // Start values of the six block options.
   void SetDefaultOptions();

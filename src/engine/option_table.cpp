@@ -143,6 +143,19 @@ bool SetTileTable(std::string_view value, std::string_view, OptionValues& v, std
   return Choose<kTileTables, &ListingOptions::TileTableDD>(value, "tile table", v, error, "dw or dd");
 }
 
+bool SetCompress(std::string_view value, std::string_view, OptionValues& v, std::string& error) {
+  if (const auto format = compress::FormatOf(value)) {
+    v.options.Compress = *format;
+    return true;
+  }
+  error = "invalid compression '" + std::string(value) + "' (packbits or lz4)";
+  return false;
+}
+std::optional<std::string> ShowCompress(const OptionValues& v) {
+  if (v.options.Compress == compress::Format::kNone) return std::nullopt;
+  return std::string(compress::FormatName(v.options.Compress));
+}
+
 // A byte count: decimal or 0x hex digits, then k (KiB) or M (MiB) if wished.
 bool ParseByteCount(std::string_view text, int64_t& count) {
   int base = 10;
@@ -184,6 +197,21 @@ std::optional<std::string> ShowByteCount(const OptionValues& v) {
   return std::to_string(v.options.*field);
 }
 
+// A piece must fit one segment and its length word.
+bool SetPiece(std::string_view value, std::string_view shown, OptionValues& v, std::string& error) {
+  int64_t n = 0;
+  if (ParseByteCount(value, n) && n >= 1 && n <= static_cast<int64_t>(compress::kMaxPiece)) {
+    v.options.Piece = static_cast<int32_t>(n);
+    return true;
+  }
+  error = Invalid(value, shown, "a byte count 1-65535");
+  return false;
+}
+std::optional<std::string> ShowPiece(const OptionValues& v) {
+  if (v.options.Piece == ListingOptions{}.Piece) return std::nullopt;
+  return std::to_string(v.options.Piece);
+}
+
 // The listing is code page 437: a character without a byte there could only
 // be written as foreign bytes.
 bool SetLabel(std::string_view value, std::string_view, OptionValues& v, std::string& error) {
@@ -206,9 +234,7 @@ bool SetLabel(std::string_view value, std::string_view, OptionValues& v, std::st
   return true;
 }
 
-std::optional<std::string> ShowLabel(const OptionValues& v) {
-  return Cp437ToUtf8(v.options.ASM_LabelName);
-}
+std::optional<std::string> ShowLabel(const OptionValues& v) { return Cp437ToUtf8(v.options.ASM_LabelName); }
 
 // An option naming a file: the name may not be empty.
 template <std::string OptionValues::*field, const char* what>
@@ -445,8 +471,7 @@ using V = OptionValues;
 constexpr OptionDef kOptions[] = {
     {"mode", 'm', "whole|block", SetMode, ShowChoice<kModes, &L::ConvertingMode>, false, "converting mode (whole)"},
     {"type", 't', "byte|word|dword", SetType, ShowChoice<kTypes, &L::ConvertingType>, false, "source type (byte)"},
-    {"blocksize-x", 0, "N", SetNumber<&S::BlockSize_X>, ShowNumber<&S::BlockSize_X>, false,
-     "bytes per block row (32)"},
+    {"blocksize-x", 0, "N", SetNumber<&S::BlockSize_X>, ShowNumber<&S::BlockSize_X>, false, "bytes per block row (32)"},
     {"blocksize-y", 0, "N", SetNumber<&S::BlockSize_Y>, ShowNumber<&S::BlockSize_Y>, false, "rows per block (32)"},
     {"blockspace", 0, "N", SetNumber<&S::BlockSpace>, ShowNumber<&S::BlockSpace>, false, "gap between blocks (1)"},
     {"blocknumber-x", 0, "N", SetNumber<&S::BlockNumber_X>, ShowNumber<&S::BlockNumber_X>, false,
@@ -457,11 +482,9 @@ constexpr OptionDef kOptions[] = {
     {"label", 'l', "NAME", SetLabel, ShowLabel, false, "label name, at most 20 characters (empty)"},
     {"no-blkinfo", 0, nullptr, SwitchOff<&L::R_BlkInfo>, ShowOff<&L::R_BlkInfo>, false,
      "no block-geometry remark lines"},
-    {"no-filesize", 0, nullptr, SwitchOff<&L::R_FileSize>, ShowOff<&L::R_FileSize>, false,
-     "no input-size remark line"},
+    {"no-filesize", 0, nullptr, SwitchOff<&L::R_FileSize>, ShowOff<&L::R_FileSize>, false, "no input-size remark line"},
     {"no-date", 0, nullptr, SwitchOff<&L::R_Date>, ShowOff<&L::R_Date>, false, "no date remark line"},
-    {"no-filename", 0, nullptr, SwitchOff<&L::R_FileName>, ShowOff<&L::R_FileName>, false,
-     "no input-name remark line"},
+    {"no-filename", 0, nullptr, SwitchOff<&L::R_FileName>, ShowOff<&L::R_FileName>, false, "no input-name remark line"},
     {"no-label", 0, nullptr, SwitchOff<&L::R_LabelName>, ShowOff<&L::R_LabelName>, false, "no LABEL line"},
     // --decode refuses it with a message of its own.
     {"preview", 0, "FILE.png", SetFile<&V::preview, kFileOrDash>, ShowFile<&V::preview>, true,
@@ -517,10 +540,21 @@ constexpr OptionDef kOptions[] = {
      "a raw palette's bytes are 8-bit RGB or 6-bit VGA\n(guessed: vga when every byte is below 64)"},
     {"remap-nearest", 0, nullptr, Flag<&V::remap_nearest>, ShowFlag<&V::remap_nearest>, false,
      "a colour the palette lacks takes its nearest\n(redmean distance) instead of stopping the run"},
+    // --decode --decompress takes --compress for the streams' format.
+    {"compress", 0, "packbits|lz4", SetCompress, ShowCompress, true,
+     "list the bytes packed: each block (after its\nlayout) or whole-file pieces, as PackBits or\nLZ4 "
+     "block streams, each after its length as a\n16-bit little-endian word"},
+    {"piece", 0, "N", SetPiece, ShowPiece, false,
+     "whole-file mode: --compress packs pieces of at\nmost N bytes (32k, at most 65535)"},
+    {"decompressor", 0, nullptr, SwitchOn<&L::Decompressor>, ShowOn<&L::Decompressor>, false,
+     "after the data, NAME_unpack: an 8086 routine\n(DS:SI a stream, ES:DI the output) or a C\nfunction "
+     "that unpacks one stream"},
     {"raw", 0, nullptr, Flag<&V::raw>, ShowFlag<&V::raw>, false, "take a picture file as raw bytes"},
     {"info", 0, nullptr, Flag<&V::info>, ShowFlag<&V::info>, false,
      "with INPUT alone: what Terevox sees in it\n(format, size, bits, colours, MaxSize)"},
     {"decode", 0, nullptr, Flag<&V::decode>, ShowFlag<&V::decode>, true, "turn a listing back into bytes"},
+    {"decompress", 0, nullptr, Flag<&V::decompress>, ShowFlag<&V::decompress>, true,
+     "with --decode: unpack the streams of --compress\nand write their bytes"},
     {"radix", 0, "16", SetRadix, ShowRadix, true,
      "numbers without a prefix or suffix are hexadecimal\n(as in classic block listings; their block lines\nsay so "
      "themselves)"},

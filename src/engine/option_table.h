@@ -23,6 +23,7 @@ inline constexpr int kMaxJobs = 64;
 struct OptionValues {
   ListingOptions options;
   bool decode = false;        // --decode
+  bool decompress = false;    // --decompress: --decode unpacks the streams of --compress
   bool syntax_given = false;  // --syntax: also the one syntax --decode reads
   bool radix16 = false;       // --radix=16
   std::string preview;        // --preview: a PNG file, or "-"; empty when not asked for

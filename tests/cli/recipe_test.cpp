@@ -104,7 +104,7 @@ TEST(ShortenedOptions, AnyBeginningThatOnlyOneOptionHas) {
        "option '--no' is ambiguous; possibilities: '--no-blkinfo' '--no-filesize' '--no-date' '--no-filename' "
        "'--no-label'"},
       {{"--p", "in", "out"},
-       "option '--p' is ambiguous; possibilities: '--preview' '--palette' '--pixels' '--progress'"},
+       "option '--p' is ambiguous; possibilities: '--preview' '--palette' '--pixels' '--piece' '--progress'"},
       {{"--sy", "nasm", "in", "out"}, ""},
       {{"--ty"}, "option '--type' requires an argument"},  // named in full
       {{"--cr=1", "in", "out"}, "option '--crlf' doesn't allow an argument"},

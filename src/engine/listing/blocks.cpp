@@ -27,6 +27,10 @@ char* Append(char* p, std::string_view text) {
   return p + text.size();
 }
 
+int64_t CeilDiv(int64_t a, int64_t b) { return b > 0 ? (a + b - 1) / b : 0; }
+
+}  // namespace
+
 std::vector<std::string> SplitAtNumbers(const std::string& text) {
   std::vector<std::string> parts(1);
   for (char c : text) {
@@ -35,10 +39,6 @@ std::vector<std::string> SplitAtNumbers(const std::string& text) {
   }
   return parts;
 }
-
-int64_t CeilDiv(int64_t a, int64_t b) { return b > 0 ? (a + b - 1) / b : 0; }
-
-}  // namespace
 
 // The listing's walk over the one block grid: its steps, with negative
 // sizes and counts read as none.

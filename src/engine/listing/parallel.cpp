@@ -180,7 +180,7 @@ void Work(Shared& s) {
 
 bool ParallelListingFits(const ListingOptions& options, const ListingPicture* picture) {
   // Which sections a listing has does not depend on the input's length.
-  return ListingPlan(options, 0, {}, {}, picture).Ranged();
+  return options.Compress == compress::Format::kNone && ListingPlan(options, 0, {}, {}, picture).Ranged();
 }
 
 FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t length, int out_fd,

@@ -44,7 +44,8 @@ std::string PaletteText(const ListingOptions& options, const ValueFormat& values
   if (c) text += storage + "const unsigned char " + name + "_palette[] = {" + eol;
   for (size_t i = 0; i < colours; ++i) {
     uint8_t rgb[3];
-    for (int k = 0; k < 3; ++k) rgb[k] = static_cast<uint8_t>(static_cast<uint8_t>(palette[3 * i + k]) >> (vga ? 2 : 0));
+    for (int k = 0; k < 3; ++k)
+      rgb[k] = static_cast<uint8_t>(static_cast<uint8_t>(palette[3 * i + k]) >> (vga ? 2 : 0));
     char out[64];
     // Block mode writes them as block rows, whole-file mode as byte lines.
     char* p = block ? values.Rows(rgb, 0, 1, 3, out) : values.Line(s.line_prefix[0], rgb, 3, 1, out);
@@ -127,7 +128,7 @@ FileResult TileTableSection::Format(uint64_t begin, uint64_t end, SectionInput& 
 }
 
 ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputName input_name, const ListingDate& date,
-                         const ListingPicture* picture)
+                         const ListingPicture* picture, const CompressedBody* packed)
     : values_(options) {
   const SyntaxInfo& s = values_.syntax();
   const bool block = options.ConvertingMode == MODE_BLOCK, whole = options.ConvertingMode == MODE_WHOLEFILE;
@@ -154,7 +155,9 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
   FileResult failure;
   if (block && options.Unique != 0 && picture != nullptr) set = FindTileSet(options, *picture, layout, failure);
   int64_t items = 0;
-  if (block) {
+  if (packed != nullptr) {
+    items = static_cast<int64_t>(packed->bytes.size());
+  } else if (block) {
     items = (set != nullptr ? set->tiles() : grid.blocks()) * layout.BlockBytes(grid.row_bytes, grid.rows);
   } else if (type >= 0) {
     const WholeFileCounts counts = CountWholeFileLines(options.ConvertingType, range.count);
@@ -179,14 +182,22 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
                                                                        picture->width,
                                                                    "for the picture"));
   AddText(FrameHead(options, values_, length, input_name, date, indices ? body_length : -1, name, c_null, remarks));
-  if (whole && type >= 0) Add(std::make_unique<WholeFileSection>(values_, type, range));
-  if (whole) AddText(array_end);
+  const CompressedLines streams =
+      packed != nullptr ? CompressedListing(values_, options, *packed, name, tiles) : CompressedLines{};
+  if (whole && type >= 0 && packed == nullptr) Add(std::make_unique<WholeFileSection>(values_, type, range));
+  if (whole) AddText(streams.text + array_end);
   if (!failure.ok()) Add(std::make_unique<FailedSection>(failure));
   const int64_t listed = set != nullptr ? set->tiles() : grid.blocks();
   if (block && options.SpriteCode != codegen::SpriteTarget::kNone) {
     // Routines instead of data, called through their table.
     AddText(SpriteCodeText(options, values_, grid, picture != nullptr ? picture->pixels : std::string_view(), name));
     AddTable(options, name, grid.blocks(), "");
+  } else if (block && packed != nullptr) {
+    // The streams in place of the blocks; a masked block's stream holds its
+    // mask after its data.
+    AddText(streams.text);
+    AddText((grid.blocks() > 0 ? streams.block_close : std::string()) + array_end);
+    if (tiles) AddTable(options, name, grid.blocks(), "");
   } else if (block) {
     std::string after;
     if (set != nullptr) {
@@ -283,8 +294,8 @@ FileResult WritePlan(const ListingPlan& plan, ListingInput& input, BufferedWrite
 }
 
 uint64_t ListingSize(const ListingOptions& options, int64_t length, InputName input_name, const ListingDate& date,
-                     const ListingPicture* picture) {
-  return ListingPlan(options, length, input_name, date, picture).Size();
+                     const ListingPicture* picture, const CompressedBody* packed) {
+  return ListingPlan(options, length, input_name, date, picture, packed).Size();
 }
 
 }  // namespace terevox

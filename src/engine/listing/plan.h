@@ -9,6 +9,7 @@
 
 #include "engine/date.h"
 #include "engine/io.h"
+#include "engine/listing/compressed.h"
 #include "engine/listing/section.h"
 #include "engine/listing/texts.h"
 #include "engine/listing/values.h"
@@ -23,9 +24,10 @@ namespace terevox {
 class ListingPlan {
  public:
   // The listing of an input of `length` bytes; `picture` (may be null) as
-  // for WriteListing.
+  // for WriteListing. With options.Compress the streams of `packed` take
+  // the place of the body, and the plan is walked over packed->bytes.
   ListingPlan(const ListingOptions& options, int64_t length, InputName input_name, const ListingDate& date,
-              const ListingPicture* picture = nullptr);
+              const ListingPicture* picture = nullptr, const CompressedBody* packed = nullptr);
   ListingPlan(const ListingPlan&) = delete;
   ListingPlan& operator=(const ListingPlan&) = delete;
 
@@ -53,7 +55,7 @@ FileResult WritePlan(const ListingPlan& plan, ListingInput& input, BufferedWrite
 
 // The exact size in bytes of the listing for an input of `length` bytes,
 // computed without writing it.
-uint64_t ListingSize(const ListingOptions& options, int64_t length, InputName input_name,
-                     const ListingDate& date, const ListingPicture* picture = nullptr);
+uint64_t ListingSize(const ListingOptions& options, int64_t length, InputName input_name, const ListingDate& date,
+                     const ListingPicture* picture = nullptr, const CompressedBody* packed = nullptr);
 
 }  // namespace terevox

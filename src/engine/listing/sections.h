@@ -62,6 +62,9 @@ struct BlockGeometry {
 };
 BlockGeometry BlockGeometryOf(const OptionsSettingsRecord& settings);
 
+// A text cut where it holds \x01, the place of a number.
+std::vector<std::string> SplitAtNumbers(const std::string& text);
+
 // Every block: its head (the end of the block before it, its comment line,
 // its tile label) and its rows; or, with a layout other than chunky, the
 // lines of its packed bytes.

@@ -25,7 +25,7 @@ enum class FileFailure : uint8_t {
   // The output exists, but its directory (`directory`) takes no temporary
   // file to replace it with: refused before anything was touched.
   kOutputDirectory,
-  kStreamTooLong, // a packed block is longer than its 16-bit length word holds: `needed`
+  kStreamTooLong,  // a packed block is longer than its 16-bit length word holds: `needed`
 };
 
 // The first pixel a layout cannot hold: where it lies in the body (column
@@ -40,12 +40,12 @@ struct PixelProblem {
 
 struct FileResult {
   FileFailure failure = FileFailure::kNone;
-  int error_number = 0;  // errno of the failed call
-  uint64_t needed = 0;     // kNoSpace: the listing's size; kStreamTooLong: the stream's
-  uint64_t available = 0;  // kNoSpace: the room on the output's file system
-  int64_t missing = 0;     // kInputShrank: bytes listed as zeros
-  PixelProblem pixel{};    // kPixel
-  std::string directory{};   // kOutputDirectory
+  int error_number = 0;     // errno of the failed call
+  uint64_t needed = 0;      // kNoSpace: the listing's size; kStreamTooLong: the stream's
+  uint64_t available = 0;   // kNoSpace: the room on the output's file system
+  int64_t missing = 0;      // kInputShrank: bytes listed as zeros
+  PixelProblem pixel{};     // kPixel
+  std::string directory{};  // kOutputDirectory
   // kInputShrank: the padded output was thrown away (a replaced or new
   // file stays as it was); false when it went out (a pipe, a terminal).
   bool discarded = false;

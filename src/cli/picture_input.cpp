@@ -111,8 +111,10 @@ int RunInfo(const ParsedCommandLine& cmd) {
                     static_cast<long long>(d.MaxSize));
   }
   text += line;
+  errno = 0;
   std::fputs(text.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  return ReportFileResult({FileFailure::kWriteOutput, errno != 0 ? errno : EIO}, Quoted(cmd.input), "standard output");
 }
 
 }  // namespace terevox

@@ -53,6 +53,9 @@ int RunDecode(const ParsedCommandLine& cmd) {
     return Fail(1, 0, "%s:%llu:%llu: %s", in_name.c_str(), static_cast<unsigned long long>(r.line),
                 static_cast<unsigned long long>(r.column), OneLine(r.message).c_str());
   }
+  // Nothing was written for a listing that shrank: no zeros to speak of.
+  if (r.file.failure == FileFailure::kInputShrank)
+    return Fail(1, 0, "%s shrank by %lld bytes during the run", in_name.c_str(), static_cast<long long>(r.file.missing));
   return ReportFileResult(r.file, in_name, out_name);
 }
 
@@ -108,6 +111,18 @@ int SaveRecipe(const ParsedCommandLine& cmd) {
   return ReportFileResult(WriteTextFile(cmd.save_recipe, RecipeText(cmd)), "", Quoted(cmd.save_recipe));
 }
 
+// Whether the run writes its output (or the preview's) to standard output:
+// a closed one is refused before any input is opened, which would
+// otherwise take its number.
+bool WritesStandardOutput(const ParsedCommandLine& cmd) {
+  switch (cmd.action) {
+    case ParsedCommandLine::kInfo: return true;
+    case ParsedCommandLine::kDecode: return cmd.output == "-";
+    case ParsedCommandLine::kConvert: return cmd.output == "-" || cmd.preview == "-";
+    default: return false;
+  }
+}
+
 int RunListing(const ParsedCommandLine& cmd, bool stdout_open) {
   ListingDate date;
   if (SourceDateEpoch(date) == EpochSetting::kInvalid) {
@@ -160,6 +175,7 @@ int RunBatch(int argc, char** argv, std::optional<ListingOptions>& screen) {
   std::vector<std::string_view> args;
   for (int k = 1; k < argc; ++k) args.emplace_back(argv[k]);
   const ParsedCommandLine cmd = ParseCommandLine(args);
+  if (!stdout_open && WritesStandardOutput(cmd)) return Fail(1, EBADF, "standard output");
   switch (cmd.action) {
     case ParsedCommandLine::kHelp: return WriteText(BatchHelp());
     case ParsedCommandLine::kVersion: return WriteText(kBuildVersionText);

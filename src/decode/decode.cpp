@@ -21,7 +21,14 @@ ssize_t DecodeInput::ReadAt(uint64_t, uint8_t*, size_t) {
 ssize_t FdDecodeInput::Read(uint8_t* out, size_t count) {
   for (;;) {
     const ssize_t got = read(fd_, out, count);
+    if (got > 0) read_ += static_cast<uint64_t>(got);
+    if (got == 0 && count > 0) Ended(read_);
     if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+void FdDecodeInput::Ended(uint64_t pos) {
+  for (uint64_t was = ended_.load(); pos < was && !ended_.compare_exchange_weak(was, pos);) {
   }
 }
 
@@ -30,6 +37,7 @@ ssize_t FdDecodeInput::ReadAt(uint64_t pos, uint8_t* out, size_t count) {
   count = static_cast<size_t>(std::min<uint64_t>(count, size_ - pos));
   for (;;) {
     const ssize_t got = pread(fd_, out, count, static_cast<off_t>(start_ + pos));
+    if (got == 0 && count > 0) Ended(pos);
     if (got >= 0 || errno != EINTR) return got;
   }
 }

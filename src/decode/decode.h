@@ -4,6 +4,8 @@
 // fixed buffer: memory stays the same whatever the listing's size.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -61,11 +63,17 @@ class FdDecodeInput : public DecodeInput {
     return positional_;
   }
   ssize_t ReadAt(uint64_t pos, uint8_t* out, size_t count) override;
+  // How many bytes short of its size the file was found (it shrank during
+  // the run), or 0.
+  uint64_t Missing() const { return size_ - std::min<uint64_t>(size_, ended_.load()); }
 
  private:
   int fd_;
   uint64_t start_ = 0, size_ = 0;
   bool positional_ = false;
+  std::atomic<uint64_t> ended_ = UINT64_MAX;  // the least position where a read found the file's end
+  uint64_t read_ = 0;                          // by Read
+  void Ended(uint64_t pos);
 };
 
 class MemoryDecodeInput : public DecodeInput {

@@ -137,6 +137,10 @@ DecodeResult DecodeFile(const std::string& listing_path, const std::string& outp
     DecodeInput& from = watched ? static_cast<DecodeInput&>(*watched) : input;
     r = options.decompress != compress::Format::kNone ? DecodeUnpacked(from, output, options)
                                                       : DecodeListing(from, output, options, work);
+    if (r.ok() && input.Missing() > 0) {  // as a listing run: an error, and the output as it was
+      r.file = {FileFailure::kInputShrank, EIO};
+      r.file.missing = static_cast<int64_t>(input.Missing());
+    }
     return r.ok();  // an unfinished output is discarded
   });
   if (!written.opened.ok()) {

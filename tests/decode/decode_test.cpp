@@ -515,6 +515,31 @@ TEST(DecodeFile, StandardInputFromWhereItStands) {
   std::filesystem::remove_all(dir);
 }
 
+// A listing that is shorter than its size taken at the start (it shrank
+// during the run) says by how much, read by one decoder or by the threads.
+TEST(Decode, AListingShorterThanItsSizeIsNoted) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("decode-shrank-" + std::to_string(getpid()));
+  std::string listing;
+  for (int k = 0; k < 20000; ++k) listing += "   DB 001h,002h\r\n";
+  std::ofstream(path, std::ios::binary) << listing;
+  const UniqueFd fd(open(path.c_str(), O_RDONLY));
+  ASSERT_GE(fd.get(), 0);
+  for (const DecodeWork work : {DecodeWork{0, 1}, DecodeWork{size_t{64} << 10, 4}}) {
+    FdDecodeInput in(fd.get(), 0, listing.size() + 1000);
+    std::string bytes;
+    StringOutput out(bytes);
+    ASSERT_EQ(lseek(fd.get(), 0, SEEK_SET), 0);
+    EXPECT_TRUE(DecodeListing(in, out, DecodeOptions{}, work).ok());
+    EXPECT_EQ(in.Missing(), 1000u) << work.threads;
+    FdDecodeInput whole(fd.get(), 0, listing.size());
+    ASSERT_EQ(lseek(fd.get(), 0, SEEK_SET), 0);
+    EXPECT_TRUE(DecodeListing(whole, out, DecodeOptions{}, work).ok());
+    EXPECT_EQ(whole.Missing(), 0u) << work.threads;
+  }
+  std::filesystem::remove(path);
+}
+
 // The mapped output on a file system that fills up: the page it cannot
 // give is a write failure, not a SIGBUS that ends the program (a small
 // tmpfs of its own, in a mount namespace of a child, where that is allowed).

@@ -150,6 +150,11 @@ void Terevox::StartConverting() {
     options.PaletteOut = PALETTE_NONE;
     options.ListPixels = 0;
   }
+  if (!SpriteTableProblem(options, listing.pixels).empty()) {
+    scr.DrawMsgBox("ERROR: addresses need a DD table.", MSGBOX_ERROR, EINVAL);
+    ShowStatus(STATUS_READY);
+    return;
+  }
   ScreenProgress progress(scr);
   const FileResult result =
       ConvertFile(options, files, st.Inputfile, TodayForListing(), &progress, is_picture ? &listing : nullptr);

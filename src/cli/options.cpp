@@ -311,7 +311,8 @@ ParsedCommandLine Checked(Parse& p) {
   if (r.decode && !p.listing_option.empty())
     return Usage("option '" + p.listing_option + "' does not apply to --decode (it takes --syntax and --radix)");
   if (p.radix_given && !r.decode) return Usage("--radix says how --decode reads a listing, and --decode is not given");
-  if (p.tile_table_given && o.TileLabels != 1)
+  // --sprite-code lists its routines' table without --tile-labels.
+  if (p.tile_table_given && o.TileLabels != 1 && o.SpriteCode == codegen::SpriteTarget::kNone)
     return Usage("--tile-table sets the address table of --tile-labels, which is not given");
   std::string layout_problem;
   const pixels::LayoutRequest layout{r.layout, r.bpp, r.bit_order.has_value(),

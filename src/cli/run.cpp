@@ -23,6 +23,7 @@
 #include "engine/output_file.h"
 #include "engine/recipe.h"
 #include "engine/text_file.h"
+#include "engine/tile_table.h"
 
 namespace terevox {
 
@@ -135,6 +136,9 @@ int RunListing(const ParsedCommandLine& cmd, bool stdout_open) {
   if (const int status = PrepareInput(cmd, options, picture); status >= 0) return status;
   if (options.SpriteCode != codegen::SpriteTarget::kNone && !picture.used)
     return UsageFail("--sprite-code draws a picture's pixels, and %s is not a picture", Quoted(cmd.input).c_str());
+  // The routines' sizes, and so their addresses, follow from the pixels.
+  if (const std::string problem = SpriteTableProblem(options, picture.listing.pixels); !problem.empty())
+    return UsageFail("%s", problem.c_str());
   // The preview first: when it fails, no listing has been written either.
   if (!cmd.preview.empty()) {
     if (!cmd.output.empty() && cmd.output != "-" && cmd.preview != "-" && SameOutputFile(cmd.preview, cmd.output))

@@ -2,12 +2,26 @@
 
 #include <cstdint>
 
+#include "engine/listing/sprite_sections.h"
 #include "pixels/layouts.h"
 
 namespace terevox {
 
+namespace {
+
+constexpr int64_t kWordReach = 0xFFFF;
+
+std::string PastWordReach(const char* what, int64_t number, int64_t at) {
+  return std::string(what) + " " + std::to_string(number) + " lies at " + std::to_string(at) +
+         ", past the 64 KiB that --tile-table=dw addresses: use --tile-table=dd";
+}
+
+}  // namespace
+
 std::string TileTableProblem(const ListingOptions& options) {
-  if (options.ConvertingMode != MODE_BLOCK || options.TileLabels != 1 || options.TileTableDD == 1) return {};
+  if (options.ConvertingMode != MODE_BLOCK || options.TileLabels != 1 || options.TileTableDD == 1 ||
+      options.SpriteCode != codegen::SpriteTarget::kNone)
+    return {};
   const OptionsSettingsRecord& g = options.OptionsSettings;
   if (g.BlockNumber_X <= 0 || g.BlockNumber_Y <= 0 || g.BlockSize_X <= 0 || g.BlockSize_Y <= 0) return {};
   // The blocks follow each other from address 0, each its rows' bytes long.
@@ -16,10 +30,18 @@ std::string TileTableProblem(const ListingOptions& options) {
                               (options.Mask == 1 ? 2 : 1);
   if (block_bytes <= 0) return {};
   const int64_t last = (int64_t{g.BlockNumber_X} * g.BlockNumber_Y - 1) * block_bytes;
-  if (last <= 0xFFFF) return {};
-  const int64_t first_over = 0x10000 / block_bytes + (0x10000 % block_bytes != 0 ? 1 : 0);
-  return "block " + std::to_string(first_over) + " lies at " + std::to_string(first_over * block_bytes) +
-         ", past the 64 KiB that --tile-table=dw addresses: use --tile-table=dd";
+  if (last <= kWordReach) return {};
+  const int64_t first_over = (kWordReach + 1) / block_bytes + ((kWordReach + 1) % block_bytes != 0 ? 1 : 0);
+  return PastWordReach("block", first_over, first_over * block_bytes);
+}
+
+std::string SpriteTableProblem(const ListingOptions& options, std::string_view pixels) {
+  if (options.ConvertingMode != MODE_BLOCK || options.SpriteCode == codegen::SpriteTarget::kNone ||
+      options.TileTableDD == 1)
+    return {};
+  const RoutinePlace past = FirstRoutinePast(options, BlockGeometryOf(options.OptionsSettings), pixels, kWordReach);
+  if (past.block < 0) return {};
+  return PastWordReach("the routine of block", past.block, past.at);
 }
 
 }  // namespace terevox

@@ -11,6 +11,7 @@
 
 #include "support/app.h"
 #include "support/listing.h"
+#include "support/picture_files.h"
 #include "support/scratch.h"
 
 namespace terevox {
@@ -167,6 +168,25 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
          EXPECT_EQ(ReadFile(r.out), "previous listing");
          r.t.st.options.ConvertingMode = MODE_WHOLEFILE;
          r.t.st.options.TileLabels = 0;
+       }},
+      // Compiled sprites of 16 x 16 opaque pixels, about 900 bytes each.
+      {"sprite routines past 64 KiB", "ERROR: addresses need a DD table.", "extcode: 7bh [09h/03h/02h]",
+       [](ConversionRun& r) {
+         WriteFile(r.in, testing_support::PngFile(testing_support::Pattern(16 * 90, 16, 16)));
+         r.t.st.options.ConvertingMode = MODE_BLOCK;
+         r.t.st.options.ListingSyntax = Syntax::kNasm;
+         r.t.st.options.Transparent = 255;
+         r.t.st.options.SpriteCode = codegen::SpriteTarget::kMode13h;
+         r.t.st.options.OptionsSettings = {16, 16, 0, 90, 1, 16 * 90};
+         WriteFile(r.out, "previous listing");
+       },
+       "16 byte",
+       [](ConversionRun& r) {
+         EXPECT_EQ(ReadFile(r.out), "previous listing");
+         r.t.st.options.ConvertingMode = MODE_WHOLEFILE;
+         r.t.st.options.ListingSyntax = Syntax::kClassic;
+         r.t.st.options.Transparent = -1;
+         r.t.st.options.SpriteCode = codegen::SpriteTarget::kNone;
        }},
   };
   for (const FailureCase& c : cases) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,48 @@ TEST(SpriteCommandLine, DecodeSaysAListingOfSpritesHoldsCode) {
         << o.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "out.bin"));
   }
+}
+
+// The routines' table holds their addresses: a dw table whose routines pass
+// 64 KiB is refused, naming the first routine past it and --tile-table=dd,
+// worked out here from the sizes in the routines' comments.
+TEST(SpriteCommandLine, RoutinesPast64KiBNeedADoublewordTable) {
+  ScratchDir dir;
+  constexpr int kBlocks = 90;  // about 900 bytes a routine of 16 x 16 opaque pixels
+  const std::string picture = dir.Make("sheet.png", PngFile(Pattern(16 * kBlocks, 16, 16)));
+  const auto run = [&](int blocks, const std::string& table) {
+    return RunTerevox({"-mblock", "--blocksize-x=16", "--blocksize-y=16", "--blockspace=0",
+                       "--blocknumber-x=" + std::to_string(blocks), "--blocknumber-y=1", "--transparent=255",
+                       "--sprite-code=13h", "--syntax=nasm", "--label=sheet", "--tile-table=" + table, picture, dir / "code.asm"},
+                      dir.path());
+  };
+  ASSERT_EQ(run(kBlocks, "dd").status, 0);
+  std::ifstream in(dir / "code.asm");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string listing = text.str();
+  EXPECT_NE(listing.find("sheet_table:"), std::string::npos);
+  EXPECT_NE(listing.find(" dd sheet_0,sheet_1,"), std::string::npos);
+  // Where each routine begins: the sizes before it.
+  std::vector<long> at = {0};
+  const std::regex size(": ([0-9]+) bytes, ");
+  for (auto m = std::sregex_iterator(listing.begin(), listing.end(), size); m != std::sregex_iterator(); ++m)
+    at.push_back(at.back() + std::stol((*m)[1]));
+  ASSERT_EQ(at.size(), static_cast<size_t>(kBlocks) + 1);
+  int first_past = 0;
+  while (at[first_past] <= 0xFFFF) ++first_past;
+  ASSERT_LT(first_past, kBlocks) << "the sheet stays within 64 KiB";
+
+  std::filesystem::remove(dir / "code.asm");
+  const Outcome past = run(first_past + 1, "dw");
+  EXPECT_EQ(past.status, 2);
+  EXPECT_EQ(past.err, "terevox: the routine of block " + std::to_string(first_past) + " lies at " +
+                          std::to_string(at[first_past]) +
+                          ", past the 64 KiB that --tile-table=dw addresses: use --tile-table=dd\n"
+                          "Try 'terevox --help'.\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "code.asm"));
+  // One routine fewer: the last begins within the words' reach.
+  EXPECT_EQ(run(first_past, "dw").status, 0);
 }
 
 }  // namespace

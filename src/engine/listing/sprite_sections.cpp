@@ -54,6 +54,18 @@ std::vector<uint8_t> BlockRows(const BlockGeometry& g, std::string_view pixels, 
   return rows;
 }
 
+// Block k's routine.
+codegen::SpriteRoutine RoutineOf(const ListingOptions& options, const BlockGeometry& g, std::string_view pixels,
+                                 int64_t k, int32_t stride) {
+  const std::vector<uint8_t> rows = BlockRows(g, pixels, k / g.across, k % g.across);
+  return codegen::CompileSprite(options.SpriteCode, rows.data(), g.row_bytes, g.row_bytes, g.rows,
+                                options.Transparent, stride);
+}
+
+int32_t StrideOf(const ListingOptions& options, const codegen::SpriteTargetInfo& target) {
+  return options.SpriteStride > 0 ? options.SpriteStride : target.default_stride;
+}
+
 }  // namespace
 
 bool SpriteCodeSyntax(Syntax syntax) { return SpriteSyntaxOf(syntax) != nullptr; }
@@ -66,7 +78,7 @@ std::string SpriteCodeText(const ListingOptions& options, const ValueFormat& val
   const bool first = values.line_end_first(true);
   const std::string eol(values.eol());
   const auto line = [&](std::string_view text) { return first ? eol + std::string(text) : std::string(text) + eol; };
-  const int32_t stride = options.SpriteStride > 0 ? options.SpriteStride : target->default_stride;
+  const int32_t stride = StrideOf(options, *target);
   std::string out;
   for (std::string_view head = syntax->head; !head.empty();) {
     const size_t end = head.find('\n');
@@ -75,9 +87,7 @@ std::string SpriteCodeText(const ListingOptions& options, const ValueFormat& val
   }
   for (int64_t k = 0; k < g.blocks(); ++k) {
     const int64_t v = k / g.across, z = k % g.across;
-    const std::vector<uint8_t> rows = BlockRows(g, pixels, v, z);
-    const codegen::SpriteRoutine r = codegen::CompileSprite(options.SpriteCode, rows.data(), g.row_bytes,
-                                                            g.row_bytes, g.rows, options.Transparent, stride);
+    const codegen::SpriteRoutine r = RoutineOf(options, g, pixels, k, stride);
     const std::string comment = Numbered(values.syntax().block_comment, {k, z * g.step_x, v * g.step_y}) + ": " +
                                 std::to_string(r.bytes) + " bytes, " + std::to_string(r.stores) +
                                 (r.stores == 1 ? " store" : " stores");
@@ -88,6 +98,19 @@ std::string SpriteCodeText(const ListingOptions& options, const ValueFormat& val
     if (*syntax->label_close != '\0') out += line(label + syntax->label_close);
   }
   return out;
+}
+
+RoutinePlace FirstRoutinePast(const ListingOptions& options, const BlockGeometry& g, std::string_view pixels,
+                              int64_t limit) {
+  const codegen::SpriteTargetInfo* target = codegen::FindSpriteTarget(options.SpriteCode);
+  if (target == nullptr) return {};
+  const int32_t stride = StrideOf(options, *target);
+  int64_t at = 0;
+  for (int64_t k = 0; k < g.blocks(); ++k) {
+    if (at > limit) return {k, at};
+    at += RoutineOf(options, g, pixels, k, stride).bytes;
+  }
+  return {};
 }
 
 }  // namespace terevox

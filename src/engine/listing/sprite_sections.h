@@ -20,4 +20,14 @@ bool SpriteCodeSyntax(Syntax syntax);
 std::string SpriteCodeText(const ListingOptions& options, const ValueFormat& values, const BlockGeometry& grid,
                            std::string_view pixels, const std::string& name);
 
+// The first block whose routine begins more than `limit` bytes after the
+// first routine, and where; block -1 when none does. The routines follow
+// each other with nothing between them.
+struct RoutinePlace {
+  int64_t block = -1;
+  int64_t at = 0;
+};
+RoutinePlace FirstRoutinePast(const ListingOptions& options, const BlockGeometry& grid, std::string_view pixels,
+                              int64_t limit);
+
 }  // namespace terevox

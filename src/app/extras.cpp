@@ -128,7 +128,7 @@ constexpr HelpRow kHelpRows[] = {
     {"Alt+R", "remarks: Space ticks"},
     {"Alt+O", "block options: keypad + and - step"},
     {"Alt+L", "label name"},
-    {"Alt+X", "extra options: palette, pixels, syntax"},
+    {"Alt+X", "extra options: palette, syntax, ..."},
     {"F5", "preview of the block grid"},
     {"Up / Down", "choose in a panel or window"},
     {"Enter", "take a name, leave a panel"},
@@ -149,6 +149,19 @@ constexpr HelpRow kHelpRows[] = {
     {"z", "zoom 1:1, 1:2, 1:4, fit"},
     {"Esc, F5", "back to the main screen"},
     {"Alt+S", "save the settings as a recipe (@FILE)"},
+    {"", ""},
+    // Page 3.
+    {"", "in a file window (F3, F4, Alt+S):"},
+    {"Tab", "complete the name as far as it goes"},
+    {"Tab, Tab", "list the names that match"},
+    {"Up / Down", "names taken before, in any run"},
+    {"", "the mouse, where the terminal has one:"},
+    {"click", "a key in a key line acts as that key"},
+    {"click", "a main-screen box opens its panel"},
+    {"click", "choose or tick a line, close a box"},
+    {"click", "preview: put the cursor on a block"},
+    {"wheel", "preview: pan, with Shift across"},
+    {"Ctrl+wheel", "preview: zoom"},
 };
 constexpr int kHelpCount = static_cast<int>(std::size(kHelpRows));
 constexpr int kHelpPageRows = 15;

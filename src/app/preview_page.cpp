@@ -1,13 +1,15 @@
 // F5: the block grid over the input on page 3, live. Tab chooses a block
 // option, + and - step it as the block options panel does (the same values
 // and the same value fields of the main screen), the arrows move a cursor
-// from block to block, PgUp/PgDn/Home/End pan, z cycles the zoom, Esc or F5
-// goes back to the main screen. A resize lays the page out for the new size.
+// from block to block, PgUp/PgDn/Home/End pan (the cursor stays in sight),
+// z cycles the zoom, Esc or F5 goes back to the main screen; the key line
+// at the bottom names them. A resize lays the page out for the new size.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/panel_lines.h"
@@ -72,10 +74,52 @@ const PreviewKey* FindPreviewKey(uint16_t key) {
   return nullptr;
 }
 
-// The part of page 3 below the top lines that the window shows now.
+// The part of page 3 between the top lines and the key line that the
+// window shows now.
+constexpr int kKeyLineRows = 1;
 preview::Window PictureWindow(Screen& scr) {
   return {std::clamp(scr.platform().VisibleColumns(), 0, kColumns),
-          std::max(0, std::min(kRows, scr.platform().VisibleRows()) - kTopRows)};
+          std::max(0, std::min(kRows, scr.platform().VisibleRows()) - kTopRows - kKeyLineRows)};
+}
+int KeyLineRow(Screen& scr) { return kTopRows + PictureWindow(scr).rows; }
+
+// The key line at the bottom, piece by piece from the left: the keys in
+// yellow (a click on one acts as it), what they do in white.
+struct KeyLinePiece {
+  const char* text;
+  bool names_key;
+  uint16_t key = 0;  // 0: no click
+};
+constexpr KeyLinePiece kKeyLine[] = {
+    {" ", false},        {"Tab", true, pc::KeyWord(pc::kTab)}, {" option  ", false},
+    {"+", true, KEY_PAD_PLUS}, {"/", false},    {"-", true, KEY_PAD_MINUS},     {" step  ", false},
+    {"arrows", true},    {" cursor  ", false},  {"PgUp", true, pc::KeyWord(pc::kPgUp)}, {" ", false},
+    {"PgDn", true, pc::KeyWord(pc::kPgDn)},     {" ", false}, {"Home", true, pc::KeyWord(pc::kHome)}, {" ", false},
+    {"End", true, pc::KeyWord(pc::kEnd)},       {" pan  ", false}, {"z", true, pc::KeyWord('z')}, {" zoom  ", false},
+    {"Esc", true, KEY_ESC},  {" back", false},
+};
+
+void DrawKeyLine(Screen& scr) {
+  const int row = KeyLineRow(scr);
+  if (row >= std::min(kRows, scr.platform().VisibleRows())) return;
+  scr.PutC(0, row, ' ', kTopBack, kTopFore, kColumns, kRichPage);
+  int column = 0;
+  for (const KeyLinePiece& piece : kKeyLine) {
+    scr.PutString(column, row, piece.text, kTopBack, piece.names_key ? kCursorFore : kTopFore, kRichPage);
+    column += static_cast<int>(std::string_view(piece.text).size());
+  }
+}
+
+// The key a click on the key line stands for; 0 for none.
+uint16_t KeyLineKey(Screen& scr, const Event& event) {
+  if (!event.IsClick() || event.row != KeyLineRow(scr)) return 0;
+  int column = 0;
+  for (const KeyLinePiece& piece : kKeyLine) {
+    const int width = static_cast<int>(std::string_view(piece.text).size());
+    if (event.column >= column && event.column < column + width) return piece.key;
+    column += width;
+  }
+  return 0;
 }
 
 // The picture under the current block options; none when the grid cannot
@@ -101,6 +145,24 @@ int64_t BlockAt(const pixels::Grid& g, int64_t x, int64_t y) {
     if (z < g.BlockNumber_X && from_row - z * g.Pitch() < g.BlockSize_X) return band * g.BlockNumber_X + z;
   }
   return -1;
+}
+
+// After a pan, a cursor left out of sight moves to the first block under
+// the window (row by row from its top left), so that it is never lost;
+// over no block at all it stays.
+void CursorIntoSight(preview::View& view, const preview::Canvas& canvas, const preview::Window& window) {
+  const pixels::Grid& g = canvas.grid();
+  if (g.Empty() || g.MaxSize <= 0) return;
+  const int64_t f = preview::Factor(view.zoom, canvas, window);
+  const int64_t w = window.PixelWidth() * f, h = window.PixelHeight() * f;
+  const auto [x, y] = g.BlockOrigin(view.cursor);
+  if (x < view.left + w && x + g.BlockSize_X > view.left && y < view.top + h && y + g.BlockSize_Y > view.top) return;
+  for (int64_t sy = 0; sy < window.PixelHeight(); ++sy)
+    for (int64_t sx = 0; sx < window.PixelWidth(); ++sx)
+      if (const int64_t block = BlockAt(g, view.left + sx * f, view.top + sy * f); block >= 0) {
+        view.cursor = block;
+        return;
+      }
 }
 
 // Wheel notches: lines of cells panned by one, and the zoom steps.
@@ -143,6 +205,7 @@ bool PreviewMouse(Terevox& t, Screen& scr, const Event& event) {
     const int64_t most = std::max<int64_t>(0, canvas->Height() - window.PixelHeight() * f);
     view.top = std::clamp<int64_t>(view.top + sign * kWheelRows * 2 * f, 0, most);
   }
+  CursorIntoSight(view, *canvas, window);
   return true;
 }
 
@@ -164,6 +227,7 @@ class PreviewPage : public Widget {
       keep_in_sight_();
       return Reply::kRedraw;
     }
+    if (const uint16_t key = KeyLineKey(scr, event); key != 0) return Handle(scr, Event::Key(key));
     if (event.IsMouse()) return PreviewMouse(t_, scr, event) ? Reply::kRedraw : Reply::kIgnored;
     const PreviewKey* key = event.IsKey() ? FindPreviewKey(event.key) : nullptr;
     if (key == nullptr) return Reply::kIgnored;
@@ -188,8 +252,10 @@ class PreviewPage : public Widget {
         keep_in_sight_();
         break;
       case Act::kPan:
-        if (auto canvas = CanvasOf(st, t_.PreviewSource))
+        if (auto canvas = CanvasOf(st, t_.PreviewSource)) {
           preview::Pan(t_.PreviewView, *canvas, PictureWindow(scr), key->a, key->b);
+          CursorIntoSight(t_.PreviewView, *canvas, PictureWindow(scr));
+        }
         break;
       case Act::kZoom:
         t_.PreviewView.zoom = preview::NextZoom(t_.PreviewView.zoom);
@@ -233,6 +299,7 @@ void Terevox::PreviewShow() {
 
   const preview::Window window = PictureWindow(scr);
   scr.PutC(0, kTopRows, ' ', 0, 7, kColumns * (kRows - kTopRows), kPage);
+  DrawKeyLine(scr);
   if (const auto why = grid.Unviewable()) {
     scr.PutString(1, kTopRows + 1, why->c_str(), 0, 7, kPage);
     return;

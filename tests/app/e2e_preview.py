@@ -119,13 +119,15 @@ def scenario_text_colours(terevox, workdir):
 
 
 def scenario_grow(terevox, workdir):
-    # Opened at 80 x 24, the preview shows 22 rows of pixels; the window
-    # grown to 80 x 50 shows all 48 at once, before any key.
+    # Opened at 80 x 24, the preview shows 21 rows of pixels above its key
+    # line; the window grown to 80 x 50 shows all 47 at once, before any key.
     with Tmux([terevox], cols=80, rows=24, cwd=workdir, env=dict(ENV, COLORTERM="truecolor")) as t:
         open_preview(t)
-        wait_until(t, lambda s, c: HALF_BLOCK * 80 in s[23], "the preview's last row at 80 x 24")
+        wait_until(t, lambda s, c: HALF_BLOCK * 80 in s[22] and "Esc back" in s[23],
+                   "the preview's last row and its key line at 80 x 24")
         t.resize(80, 50)
-        wait_until(t, lambda s, c: HALF_BLOCK * 80 in s[49], "the preview laid out again down to row 49")
+        wait_until(t, lambda s, c: HALF_BLOCK * 80 in s[48] and "Esc back" in s[49],
+                   "the preview laid out again down to row 48, the key line below")
         t.send("Escape", "F10")
         check(t.wait_exit(timeout=TIMEOUT) == 0, "exit status", t)
 

@@ -266,13 +266,17 @@ TEST_F(PictureScreen, HelpWindowListsTheKeysAndCloses) {
   }
 }
 
-// The keys that do not fit on the first page are on a second one, turned
-// with PgDn and PgUp (grey or keypad); both pages fit the first 24 rows.
-TEST_F(PictureScreen, HelpWindowTurnsToItsSecondPage) {
+// The keys that do not fit on the first page are on the next ones, turned
+// with PgDn and PgUp (grey or keypad); every page fits the first 24 rows,
+// and no text reaches the window's frame.
+TEST_F(PictureScreen, HelpWindowTurnsItsPages) {
   const uint16_t kPgDn = pc::KeyWord(pc::kPgDn), kPgUp = pc::KeyWord(pc::kPgUp);
-  const std::vector<const char*> kFirst = {"F1", "F10", "Alt+O", "Alt+X", "F5", "K, Enter, Esc"};
-  const std::vector<const char*> kSecond = {"Esc", "Backspace", "Left / Right", "Tab, Shift+Tab", "+ / -",
-                                            "arrows", "PgUp / PgDn", "Home / End", "z", "Esc, F5"};
+  const std::vector<std::vector<const char*>> kOnPage = {
+      {"F1", "F10", "Alt+O", "Alt+X", "F5", "K, Enter, Esc"},
+      {"Esc", "Backspace", "Left / Right", "Tab, Shift+Tab", "+ / -", "arrows", "PgUp / PgDn", "Home / End", "z",
+       "Esc, F5"},
+      {"Tab", "Tab, Tab", "Up / Down", "click", "wheel", "Ctrl+wheel"},
+  };
   const struct {
     std::vector<uint16_t> keys;
     int page;
@@ -280,7 +284,8 @@ TEST_F(PictureScreen, HelpWindowTurnsToItsSecondPage) {
       {{KEY_F1}, 1},
       {{KEY_F1, kPgDn}, 2},
       {{KEY_F1, pc::KeyWord(pc::kPadPgDn)}, 2},
-      {{KEY_F1, kPgDn, kPgDn}, 2},  // the last page stays
+      {{KEY_F1, kPgDn, kPgDn}, 3},
+      {{KEY_F1, kPgDn, kPgDn, kPgDn}, 3},  // the last page stays
       {{KEY_F1, kPgDn, kPgUp}, 1},
       {{KEY_F1, kPgDn, pc::KeyWord(pc::kPadPgUp)}, 1},
       {{KEY_F1, kPgUp}, 1},
@@ -290,16 +295,17 @@ TEST_F(PictureScreen, HelpWindowTurnsToItsSecondPage) {
     for (uint16_t k : c.keys) p.Press(k);
     App::Run();
     ASSERT_EQ(scr.GetActivePage(), 1);
-    EXPECT_EQ(ShownText(13, 4, 54), "  >>> keys" + std::string(35, ' ') + "page " + std::to_string(c.page) + "/2 ");
-    // The key column of the table.
+    EXPECT_EQ(ShownText(13, 4, 54), "  >>> keys" + std::string(35, ' ') + "page " + std::to_string(c.page) + "/3 ");
+    // The key column of the table; a blank cell before the right frame.
     std::set<std::string> keys;
     for (int row = 6; row < 21; ++row) {
       std::string key = ShownText(14, row, 15);
       key.erase(key.find_last_not_of(' ') + 1);
       keys.insert(key);
+      EXPECT_EQ(ShownText(66, row, 1), " ") << "row " << row;
     }
-    for (const char* key : c.page == 1 ? kFirst : kSecond) EXPECT_EQ(keys.count(key), 1u) << key;
-    EXPECT_EQ(keys.count(c.page == 1 ? "Tab, Shift+Tab" : "F10"), 0u);
+    for (const char* key : kOnPage[c.page - 1]) EXPECT_EQ(keys.count(key), 1u) << key;
+    EXPECT_EQ(keys.count(c.page == 2 ? "F10" : "Tab, Shift+Tab"), 0u);
     // Nothing of the window below the first 24 rows.
     for (int row = 24; row < 50; ++row) EXPECT_EQ(Text(1, 0, row, 80), Text(0, 0, row, 80)) << row;
   }

@@ -90,7 +90,10 @@ TEST_F(PreviewPage, HalfBlocksOfATinyPicture) {
     return in_block ? c : preview::Dimmed(c);
   };
   ASSERT_EQ(s.rich.size(), static_cast<size_t>(kPageCells));
-  for (int row = 2; row < kRows; ++row)
+  // The last row is the key line, in attribute cells.
+  EXPECT_EQ(s.Line(kRows - 1).substr(0, 14), " Tab option  +");
+  EXPECT_FALSE(s.rich[(kRows - 1) * kColumns].set);
+  for (int row = 2; row < kRows - 1; ++row)
     for (int col = 0; col < kColumns; ++col) {
       const int cell = row * kColumns + col;
       ASSERT_EQ(s.page[cell * 2], 0xDF) << col << "," << row;  // the upper half block
@@ -138,12 +141,13 @@ TEST_F(PreviewPage, KeysStepTheOptionsLiveAndTheMainScreenFollows) {
   EXPECT_EQ(shots[3].Text(57, 1, 22), "blocksize / Y -> 00032");
   EXPECT_EQ(shots[4].Text(57, 1, 22), "blockspace    -> 00001");
   EXPECT_EQ(shots[12].Text(71, 0, 8), "zoom 1:2");
-  // PgDn at 1:2: from line 0 down by a window of 192 lines, to the last
-  // window of the 244 lines the grid covers; the first cell shows line 52.
+  // PgDn at 1:2: from line 0 down by a window of 188 lines (47 rows above
+  // the key line), to the last window of the 244 lines the grid covers; the
+  // first cell shows line 56.
   const auto& vga = preview::VgaPalette();
   EXPECT_EQ(shots[12].rich[2 * kColumns].fore, vga[0]);
-  EXPECT_EQ(shots[13].rich[2 * kColumns].fore, vga[52]);
-  EXPECT_EQ(shots[13].rich[2 * kColumns].back, vga[54]);
+  EXPECT_EQ(shots[13].rich[2 * kColumns].fore, vga[56]);
+  EXPECT_EQ(shots[13].rich[2 * kColumns].back, vga[58]);
   // Back on page 0: only the three value fields that changed differ.
   EXPECT_EQ(scr.GetActivePage(), 0);
   const uint8_t* main_after = scr.video().Page(0);
@@ -176,16 +180,60 @@ TEST_F(PreviewPage, APictureShowsItsIndicesInItsOwnPalette) {
 
 TEST_F(PreviewPage, WithoutInputOrColoursOrRows) {
   // No input accepted: the grid over colour 0 alone; 16 colours: the note;
-  // a 24-row window: the picture ends with the window's last row.
+  // a 24-row window: the picture ends above the key line in its last row.
   p.rich_depth = 16;
   p.visible_rows = 24;
   Options({2, 2, 1, 2, 1, 8});
   ASSERT_TRUE(Run({KEY_ESC}));
   const Shot& s = shots[0];
   EXPECT_NE(s.Line(1).find("colours approximate"), std::string::npos) << s.Line(1);
-  EXPECT_TRUE(s.rich[23 * kColumns].set);
+  EXPECT_TRUE(s.rich[22 * kColumns].set);
+  EXPECT_FALSE(s.rich[23 * kColumns].set);
+  EXPECT_EQ(s.Line(23).substr(0, 4), " Tab");
   EXPECT_FALSE(s.rich[24 * kColumns].set);
   EXPECT_EQ(s.rich[2 * kColumns + 5].fore, Rgb{});
+}
+
+// A pan (keys or wheel) that leaves the cursor's block out of sight moves
+// the cursor to the first block in sight; a pan that keeps it in sight
+// leaves it. A click on a key of the bottom line acts as that key.
+TEST_F(PreviewPage, PanningKeepsTheCursorInSightAndTheKeyLineClicks) {
+  // 320 x 200 pixels; blocks of 32 x 32, gap 1; at 1:1 the 47 rows above
+  // the key line show 94 pixel lines and 80 columns.
+  std::string lines;
+  for (int y = 0; y < 200; ++y) lines += std::string(320, static_cast<char>(y));
+  using B = Event::Button;
+  const struct {
+    const char* what;
+    std::vector<Event> events;
+    const char* cursor;
+  } cases[] = {
+      {"PgDn: band 0 out of sight, the first block at line 94", {Event::Key(pc::KeyWord(pc::kPgDn))},
+       "block 10: x 0 y 66"},
+      {"End: column 80 holds block 2", {Event::Key(pc::KeyWord(pc::kEnd))}, "block 2: x 66 y 0"},
+      {"a notch of the wheel keeps block 0 in sight", {Event::Mouse(B::kWheelDown, Event::Action::kWheel, 10, 10)},
+       "block 0: x 0 y 0"},
+      {"a click on PgDn in the key line", {Event::Mouse(B::kLeft, Event::Action::kPress, 44, 49)},
+       "block 10: x 0 y 66"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Accept(lines);
+    Options({32, 32, 1, 5, 5, 320});
+    t.PreviewView = {};
+    shots.clear();
+    for (const Event& e : c.events) p.Press(e);
+    p.Press(KEY_ESC);
+    ASSERT_TRUE(Run({}));
+    ASSERT_FALSE(shots.empty());  // the last one: before Esc
+    EXPECT_EQ(shots.back().Text(1, 1, static_cast<int>(strlen(c.cursor))), c.cursor);
+  }
+  // z in the key line zooms.
+  t.PreviewView = {};
+  p.Press(Event::Mouse(B::kLeft, Event::Action::kPress, 62, 49));
+  p.Press(KEY_ESC);
+  ASSERT_TRUE(Run({}));
+  EXPECT_EQ(t.PreviewView.zoom, preview::Zoom::k2);
 }
 
 TEST_F(PreviewPage, AResizeLaysThePageOutAsIfOpenedAtTheNewSize) {

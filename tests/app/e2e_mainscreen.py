@@ -333,7 +333,52 @@ def scenario_cancel(terevox, workdir):
         t.__exit__(None, None, None)
 
 
+def mouse_flags(t):
+    return t.tmux("display-message", "-p", "#{mouse_standard_flag}#{mouse_sgr_flag}").stdout.strip()
+
+
+def click(t, col, row):
+    """An SGR report of a left press and release at a 0-based cell, as
+    xterm sends it; tmux hands it to the program, which asked for it."""
+    report = f"\x1b[<0;{col + 1};{row + 1}M\x1b[<0;{col + 1};{row + 1}m".encode()
+    t.tmux("send-keys", "-H", *[f"{b:02x}" for b in report])
+    time.sleep(0.05)
+
+
+def scenario_mouse(terevox, workdir):
+    # Clicks through tmux: a key of the key bar, a main-screen box and a
+    # line of its panel, a key of the preview's key line, [F10]. Mouse mode
+    # is on while the program runs and off after it.
+    t = start(terevox, workdir)
+    try:
+        check(mouse_flags(t) == "11", f"mouse reports asked for: {mouse_flags(t)!r}", t)
+        click(t, 13, 22)  # [F3]
+        wait_text(t, 7, 6, "  >>> inputfile")
+        t.send("Escape")
+        wait_gone(t, ">>> inputfile")
+        time.sleep(1.0)  # a report right behind Esc would read as Alt with it
+        click(t, 40, 4)   # the mode box opens its panel
+        click(t, 40, 7)   # "special block converting"
+        wait_text(t, 37, 7, "(" + MARK + ")")
+        check(at(t, 37, 6, 3) == "( )", "hole file no longer marked", t)
+        click(t, 5, 30)   # off the panel: left as Enter leaves it
+        t.send("F5")
+        wait_text(t, 71, 0, "zoom 1:1")
+        click(t, 62, 49)  # "z" in the key line
+        wait_text(t, 71, 0, "zoom 1:2")
+        t.send("Escape")
+        wait_text(t, 71, 22, "ready...")
+        time.sleep(1.0)
+        click(t, 45, 22)  # [F10]
+        status = t.wait_exit(timeout=TIMEOUT)
+        check(status == 0, f"exit status {status}", t)
+        check(mouse_flags(t) == "00", f"mouse reports off after quitting: {mouse_flags(t)!r}", t)
+    finally:
+        t.__exit__(None, None, None)
+
+
 SCENARIOS = {
+    "mouse": scenario_mouse,
     "cancel": scenario_cancel,
     "term_during_run": scenario_term_during_run,
     "first_screen": scenario_first_screen,

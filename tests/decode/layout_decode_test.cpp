@@ -41,15 +41,9 @@ TEST(LayoutDecode, EveryLayoutsListingGivesItsBytesBack) {
       for (Syntax syntax : {Syntax::kClassic, Syntax::kNasm, Syntax::kCa65, Syntax::kC}) {
         SCOPED_TRACE(LayoutName(spec) + " " + std::to_string(shape.bx) + "x" + std::to_string(shape.by) + " " +
                      std::string(SyntaxOf(syntax).name));
-        Options o;
-        o.mode = MODE_BLOCK;
-        o.type = shape.type;
-        o.bx = shape.bx, o.by = shape.by, o.space = shape.space, o.nx = shape.nx, o.ny = shape.ny, o.max = shape.max;
-        o.remarks = true;
-        o.label = true;
-        o.label_name = "spr";
-        ListingOptions st = o.Record();
-        st.ListingSyntax = syntax;
+        ListingOptions st =
+            SprBlockOptions({shape.bx, shape.by, shape.space, shape.nx, shape.ny, shape.max}, syntax);
+        st.ConvertingType = static_cast<ConvertingTypeCode>(shape.type);
         st.PixelLayout = spec;
         const std::string listing = Listing(st, in);
         const std::string expected = ListedBytes(st, in);

@@ -52,6 +52,26 @@ struct Options {
   }
 };
 
+// A block grid: the block's size, the gap, blocks across and down, and
+// MaxSize.
+struct BlockGrid {
+  int16_t bx, by, space, nx, ny, max;
+};
+
+// Block mode over `g` in `syntax`, every remark on, labelled "spr": where
+// the tests of block listings start.
+inline ListingOptions SprBlockOptions(const BlockGrid& g, Syntax syntax) {
+  Options o;
+  o.mode = MODE_BLOCK;
+  o.bx = g.bx, o.by = g.by, o.space = g.space, o.nx = g.nx, o.ny = g.ny, o.max = g.max;
+  o.remarks = true;
+  o.label = true;
+  o.label_name = "spr";
+  ListingOptions options = o.Record();
+  options.ListingSyntax = syntax;
+  return options;
+}
+
 inline std::string Listing(const ListingOptions& st, const std::string& in, InputName name = "in.bin",
                            ListingDate date = {3, 5, 2024}) {
   std::string text;

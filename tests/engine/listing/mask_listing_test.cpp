@@ -22,20 +22,11 @@ namespace {
 
 using namespace testing_support;
 
-struct Grid {
-  int16_t bx, by, space, nx, ny, max;
-};
+using Grid = BlockGrid;
 
 ListingOptions MaskOptions(const pixels::LayoutSpec& spec, const Grid& g, Syntax syntax, bool tiles,
                            int transparent) {
-  Options o;
-  o.mode = MODE_BLOCK;
-  o.bx = g.bx, o.by = g.by, o.space = g.space, o.nx = g.nx, o.ny = g.ny, o.max = g.max;
-  o.remarks = true;
-  o.label = true;
-  o.label_name = "spr";
-  ListingOptions options = o.Record();
-  options.ListingSyntax = syntax;
+  ListingOptions options = SprBlockOptions(g, syntax);
   options.PixelLayout = spec;
   options.TileLabels = tiles ? 1 : 0;
   options.Transparent = static_cast<int16_t>(transparent);

@@ -39,14 +39,7 @@ std::string Sheet() {
 }
 
 ListingOptions SpriteOptions(SpriteTarget target, Syntax syntax, int32_t stride = 0) {
-  Options o;
-  o.mode = MODE_BLOCK;
-  o.bx = kBx, o.by = kBy, o.space = kSpace, o.nx = kAcross, o.ny = 1, o.max = kMax;
-  o.remarks = true;
-  o.label = true;
-  o.label_name = "spr";
-  ListingOptions options = o.Record();
-  options.ListingSyntax = syntax;
+  ListingOptions options = SprBlockOptions({kBx, kBy, kSpace, kAcross, 1, kMax}, syntax);
   options.Transparent = kTransparent;
   options.SpriteCode = target;
   options.SpriteStride = stride;

@@ -23,11 +23,13 @@ struct SpriteTargetInfo {
   SpriteTarget target;
   std::string_view name;   // as --sprite-code takes it
   int32_t default_stride;  // bytes from screen row to row (modex: of one plane)
+  std::string_view screen;        // the screen, as the listing's frame names it
+  std::string_view stride_unit;   // after the stride there
 };
 
 inline constexpr SpriteTargetInfo kSpriteTargets[] = {
-    {SpriteTarget::kMode13h, "13h", 320},
-    {SpriteTarget::kModeX, "modex", 80},
+    {SpriteTarget::kMode13h, "13h", 320, "mode 13h", ""},
+    {SpriteTarget::kModeX, "modex", 80, "mode X", " a plane"},
 };
 
 // The row of a target; nullptr for kNone or a name no target has.

@@ -181,6 +181,8 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
                                                                    static_cast<int64_t>(picture->pixels.size()) /
                                                                        picture->width,
                                                                    "for the picture"));
+  if (block && options.R_BlkInfo == 1)
+    if (std::string sprites = SpriteRemark(options); !sprites.empty()) remarks.push_back(std::move(sprites));
   AddText(FrameHead(options, values_, length, input_name, date, indices ? body_length : -1, name, c_null, remarks));
   const CompressedLines streams =
       packed != nullptr ? CompressedListing(values_, options, *packed, name, tiles) : CompressedLines{};

@@ -70,6 +70,15 @@ int32_t StrideOf(const ListingOptions& options, const codegen::SpriteTargetInfo&
 
 bool SpriteCodeSyntax(Syntax syntax) { return SpriteSyntaxOf(syntax) != nullptr; }
 
+std::string SpriteRemark(const ListingOptions& options) {
+  const std::string colour = ", colour " + std::to_string(options.Transparent) + " see-through";
+  if (options.Mask == 1) return "sprites.........: mask after each block" + colour;
+  const codegen::SpriteTargetInfo* target = codegen::FindSpriteTarget(options.SpriteCode);
+  if (target == nullptr) return {};
+  return "sprites.........: " + std::string(target->screen) + " code, stride " +
+         std::to_string(StrideOf(options, *target)) + std::string(target->stride_unit) + colour;
+}
+
 std::string SpriteCodeText(const ListingOptions& options, const ValueFormat& values, const BlockGeometry& g,
                            std::string_view pixels, const std::string& name) {
   const SpriteSyntax* syntax = SpriteSyntaxOf(options.ListingSyntax);

@@ -15,6 +15,10 @@ namespace terevox {
 // Whether the syntax can hold the routines (an assembler's of the 8086).
 bool SpriteCodeSyntax(Syntax syntax);
 
+// The frame's remark on what the listing holds for --mask or
+// --sprite-code (without its mark), or "" for neither.
+std::string SpriteRemark(const ListingOptions& options);
+
 // The routines NAME_0 .. of every block of `grid` over `pixels` (the
 // picture's indices; zeros past their end), in order.
 std::string SpriteCodeText(const ListingOptions& options, const ValueFormat& values, const BlockGeometry& grid,

@@ -82,6 +82,49 @@ struct Target {
   std::vector<long> positions;  // DI
 };
 
+// The line of the frame that holds `key`, or "".
+std::string FrameLine(const std::string& listing, const std::string& key) {
+  const size_t at = listing.find(key);
+  if (at == std::string::npos) return {};
+  const size_t begin = listing.rfind('\n', at) + 1;
+  return listing.substr(begin, listing.find('\n', at) - begin);
+}
+
+// The frame says what the listing holds, in each syntax's comment form as
+// the block lines are; --no-blkinfo (R_BlkInfo 0) leaves it out.
+TEST(SpriteFrame, NamesMaskOrSpriteCode) {
+  const std::string sheet = Sheet();
+  struct Case {
+    Syntax syntax;
+    bool mask;
+    SpriteTarget target;
+    int32_t stride;
+    std::string remark;
+  };
+  const std::string see_through = ", colour " + std::to_string(kTransparent) + " see-through";
+  std::vector<Case> cases;
+  for (Syntax syntax : {Syntax::kClassic, Syntax::kMasm, Syntax::kNasm, Syntax::kGas, Syntax::kCa65, Syntax::kC})
+    cases.push_back({syntax, true, SpriteTarget::kNone, 0, "mask after each block" + see_through});
+  for (Syntax syntax : {Syntax::kClassic, Syntax::kMasm, Syntax::kNasm, Syntax::kGas}) {
+    cases.push_back({syntax, false, SpriteTarget::kMode13h, 0, "mode 13h code, stride 320" + see_through});
+    cases.push_back({syntax, false, SpriteTarget::kModeX, 96, "mode X code, stride 96 a plane" + see_through});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(SyntaxOf(c.syntax).name) + ": " + c.remark);
+    ListingOptions options = c.mask ? SprBlockOptions({kBx, kBy, kSpace, kAcross, 1, kMax}, c.syntax)
+                                    : SpriteOptions(c.target, c.syntax, c.stride);
+    options.Transparent = kTransparent;
+    options.Mask = c.mask ? 1 : 0;
+    std::string expected = FrameLine(Listing(options, sheet), "blockspace......: ");
+    ASSERT_FALSE(expected.empty());
+    const size_t key = expected.find("blockspace");
+    expected.replace(key, expected.find(": ", key) + 6 - key, "sprites.........: " + c.remark);
+    EXPECT_EQ(FrameLine(Listing(options, sheet), "sprites.........: "), expected);
+    options.R_BlkInfo = 0;
+    EXPECT_EQ(Listing(options, sheet).find("sprites...."), std::string::npos);
+  }
+}
+
 TEST(SpriteCode, EveryRoutineDrawsItsOpaquePixelsInTheEmulator) {
   ScratchDir dir;
   const Toolchain nasm(Syntax::kNasm, dir.path().string());

@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "engine/listing/syntax.h"
 #include "support/listing.h"
+#include "support/picture_files.h"
 #include "support/run_terevox.h"
 #include "support/scratch.h"
 
@@ -153,10 +154,25 @@ TEST_F(Recipes, ASavedRecipeReadBackListsTheSame) {
       {"--label=\xC3\xA4pfel tart", "--no-blkinfo", "--no-label", "--jobs=2"},
       {"--label=it's \"q\"", "--length=100"},
   };
+  // The sprite options, on a picture.
+  const std::string picture = dir.Make("hero.png", PngFile(Pattern(16, 8, 16)));
+  const std::vector<std::string> grid = {"--mode=block", "--blocksize-x=8", "--blocksize-y=8", "--blocknumber-x=2",
+                                         "--blocknumber-y=1", "--blockspace=0"};
+  const auto with_grid = [&](std::vector<std::string> set) {
+    set.insert(set.begin(), grid.begin(), grid.end());
+    return set;
+  };
+  const std::vector<std::vector<std::string>> sprite_sets = {
+      with_grid({"--transparent=3", "--mask", "--tile-labels"}),
+      with_grid({"--transparent=0", "--sprite-code=modex", "--stride=96", "--tile-table=dd"}),
+      with_grid({"--transparent=5", "--sprite-code=13h"}),
+  };
   for (int s = 0; s < kSyntaxCount; ++s) {
     const std::string syntax = std::string("--syntax=") + SyntaxOf(static_cast<Syntax>(s)).name;
-    for (const std::vector<std::string>& set : option_sets) {
-      std::vector<std::string> options = set;
+    for (size_t k = 0; k < option_sets.size() + sprite_sets.size(); ++k) {
+      const bool sprites = k >= option_sets.size();
+      const std::string& in = sprites ? picture : this->in;
+      std::vector<std::string> options = sprites ? sprite_sets[k - option_sets.size()] : option_sets[k];
       if (s != 0) options.push_back(syntax);
       SCOPED_TRACE(testing::PrintToString(options));
       if (Parse([&] { auto a = options; a.insert(a.end(), {"in", "out"}); return a; }()).action !=

@@ -106,7 +106,8 @@ void Decoder::CDeclarations() {
       continue;
     }
     if (!IsIdentStart(*p_)) Fail(p_, *p_ == ';' ? std::string("unexpected ';'") : Unexpected(*p_));
-    CDeclaration(Word());
+    const std::string_view w = Word();
+    if (!MapSizeLine(w)) CDeclaration(w);
   }
 }
 

@@ -162,6 +162,7 @@ bool Decoder::RawLabelLine() {
 
 void Decoder::Statement() {
   const std::string_view w = Word();
+  if (MapSizeLine(w)) return;
   // NASM, GNU as and ca65 take a directive's or a C type's name as a label
   // ("dw:", "int:"); no value or C name begins with ':'.
   const DataDirective* d = FindDirective(w);
@@ -211,6 +212,15 @@ void Decoder::Statement() {
   if (IsCode(w)) Fail(Begin(w), Quoted(Begin(w), End(w)) + kCodeNotData);
   if (IsNotData(w)) Fail(Begin(w), Quoted(Begin(w), End(w)) + " is not data");
   Fail(Begin(w), "unknown directive " + Quoted(Begin(w), End(w)));
+}
+
+bool Decoder::MapSizeLine(std::string_view w) {
+  uint8_t syntaxes = 0;
+  const uint8_t* e = MapSizeConstant(w, end_, syntaxes);
+  if (e == nullptr || !(e < end_ ? *e == '\n' : eof_)) return false;
+  Narrow(syntaxes, Begin(w), e);
+  p_ = e;
+  return true;
 }
 
 bool Decoder::LabelFollows(const uint8_t* q) const {

@@ -202,6 +202,9 @@ class Decoder {
   bool RawLabelLine();
   // A statement that begins with a word: data, a label, a LABEL line, or C.
   void Statement();
+  // Past the map's width or height constant that begins with `w` (to its
+  // line's end), narrowing to its syntaxes; false where it is none.
+  bool MapSizeLine(std::string_view w);
   bool NextIsColon();
   // Whether blanks and a ':' follow at `q` (or may, past what is read).
   bool LabelFollows(const uint8_t* q) const;

@@ -56,6 +56,60 @@ bool IsCode(std::string_view word) {
   return false;
 }
 
+namespace {
+
+// The forms, a token each between blanks: N the constant's name, # its
+// decimal value, anything else itself.
+constexpr struct {
+  std::string_view tokens[8];
+  uint8_t syntaxes;
+} kMapSizeForms[] = {
+    {{"N", "equ", "#"}, kMasmLike | kNasm},
+    {{"N", "=", "#"}, kCa65},
+    {{".set", "N", ",", "#"}, kGas},
+    {{"enum", "{", "N", "=", "#", "}", ";"}, kC},
+};
+
+bool IsMapSizeName(std::string_view name) {
+  for (std::string_view suffix : {"_map_width", "_map_height"})
+    if (name.size() > suffix.size() && name.ends_with(suffix)) return true;
+  return false;
+}
+
+// Past one token of a form at q, or null.
+const uint8_t* MapSizeToken(std::string_view token, const uint8_t* q, const uint8_t* end) {
+  const uint8_t* w = q;
+  if (token == "#") {
+    while (q < end && IsDigit(*q)) ++q;
+    return q > w && (q == end || !IsIdent(*q)) ? q : nullptr;
+  }
+  if (token.size() == 1 && !IsIdentStart(static_cast<uint8_t>(token[0])))
+    return q < end && *q == static_cast<uint8_t>(token[0]) ? q + 1 : nullptr;
+  while (q < end && IsIdent(*q)) ++q;
+  const std::string_view word(reinterpret_cast<const char*>(w), static_cast<size_t>(q - w));
+  if (token == "N") return q > w && IsIdentStart(*w) && IsMapSizeName(word) ? q : nullptr;
+  return WordIs(word, token) ? q : nullptr;
+}
+
+}  // namespace
+
+const uint8_t* MapSizeConstant(std::string_view first, const uint8_t* end, uint8_t& syntaxes) {
+  if (!IsMapSizeName(first) && !WordIs(first, ".set") && first != "enum") return nullptr;
+  for (const auto& form : kMapSizeForms) {
+    const uint8_t* q = reinterpret_cast<const uint8_t*>(first.data());
+    for (std::string_view token : form.tokens) {
+      if (token.empty() || q == nullptr) break;
+      while (q < end && IsSpace(*q)) ++q;
+      q = MapSizeToken(token, q, end);
+    }
+    if (q == nullptr) continue;
+    while (q < end && IsSpace(*q)) ++q;
+    syntaxes = form.syntaxes;
+    return q;
+  }
+  return nullptr;
+}
+
 constexpr const char* kLabelTypes[] = {"byte", "word", "dword", "qword", "fword", "tbyte", "near", "far"};
 
 bool IsLabelType(std::string_view word) {

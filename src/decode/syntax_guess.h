@@ -35,6 +35,14 @@ bool IsNotData(std::string_view word);
 // Whether `word` begins x86 code as --sprite-code writes it.
 bool IsCode(std::string_view word);
 
+// The map's width and height constants of --tilemap, exactly as the listing
+// writes them ("NAME_map_width EQU 40", "NAME_map_height = 25", ".set
+// NAME_map_width, 40", "enum { NAME_map_width = 40 };"): they are not data,
+// but no other constant is read past. From `first`, the statement's first
+// word (in the buffer, which ends at `end`): where the statement ends, and
+// the syntaxes its form is written in; null where it is none of them.
+const uint8_t* MapSizeConstant(std::string_view first, const uint8_t* end, uint8_t& syntaxes);
+
 // The types a LABEL line gives its name.
 bool IsLabelType(std::string_view word);
 

@@ -210,6 +210,43 @@ TEST(TileSets, IdentityMapsWordsAndEntriesThatDoNotFit) {
                          "(--map-entry)\n");
 }
 
+// --decode reads past the map's width and height constants in every syntax:
+// the tiles, the map and the attributes come back, in bytes or words.
+TEST(TileSets, DecodeGivesTheTilesMapAndAttributesBack) {
+  ScratchDir dir;
+  const Picture p = Made(4, 4, 1, 5, 3, 24, 15, 11);
+  const std::string in = dir.Make("level.png", Png(p));
+  const Expected e = Work(p, true);
+  std::string tiles;
+  for (const Block& t : e.tiles) tiles.append(t.begin(), t.end());
+  std::string bytes = tiles, attrs, words = tiles;
+  for (size_t k = 0; k < e.map.size(); ++k) {
+    bytes += static_cast<char>(e.map[k]);
+    attrs += static_cast<char>(((e.flips[k] & 1) ? 0x20 : 0) | ((e.flips[k] & 2) ? 0x40 : 0));
+    const unsigned entry = static_cast<unsigned>(e.map[k]) | static_cast<unsigned>(e.flips[k]) << 10;
+    words += static_cast<char>(entry & 0xFF);
+    words += static_cast<char>(entry >> 8);
+  }
+  bytes += attrs;
+  for (const char* syntax : {"classic", "masm", "nasm", "gas", "ca65", "c"}) {
+    for (const bool in_words : {false, true}) {
+      SCOPED_TRACE(std::string(syntax) + (in_words ? ", flip bits" : ""));
+      std::vector<std::string> args = GridArgs(p);
+      args.erase(std::find(args.begin(), args.end(), "--no-label"));
+      *std::find(args.begin(), args.end(), "--syntax=nasm") = std::string("--syntax=") + syntax;
+      args.push_back("--unique=flips");
+      if (in_words) args.push_back("--flip-bits=10,11");
+      args.push_back(in);
+      args.push_back(dir / "level.lst");
+      const Outcome listed = RunTerevox(args, dir.path());
+      ASSERT_EQ(listed.status, 0) << listed.err;
+      const Outcome decoded = RunTerevox({"--decode", dir / "level.lst", dir / "level.bin"}, dir.path());
+      ASSERT_EQ(decoded.status, 0) << decoded.err;
+      EXPECT_EQ(ReadFile(dir / "level.bin"), in_words ? words : bytes);
+    }
+  }
+}
+
 TEST(TileSets, UsageErrors) {
   ScratchDir dir;
   const std::string in = dir.Make("in.png", Png(Made(2, 2, 0, 2, 2, 4, 4, 1)));

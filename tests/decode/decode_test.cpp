@@ -265,6 +265,13 @@ const BadCase kBad[] = {
     {"DB 1+2", "1:5: expressions are not data: '+'"},
     {"DB (1)", "1:4: expressions are not data: '('"},
     {"x equ 5", "1:3: 'equ' is not data"},
+    // Of constants only the tile map's width and height, as the listing writes them.
+    {"a_map_widths equ 5", "1:14: 'equ' is not data"},
+    {"_map_width equ 5", "1:12: 'equ' is not data"},
+    {"a_map_width equ 5+1", "1:13: 'equ' is not data"},
+    {"a_map_height = 4 ; four", "1:14: '=' is not data"},
+    {".set a_map_width, w", "1:1: '.set' is not data"},
+    {"enum { a_map_width = 4, b };", "1:1: unknown directive 'enum'"},
     {"  org 100h", "1:3: 'org' is not data"},
     {"%macro m 1", "1:1: '%macro' is not data"},
     {"times 4 db 0", "1:1: 'times' is not data"},

@@ -247,6 +247,33 @@ TEST(TileSets, DecodeGivesTheTilesMapAndAttributesBack) {
   }
 }
 
+// Without a label the C listing's block values are bare, to go inside an
+// initializer of the reader's own; the map's arrays still need size_t, and
+// uint16_t for words, from the listing's own includes.
+TEST(TileSets, CMapWithoutLabelCompiles) {
+  if (std::system("gcc --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "gcc is not installed";
+  ScratchDir dir;
+  const Picture p = Made(4, 4, 0, 4, 3, 16, 12, 5);
+  const std::string in = dir.Make("level.png", Png(p));
+  for (const char* entries : {"--map-entry=word", "--map-entry=byte"}) {
+    SCOPED_TRACE(entries);
+    std::vector<std::string> args = GridArgs(p);
+    *std::find(args.begin(), args.end(), "--syntax=nasm") = "--syntax=c";
+    for (const char* a : {entries, "--unique=flips", in.c_str(), "-"}) args.push_back(a);
+    const Outcome o = RunTerevox(args, dir.path());
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::string source = o.out;
+    const size_t values = source.find("/* block 0 "), map = source.find("enum {");
+    ASSERT_TRUE(values != std::string::npos && map != std::string::npos && values < map) << source;
+    source.insert(map, "};\n");
+    source.insert(values, "const unsigned char tiles[] = {\n");
+    WriteFile(dir / "level.c", source);
+    const std::string command = "gcc -std=c99 -Wall -Wextra -pedantic -Werror -c -o '" + (dir / "level.o") + "' '" +
+                                (dir / "level.c") + "' 2>'" + (dir / "gcc.log") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(dir / "gcc.log") << source;
+  }
+}
+
 TEST(TileSets, UsageErrors) {
   ScratchDir dir;
   const std::string in = dir.Make("in.png", Png(Made(2, 2, 0, 2, 2, 4, 4, 1)));

@@ -241,11 +241,13 @@ std::string FrameHead(const ListingOptions& options, const ValueFormat& values, 
   const std::string eol(values.eol());
   const bool c = s.label == LabelForm::kCArray, block = options.ConvertingMode == MODE_BLOCK;
   const bool label = options.R_LabelName == 1, tiles = block && options.TileLabels == 1;
+  // The map has labels of its own (and words need uint16_t) with --no-label too.
+  const bool map = block && options.TileMap == 1;
   std::string head;
   for (const std::string& text : FrameComments(options, length, input_name, date, body_length, more))
     head += values.Encoded(text);
   head += eol;
-  if (c && (label || tiles)) head += "#include <stddef.h>" + eol + "#include <stdint.h>" + eol + eol;
+  if (c && (label || tiles || map)) head += "#include <stddef.h>" + eol + "#include <stdint.h>" + eol + eol;
   if (s.label_as_stored) {
     // The classic label line: the name as stored and the type option, an
     // unknown type naming none.

@@ -10,15 +10,6 @@ namespace terevox {
 
 namespace {
 
-std::vector<std::string> CutAtNumbers(const std::string& text) {
-  std::vector<std::string> parts(1);
-  for (char c : text) {
-    if (c == '\x01') parts.emplace_back();
-    else parts.back() += c;
-  }
-  return parts;
-}
-
 char* Put(char* p, std::string_view text) {
   std::memcpy(p, text.data(), text.size());
   return p + text.size();
@@ -38,10 +29,10 @@ TileSetSection::TileSetSection(const ValueFormat& values, const BlockGeometry& g
   const SyntaxInfo& s = values.syntax();
   const bool first = values.line_end_first(true);
   const std::string eol(values.eol());
-  comment_ = CutAtNumbers(values.Comment(s.block_comment, first));
+  comment_ = SplitAtNumbers(values.Comment(s.block_comment, first));
   if (labels_) {
     const std::string label = std::string(values.c_storage()) + LabelLine(s.syntax, name + "_\x01", TYPE_BYTE);
-    const std::vector<std::string> parts = CutAtNumbers(first ? eol + label : label + eol);
+    const std::vector<std::string> parts = SplitAtNumbers(first ? eol + label : label + eol);
     label_open_ = parts[0];
     label_shut_ = parts[1];
   }

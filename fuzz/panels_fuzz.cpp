@@ -69,10 +69,14 @@ void EmptyWorkdir() {
   abort();
 }
 
+// The field shows at most its 58 cells, ended by 0 and 0 after; the cursor
+// (which Left, Home and a click move back into the text) stands in them or
+// just after the last one.
 void CheckEditor(const ProgramState& st, const char* name, const char (&buffer)[100], int16_t left, int16_t pos) {
-  if (pos < 0 || pos > 58) Fail(name, st);
+  const size_t shown = strnlen(buffer, sizeof buffer);
+  if (shown > 58 || pos < 0 || static_cast<size_t>(pos) > shown) Fail(name, st);
   if (left != 11 + pos) Fail(name, st);
-  for (size_t i = static_cast<size_t>(pos); i < sizeof buffer; ++i)
+  for (size_t i = shown; i < sizeof buffer; ++i)
     if (buffer[i] != 0) Fail(name, st);
 }
 

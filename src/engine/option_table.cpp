@@ -445,7 +445,7 @@ bool SetFlipBits(std::string_view value, std::string_view shown, OptionValues& v
     int n = 0;
     for (char c : part) {
       ok = ok && c >= '0' && c <= '9';
-      n = n * 10 + (c - '0');
+      if (ok) n = n * 10 + (c - '0');
     }
     ok = ok && n <= 15;
     bits[i] = n;

@@ -127,7 +127,9 @@ uint16_t KeyLineKey(Screen& scr, const Event& event) {
 std::optional<preview::Canvas> CanvasOf(const ProgramState& st, preview::Source& source) {
   const pixels::Grid grid = pixels::Grid::From(st.options.OptionsSettings);
   if (grid.Unviewable()) return std::nullopt;
-  return std::optional<preview::Canvas>(std::in_place, grid, *source.bytes, source.length, source.palette);
+  // Transparent pixels show as a checkerboard: what the mask keeps.
+  return std::optional<preview::Canvas>(std::in_place, grid, *source.bytes, source.length, source.palette,
+                                        st.options.Transparent);
 }
 
 // The block whose pixels hold canvas pixel (x, y), or -1 over a gap or

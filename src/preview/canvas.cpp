@@ -6,8 +6,8 @@
 
 namespace terevox::preview {
 
-Canvas::Canvas(const Grid& grid, ListingInput& input, int64_t length, std::span<const Rgb> palette)
-    : grid_(grid), input_(input), length_(length), palette_(palette.begin(), palette.end()) {
+Canvas::Canvas(const Grid& grid, ListingInput& input, int64_t length, std::span<const Rgb> palette, int transparent)
+    : grid_(grid), input_(input), length_(length), palette_(palette.begin(), palette.end()), transparent_(transparent) {
   if (palette_.empty()) palette_.push_back(Rgb{});
   palette_.resize(256, palette_[0]);
   const int64_t M = std::max<int64_t>(1, grid_.MaxSize);
@@ -56,8 +56,10 @@ bool Canvas::Line(int64_t line, int64_t x, int64_t step, int64_t count, Rgb* col
     const int64_t at = i * step;
     const bool past_end = at >= have;
     const bool block = at < inside && row_mask_[static_cast<size_t>(at)] != 0;
-    const Rgb c = palette_[past_end ? 0 : row_bytes_[static_cast<size_t>(at)]];
-    colours[i] = block && !past_end ? c : Dimmed(c);
+    const uint8_t index = past_end ? 0 : row_bytes_[static_cast<size_t>(at)];
+    const Rgb c = palette_[index];
+    if (block && !past_end) colours[i] = index == transparent_ ? CheckerAt((x + at) / step, line / step) : c;
+    else colours[i] = Dimmed(c);
     if (kinds != nullptr)
       kinds[i] = past_end ? (block ? PixelKind::kPastEndBlock : PixelKind::kPastEnd)
                           : (block ? PixelKind::kBlock : PixelKind::kOutside);

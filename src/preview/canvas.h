@@ -2,7 +2,9 @@
 // picture's decoded palette indices) laid out MaxSize to a line, with the
 // block grid over it. A pixel inside a block keeps its palette colour;
 // every other pixel is dimmed to half brightness; past the end of the input
-// a pixel is colour 0, dimmed.
+// a pixel is colour 0, dimmed. With a transparent colour, a block's pixels
+// of that colour show a grey checkerboard instead: what a mask keeps of
+// the background.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,15 @@ enum class PixelKind : uint8_t {
   kPastEndBlock,   // past the end of the input, in a block: listed as 0
 };
 
+// The checkerboard of transparent pixels: squares of kCheckerSide pixels
+// as shown (zoomed out, of the squares that stand for them), light at the
+// top left.
+inline constexpr int64_t kCheckerSide = 2;
+inline constexpr Rgb kCheckerLight{0xC0, 0xC0, 0xC0}, kCheckerDark{0x80, 0x80, 0x80};
+constexpr Rgb CheckerAt(int64_t x, int64_t y) {
+  return ((x / kCheckerSide + y / kCheckerSide) & 1) == 0 ? kCheckerLight : kCheckerDark;
+}
+
 // Pictures with more pixels than this are not drawn into a PNG.
 inline constexpr int64_t kMaxCanvasPixels = int64_t{1} << 28;
 
@@ -33,8 +44,9 @@ class Canvas {
  public:
   // `input` holds `length` bytes; `palette` 1 to 256 colours (an index
   // beyond it shows as colour 0). The grid must be viewable
-  // (Grid::Unviewable() empty).
-  Canvas(const Grid& grid, ListingInput& input, int64_t length, std::span<const Rgb> palette);
+  // (Grid::Unviewable() empty). `transparent`: the see-through index, or
+  // -1 for none.
+  Canvas(const Grid& grid, ListingInput& input, int64_t length, std::span<const Rgb> palette, int transparent = -1);
 
   const Grid& grid() const { return grid_; }
   // As wide as MaxSize, as tall as the input or the grid, whichever is taller.
@@ -58,6 +70,7 @@ class Canvas {
   ListingInput& input_;
   int64_t length_;
   std::vector<Rgb> palette_;
+  int transparent_;
   int64_t height_ = 0;
   std::vector<uint8_t> row_bytes_, row_mask_, square_mask_;
 };

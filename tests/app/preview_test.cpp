@@ -106,6 +106,23 @@ TEST_F(PreviewPage, HalfBlocksOfATinyPicture) {
   EXPECT_TRUE(p.shown_rich.empty());
 }
 
+// The transparent colour's pixels in a block show the checkerboard, the
+// others their colours.
+TEST_F(PreviewPage, TransparentPixelsAreCheckered) {
+  std::string bytes;
+  for (int i = 0; i < 32; ++i) bytes += static_cast<char>(i % 4);
+  Accept(bytes);
+  Options({8, 4, 0, 1, 1, 8});
+  t.st.options.Transparent = 1;
+  ASSERT_TRUE(Run({KEY_ESC}));
+  ASSERT_EQ(shots.size(), 1u);
+  const std::vector<RgbCell>& rich = shots[0].rich;
+  // Pixels (1, 1) and (1, 2) inside the cursor's outline, and (2, 1).
+  EXPECT_EQ(rich[2 * kColumns + 1].back, (Rgb{0xC0, 0xC0, 0xC0}));
+  EXPECT_EQ(rich[3 * kColumns + 1].fore, (Rgb{0x80, 0x80, 0x80}));
+  EXPECT_EQ(rich[2 * kColumns + 2].back, preview::VgaPalette()[2]);
+}
+
 TEST_F(PreviewPage, KeysStepTheOptionsLiveAndTheMainScreenFollows) {
   // 320 x 200 pixels, each line in the colour of its number.
   std::string lines;

@@ -16,10 +16,10 @@ struct Fixture {
   std::vector<uint8_t> pixels;
   MemoryInput bytes;
   Canvas canvas;
-  Fixture(int width, int height, const Grid& grid)
+  Fixture(int width, int height, const Grid& grid, int transparent = -1)
       : pixels(MakePixels(width, height)),
         bytes(std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size())),
-        canvas(grid, bytes, width * height, kPalette) {}
+        canvas(grid, bytes, width * height, kPalette, transparent) {}
   static std::vector<uint8_t> MakePixels(int width, int height) {
     std::vector<uint8_t> p;
     for (int y = 0; y < height; ++y)
@@ -121,6 +121,35 @@ TEST(ViewTest, BlocksPastTheEndAreCheckered) {
   for (int c = 0; c < 4; ++c) {
     EXPECT_EQ(cells[c].top, c & 1 ? grey : dark) << c;
     EXPECT_EQ(cells[c].bottom, c & 1 ? dark : grey) << c;
+  }
+}
+
+// With a transparent colour, its pixels inside the blocks show the grey
+// checkerboard (squares of two pixels as shown, zoomed out too); outside
+// the blocks they are dimmed as any other.
+TEST(ViewTest, TransparentPixelsInBlocksAreCheckered) {
+  constexpr int kTransparent = 2;
+  Fixture f(12, 8, Grid{8, 8, 0, 1, 1, 12}, kTransparent);
+  View view;
+  view.cursor = -1;  // no outline
+  for (int64_t factor : {1, 2}) {
+    const Window window{static_cast<int>(12 / factor), static_cast<int>(8 / (2 * factor))};
+    std::vector<HalfCell> cells;
+    ASSERT_TRUE(RenderAt(f.canvas, view, factor, window, cells));
+    int checkered = 0;
+    for (int64_t sy = 0; sy < window.PixelHeight(); ++sy)
+      for (int64_t sx = 0; sx < window.PixelWidth(); ++sx) {
+        const int x = static_cast<int>(sx * factor), y = static_cast<int>(sy * factor);
+        const bool block = x < 8, clear = f.pixels[static_cast<size_t>(y * 12 + x)] == kTransparent;
+        const bool light = (sx / 2 + sy / 2) % 2 == 0;
+        const Rgb want = !block ? Dimmed(f.Pixel(x, y))
+                         : clear ? (light ? Rgb{0xC0, 0xC0, 0xC0} : Rgb{0x80, 0x80, 0x80})
+                                 : f.Pixel(x, y);
+        checkered += block && clear;
+        const HalfCell& cell = cells[static_cast<size_t>(sy / 2 * window.cols + sx)];
+        EXPECT_EQ(sy % 2 ? cell.bottom : cell.top, want) << "factor " << factor << " at " << sx << "," << sy;
+      }
+    EXPECT_GT(checkered, 1) << factor;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/terevox.h"
 #include "screen/widget.h"
@@ -16,13 +17,18 @@ constexpr int kWindowPage = 1;
 constexpr int kMainPage = 0;
 
 // One line of the window: its label, the texts of its choices and how the
-// options record holds them (as the index of a choice).
+// options record holds them (as the index of a choice). A line whose
+// choices depend on other options says which it takes now (`takes`;
+// nullptr: all), and one whose text does gives it (`shown`; nullptr: the
+// text of its choice).
 struct ExtraLine {
   const char* label;
   const char* const* choices;
   int count;
   int (*get)(const ListingOptions& options);
   void (*set)(ListingOptions& options, int choice);
+  bool (*takes)(const ListingOptions& options, int choice) = nullptr;  // with count 0, set wraps
+  std::string (*shown)(const ListingOptions& options) = nullptr;
 };
 
 constexpr PaletteOutCode kPaletteCodes[] = {PALETTE_NONE, PALETTE_VGA, PALETTE_RGB};
@@ -40,6 +46,68 @@ template <int8_t ListingOptions::*field>
 constexpr ExtraLine Switch(const char* label, const char* const (&texts)[2]) {
   return {label, texts, 2, [](const ListingOptions& o) { return o.*field == 1 ? 1 : 0; },
           [](ListingOptions& o, int i) { o.*field = static_cast<int8_t>(i); }};
+}
+
+constexpr const char* kUniqueTexts[] = {"off", "on", "on, mirrored ones too"};
+constexpr const char* kOffOnTexts[] = {"off", "on"};
+
+// The layout line steps through the presets, then the layouts that no
+// preset names as they first come (each at its lowest bit depth that no
+// preset has).
+struct LayoutChoiceEntry {
+  std::string name;
+  pixels::LayoutSpec spec;
+};
+
+std::vector<LayoutChoiceEntry> LayoutChoices() {
+  std::vector<LayoutChoiceEntry> entries;
+  auto named = [&](const pixels::LayoutSpec& spec) {
+    return std::any_of(entries.begin(), entries.end(), [&](const LayoutChoiceEntry& e) { return e.spec == spec; });
+  };
+  for (const pixels::LayoutPreset& preset : pixels::kLayoutPresets) {
+    const std::string_view kind = pixels::KindInfo(preset.spec.kind).name;
+    entries.push_back({std::string(preset.name) + (kind == preset.name ? "" : " (" + std::string(kind) + ")"),
+                       preset.spec});
+  }
+  for (const pixels::LayoutKindInfo& info : pixels::kLayoutKinds) {
+    pixels::LayoutSpec spec{info.kind, info.fixed_bpp, pixels::BitOrder::kMsb};
+    for (int bpp = 1; bpp <= 8 && info.depths != 0; ++bpp) {
+      spec.bpp = static_cast<int8_t>(bpp);
+      if ((info.depths >> (bpp - 1) & 1) != 0 && !named(spec)) break;
+    }
+    if (!named(spec)) entries.push_back({std::string(info.name), spec});
+  }
+  return entries;
+}
+
+// The entry of the layout as it is, else its kind's own (or last) entry.
+int LayoutChoice(const ListingOptions& o) {
+  const std::vector<LayoutChoiceEntry> entries = LayoutChoices();
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].spec == o.PixelLayout) return static_cast<int>(i);
+  for (size_t i = entries.size(); i-- > 0;)
+    if (entries[i].spec.kind == o.PixelLayout.kind) return static_cast<int>(i);
+  return 0;
+}
+
+void SetLayoutChoice(ListingOptions& o, int choice) {
+  const std::vector<LayoutChoiceEntry> entries = LayoutChoices();
+  const int count = static_cast<int>(entries.size());
+  o.PixelLayout = entries[static_cast<size_t>((choice % count + count) % count)].spec;
+}
+
+std::string LayoutText(const ListingOptions& o) { return LayoutChoices()[static_cast<size_t>(LayoutChoice(o))].name; }
+
+// The bit depths the layout's kind takes (a kind that takes none has its own).
+bool TakesDepth(const ListingOptions& o, int choice) {
+  const pixels::LayoutKindInfo& info = pixels::KindInfo(o.PixelLayout.kind);
+  return info.depths == 0 ? choice + 1 == info.fixed_bpp : (info.depths >> choice & 1) != 0;
+}
+
+std::string DepthText(const ListingOptions& o) {
+  const pixels::LayoutSpec& spec = o.PixelLayout;
+  const bool lsb = spec.order == pixels::BitOrder::kLsb && pixels::KindInfo(spec.kind).bit_order;
+  return std::to_string(spec.bpp) + (spec.bpp == 1 ? " bit" : " bits") + (lsb ? ", first pixel low" : "");
 }
 
 int PaletteChoice(const ListingOptions& o) {
@@ -60,14 +128,26 @@ constexpr ExtraLine kExtraLines[] = {
     Switch<&ListingOptions::CrLf>("line ends", kLineEndTexts),
     Switch<&ListingOptions::TileLabels>("block labels", kTileTexts),
     Switch<&ListingOptions::TileTableDD>("address table", kTableTexts),
+    // The window's second part (PgDn).
+    {"layout", nullptr, 0, LayoutChoice, SetLayoutChoice, nullptr, LayoutText},
+    {"bits a pixel", nullptr, 8, [](const ListingOptions& o) { return o.PixelLayout.bpp - 1; },
+     [](ListingOptions& o, int i) { o.PixelLayout.bpp = static_cast<int8_t>(i + 1); }, TakesDepth, DepthText},
+    {"each block once", kUniqueTexts, static_cast<int>(std::size(kUniqueTexts)),
+     [](const ListingOptions& o) { return static_cast<int>(o.Unique); },
+     [](ListingOptions& o, int i) { o.Unique = static_cast<int8_t>(i); }},
+    Switch<&ListingOptions::TileMap>("tile map", kOffOnTexts),
 };
 constexpr int kExtraCount = static_cast<int>(std::size(kExtraLines));
+// The window shows its lines in parts of kPartLines, PgDn and PgUp turn them.
+constexpr int kPartLines = 6;
+constexpr int kParts = (kExtraCount + kPartLines - 1) / kPartLines;
+constexpr int PartLines(int part) { return std::min(kPartLines, kExtraCount - part * kPartLines); }
 
 // Window geometry: the lines from kLinesTop, two hint lines below them.
 constexpr int kLeft = 12, kRight = 67, kTop = 5;
 constexpr int kLinesTop = 9;
 constexpr int kValueLeft = 38, kValueWidth = 26;
-constexpr int kBottom = kLinesTop + kExtraCount + 3;
+constexpr int kBottom = kLinesTop + kPartLines + 3;
 constexpr Rect kExtraFrame = {kLeft, kTop, kRight, kBottom};
 
 // The cells of one line: its label and its value field.
@@ -88,28 +168,45 @@ void DrawFrame(Screen& scr, const char* title, const Rect& frame) {
   scr.PutC(frame.left + 1, frame.top + 2, 0xC4, 7, 8, static_cast<int>(inner), kWindowPage);
 }
 
-void DrawExtraLine(Screen& scr, const ListingOptions& options, int line, bool focus) {
-  const ExtraLine& l = kExtraLines[line];
+// `line` counts from the top of its part.
+void DrawExtraLine(Screen& scr, const ListingOptions& options, int part, int line, bool focus) {
+  const ExtraLine& l = kExtraLines[part * kPartLines + line];
   const Rect area = ExtraLineArea(line);
   const int row = area.top;
   std::string label = std::string(l.label) + " ";
   label.resize(kValueLeft - area.left - 2, '.');
   scr.PutString(area.left, row, (label + ":").c_str(), 7, 0, kWindowPage);
-  const std::string value = " " + std::string(l.choices[l.get(options)]);
+  const std::string value = " " + (l.shown != nullptr ? l.shown(options) : std::string(l.choices[l.get(options)]));
   scr.PutString(kValueLeft, row, Padded(value, kValueWidth).c_str(), focus ? 1 : 0, focus ? 15 : 7, kWindowPage);
 }
 
 // The hint lines; the keys of the second are clicked as those keys.
 constexpr char kExtraHint1[] = "Up/Down: line    Space, Left/Right: change";
-constexpr char kExtraHint2[] = "Enter: take      Esc: leave unchanged";
+constexpr char kExtraHint2[] = "Enter: take      Esc: leave unchanged    PgDn/PgUp";
 constexpr Rect kExtraTakeArea = Rect::OfText(kLeft + 2, kBottom - 1, "Enter: take");
 constexpr Rect kExtraLeaveArea = Rect::OfText(kLeft + 2 + 17, kBottom - 1, "Esc: leave unchanged");
+constexpr Rect kExtraNextArea = Rect::OfText(kLeft + 2 + 41, kBottom - 1, "PgDn");
+constexpr Rect kExtraPreviousArea = Rect::OfText(kLeft + 2 + 46, kBottom - 1, "PgUp");
 
-void DrawExtraWindow(Screen& scr, const ListingOptions& options, int focus) {
-  DrawFrame(scr, "  >>> extra options", kExtraFrame);
-  for (int line = 0; line < kExtraCount; ++line) DrawExtraLine(scr, options, line, line == focus);
+void DrawExtraWindow(Screen& scr, const ListingOptions& options, int part, int focus) {
+  const std::string title = "  >>> extra options", mark = "part " + std::to_string(part + 1) + "/" +
+                                                          std::to_string(kParts) + " ";
+  DrawFrame(scr, (title + std::string(kExtraFrame.width() - 2 - title.size() - mark.size(), ' ') + mark).c_str(),
+            kExtraFrame);
+  for (int line = 0; line < PartLines(part); ++line) DrawExtraLine(scr, options, part, line, line == focus);
   scr.PutString(kLeft + 2, kBottom - 2, kExtraHint1, 7, 8, kWindowPage);
   scr.PutString(kLeft + 2, kBottom - 1, kExtraHint2, 7, 8, kWindowPage);
+}
+
+// The focused line's next choice (`step` 1) or previous one (-1) that it
+// takes as the options are.
+void StepLine(const ExtraLine& l, ListingOptions& options, int step) {
+  const int now = l.get(options);
+  if (l.count == 0) return l.set(options, now + step);
+  int next = now;
+  do next = (next + step + l.count) % l.count;
+  while (l.takes != nullptr && !l.takes(options, next) && next != now);
+  l.set(options, next);
 }
 
 // Every key of the program, for F1: pages of kHelpPageRows rows, turned
@@ -196,14 +293,15 @@ void DrawHelpPage(Screen& scr, int page) {
   scr.PutString(kHelpLeft + 2, kHelpBottom - 1, kHelpHint, 7, 8, kWindowPage);
 }
 
-// The extra-options window: Up and Down move the focus, Space and the side
-// arrows change the focused line's choice in a copy of the options; Enter
-// takes the copy, Esc leaves the options as they were. A click on a line
-// moves the focus to it; on its value, it changes it as Space does.
+// The extra-options window: Up and Down move the focus within a part of
+// the lines, PgDn and PgUp turn the parts, Space and the side arrows change
+// the focused line's choice in a copy of the options; Enter takes the copy,
+// Esc leaves the options as they were. A click on a line moves the focus to
+// it; on its value, it changes it as Space does.
 class ExtraWindow : public Widget {
  public:
   explicit ExtraWindow(ListingOptions& options) : Widget(kExtraFrame), options_(options), edited_(options) {}
-  void Draw(Screen& scr) override { DrawExtraWindow(scr, edited_, focus_); }
+  void Draw(Screen& scr) override { DrawExtraWindow(scr, edited_, part_, focus_); }
   Reply Handle(Screen& scr, const Event& event) override {
     if (event.IsClick()) return Click(scr, event);
     if (!event.IsKey()) return Reply::kIgnored;
@@ -214,35 +312,43 @@ class ExtraWindow : public Widget {
       return Reply::kClose;
     }
     if (key == KEY_UP || key == KEY_DOWN) {
-      DrawExtraLine(scr, edited_, focus_, false);
-      focus_ = (focus_ + (key == KEY_UP ? kExtraCount - 1 : 1)) % kExtraCount;
-      DrawExtraLine(scr, edited_, focus_, true);
+      const int lines = PartLines(part_);
+      DrawExtraLine(scr, edited_, part_, focus_, false);
+      focus_ = (focus_ + (key == KEY_UP ? lines - 1 : 1)) % lines;
+      DrawExtraLine(scr, edited_, part_, focus_, true);
       return Reply::kHandled;
     }
     if (key == KEY_SPACE || key == KEY_RIGHT || key == KEY_LEFT) {
-      const ExtraLine& l = kExtraLines[focus_];
-      l.set(edited_, (l.get(edited_) + (key == KEY_LEFT ? l.count - 1 : 1)) % l.count);
-      DrawExtraLine(scr, edited_, focus_, true);
+      StepLine(kExtraLines[part_ * kPartLines + focus_], edited_, key == KEY_LEFT ? -1 : 1);
+      // A line may change what another shows (the layout its bits).
+      for (int line = 0; line < PartLines(part_); ++line) DrawExtraLine(scr, edited_, part_, line, line == focus_);
       return Reply::kHandled;
     }
-    return Reply::kIgnored;
+    const bool next = key == pc::KeyWord(pc::kPgDn) || key == pc::KeyWord(pc::kPadPgDn);
+    const bool previous = key == pc::KeyWord(pc::kPgUp) || key == pc::KeyWord(pc::kPadPgUp);
+    const int turned = std::clamp(part_ + (next ? 1 : 0) - (previous ? 1 : 0), 0, kParts - 1);
+    if (turned == part_) return Reply::kIgnored;
+    part_ = turned;
+    focus_ = 0;
+    return Reply::kRedraw;
   }
 
  private:
   Reply Click(Screen& scr, const Event& event) {
     const int line = event.row - kLinesTop;
-    if (line < 0 || line >= kExtraCount || !ExtraLineArea(line).Contains(event.column, event.row))
+    if (line < 0 || line >= PartLines(part_) || !ExtraLineArea(line).Contains(event.column, event.row))
       return Reply::kIgnored;
     if (line != focus_) {
-      DrawExtraLine(scr, edited_, focus_, false);
+      DrawExtraLine(scr, edited_, part_, focus_, false);
       focus_ = line;
-      DrawExtraLine(scr, edited_, focus_, true);
+      DrawExtraLine(scr, edited_, part_, focus_, true);
     }
     if (event.column >= kValueLeft) return Handle(scr, Event::Key(KEY_SPACE));
     return Reply::kHandled;
   }
   ListingOptions& options_;
   ListingOptions edited_;
+  int part_ = 0;
   int focus_ = 0;
 };
 
@@ -278,7 +384,9 @@ void Terevox::ExtraOptionsControl() {
   window.Draw(scr);
   scr.SetActivePage(kWindowPage);
   ClickAsKey take(kExtraTakeArea, KEY_ENTER, window), leave(kExtraLeaveArea, KEY_ESC, window);
-  Widget* const widgets[] = {&window, &take, &leave};
+  ClickAsKey next(kExtraNextArea, pc::KeyWord(pc::kPgDn), window);
+  ClickAsKey previous(kExtraPreviousArea, pc::KeyWord(pc::kPgUp), window);
+  Widget* const widgets[] = {&window, &take, &leave, &next, &previous};
   RunModal(scr, widgets);
   scr.SetActivePage(kMainPage);
 }

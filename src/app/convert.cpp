@@ -14,6 +14,7 @@
 #include "app/terevox.h"
 #include "base/paths.h"
 #include "engine/listing.h"
+#include "engine/sprite_options.h"
 #include "engine/tile_table.h"
 #include "pixels/prepare.h"
 
@@ -85,6 +86,17 @@ class ScreenProgress : public RunProgress {
   std::chrono::steady_clock::time_point start_, last_;
 };
 
+// Why the sprite options cannot be listed as they are set, as the command
+// line says it, or "". A see-through colour alone only marks the preview's
+// pixels; compiled sprites draw a picture's pixels.
+std::string SpriteSettingsProblem(const ListingOptions& o, bool is_picture) {
+  const bool code = o.SpriteCode != codegen::SpriteTarget::kNone;
+  if (o.Mask != 1 && !code) return {};
+  if (std::string problem = SpriteOptionsProblem(o); !problem.empty()) return problem;
+  if (code && !is_picture) return "--sprite-code draws a picture's pixels, and the input is not a picture";
+  return {};
+}
+
 }  // namespace
 
 void Terevox::StartConverting() {
@@ -149,6 +161,12 @@ void Terevox::StartConverting() {
   } else {
     options.PaletteOut = PALETTE_NONE;
     options.ListPixels = 0;
+  }
+  if (const std::string why = SpriteSettingsProblem(options, is_picture); !why.empty()) {
+    ShowNote(why);
+    scr.DrawMsgBox("ERROR: sprite options clash.", MSGBOX_ERROR, EINVAL);
+    ShowStatus(STATUS_READY);
+    return;
   }
   if (!SpriteTableProblem(options, listing.pixels).empty()) {
     scr.DrawMsgBox("ERROR: addresses need a DD table.", MSGBOX_ERROR, EINVAL);

@@ -106,6 +106,7 @@ struct FailureCase {
   std::function<void(ConversionRun&)> prepare;
   const char* size;  // the size field afterwards
   std::function<void(ConversionRun&)> check = nullptr;
+  const char* note = nullptr;  // how the status bar begins, saying why
 };
 
 TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
@@ -169,6 +170,35 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
          r.t.st.options.ConvertingMode = MODE_WHOLEFILE;
          r.t.st.options.TileLabels = 0;
        }},
+      {"a mask without a see-through colour", "ERROR: sprite options clash.", "extcode: 7bh [09h/03h/02h]",
+       [](ConversionRun& r) {
+         r.t.st.options.ConvertingMode = MODE_BLOCK;
+         r.t.st.options.Mask = 1;
+         WriteFile(r.out, "previous listing");
+       },
+       "16 byte",
+       [](ConversionRun& r) {
+         EXPECT_EQ(ReadFile(r.out), "previous listing");
+         r.t.st.options.ConvertingMode = MODE_WHOLEFILE;
+         r.t.st.options.Mask = 0;
+       },
+       "--mask needs --transparent=INDEX"},
+      {"sprite code of a raw file", "ERROR: sprite options clash.", "extcode: 7bh [09h/03h/02h]",
+       [](ConversionRun& r) {
+         r.t.st.options.ConvertingMode = MODE_BLOCK;
+         r.t.st.options.Transparent = 0;
+         r.t.st.options.SpriteCode = codegen::SpriteTarget::kMode13h;
+         r.t.st.options.OptionsSettings = {4, 4, 0, 1, 1, 4};
+         WriteFile(r.out, "previous listing");
+       },
+       "16 byte",
+       [](ConversionRun& r) {
+         EXPECT_EQ(ReadFile(r.out), "previous listing");
+         r.t.st.options.ConvertingMode = MODE_WHOLEFILE;
+         r.t.st.options.Transparent = -1;
+         r.t.st.options.SpriteCode = codegen::SpriteTarget::kNone;
+       },
+       "--sprite-code draws a picture's pixels, and the input"},
       // Compiled sprites of 16 x 16 opaque pixels, about 900 bytes each.
       {"sprite routines past 64 KiB", "ERROR: addresses need a DD table.", "extcode: 7bh [09h/03h/02h]",
        [](ConversionRun& r) {
@@ -220,7 +250,11 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
     for (int i = 0; i < kPageBytes; ++i) {
       const int cell = i / 2;
       if (cell / 80 == 10 && cell % 80 >= 15 && cell % 80 <= 33) continue;
+      if (c.note != nullptr && cell / 80 == 22 && cell % 80 < 69) continue;
       ASSERT_EQ(scr.video().memory[i], before[i]) << "main screen cell " << cell;
+    }
+    if (c.note != nullptr) {
+      EXPECT_EQ(Text(0, 1, 22, static_cast<int>(std::strlen(c.note))), c.note);
     }
     if (c.check) c.check(*this);
   }

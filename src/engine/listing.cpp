@@ -93,6 +93,14 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
     if (result.ok() && watched.missing() > 0) result = {FileFailure::kInputShrank, EIO};
     if (!result.ok()) return result;
   }
+  // The distinct blocks of --unique: found once for the size, the fit
+  // check and the writing.
+  ListingPicture with_tiles;
+  if (picture != nullptr && picture->tiles == nullptr) {
+    with_tiles = *picture;
+    with_tiles.tiles = FindListingTiles(options, *picture);
+    if (with_tiles.tiles != nullptr) picture = &with_tiles;
+  }
   SafeWriteTarget target;
   target.path = files.output_path;
   target.to_standard_output = files.to_standard_output;

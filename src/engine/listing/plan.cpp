@@ -55,21 +55,22 @@ std::string PaletteText(const ListingOptions& options, const ValueFormat& values
   return text;
 }
 
-// The distinct blocks of the picture; `failure` says which pixel the layout
-// cannot hold, if one.
-std::shared_ptr<const pixels::TileSet> FindTileSet(const ListingOptions& options, const ListingPicture& picture,
-                                                   const pixels::Layout& layout, FileResult& failure) {
+// The distinct blocks of the picture, or which pixel the layout cannot hold.
+std::shared_ptr<const FoundTiles> FindTileSet(const ListingOptions& options, const ListingPicture& picture,
+                                              const pixels::Layout& layout) {
   auto set = std::make_shared<pixels::TileSet>();
+  auto found = std::make_shared<FoundTiles>();
   const pixels::Grid grid = pixels::Grid::From(options.OptionsSettings);
   pixels::TileFault fault;
   if (!pixels::FindTiles(picture.pixels, grid, layout, options.Unique == 2, *set, fault)) {
-    failure = {FileFailure::kPixel, 0};
+    found->failure = {FileFailure::kPixel, 0};
     const int64_t pos = grid.RowStart(fault.block, fault.pixel.y) + fault.pixel.x, line = grid.MaxSize;
-    failure.pixel = {line > 0 ? pos % line : pos, line > 0 ? pos / line : 0, fault.pixel.colour, layout.Bits(),
-                     fault.block};
+    found->failure.pixel = {line > 0 ? pos % line : pos, line > 0 ? pos / line : 0, fault.pixel.colour,
+                            layout.Bits(), fault.block};
     set->first.clear();
   }
-  return set;
+  found->set = std::move(set);
+  return found;
 }
 
 }  // namespace
@@ -151,9 +152,11 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
   const ListedRange range = RangeOf(options, body_length);
   // --unique: the distinct blocks of a picture, found before anything is
   // sized; a pixel the layout cannot hold stops the run when it is written.
-  std::shared_ptr<const pixels::TileSet> set;
-  FileResult failure;
-  if (block && options.Unique != 0 && picture != nullptr) set = FindTileSet(options, *picture, layout, failure);
+  std::shared_ptr<const FoundTiles> found;
+  if (block && options.Unique != 0 && picture != nullptr)
+    found = picture->tiles != nullptr ? picture->tiles : FindTileSet(options, *picture, layout);
+  const std::shared_ptr<const pixels::TileSet> set = found != nullptr ? found->set : nullptr;
+  const FileResult failure = found != nullptr ? found->failure : FileResult{};
   int64_t items = 0;
   if (packed != nullptr) {
     items = static_cast<int64_t>(packed->bytes.size());
@@ -293,6 +296,13 @@ FileResult WritePlan(const ListingPlan& plan, ListingInput& input, BufferedWrite
     if (out.failed()) return {};
   }
   return {};
+}
+
+std::shared_ptr<const FoundTiles> FindListingTiles(const ListingOptions& options, const ListingPicture& picture) {
+  if (options.ConvertingMode != MODE_BLOCK || options.Unique == 0) return nullptr;
+  const pixels::Layout& base = pixels::LayoutFor(options.PixelLayout);
+  if (options.Mask != 1) return FindTileSet(options, picture, base);
+  return FindTileSet(options, picture, pixels::MaskedLayout(base, options.Transparent));
 }
 
 uint64_t ListingSize(const ListingOptions& options, int64_t length, InputName input_name, const ListingDate& date,

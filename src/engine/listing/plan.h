@@ -49,6 +49,10 @@ class ListingPlan {
   std::vector<std::unique_ptr<Section>> sections_;
 };
 
+// The distinct blocks of a block listing with --unique (else null), for
+// ListingPicture::tiles.
+std::shared_ptr<const FoundTiles> FindListingTiles(const ListingOptions& options, const ListingPicture& picture);
+
 // Writes every section in order through `out`, reading the body from
 // `input`; stops at the first failed read or write.
 FileResult WritePlan(const ListingPlan& plan, ListingInput& input, BufferedWriter& out);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/listing/values.h"
 #include "engine/result.h"
 #include "pixels/layout.h"
+#include "pixels/unique.h"
 #include "engine/state.h"
 #include "engine/writer.h"
 
@@ -38,11 +40,20 @@ struct InputName {
 // engine knows no picture format. Block mode (and whole-file mode with
 // ListPixels) lists `pixels` instead of the file's bytes, with MaxSize as
 // the picture's width; the frame still shows the file's size.
+// The distinct blocks of --unique, or the pixel the layout cannot hold.
+struct FoundTiles {
+  std::shared_ptr<const pixels::TileSet> set;
+  FileResult failure;
+};
+
 struct ListingPicture {
   std::string_view pixels;   // width x height palette indices, top row first
   std::string_view palette;  // R, G, B bytes (8 bits each) of every colour
   int64_t moved = -1;        // --remap-nearest: pixels given the nearest colour (-1: not asked)
   int64_t width = 0;         // pixels a row (whole-file mode's layouts pack its rows)
+  // Found once for all of a run's plans (its size, the fit check, the
+  // writing); null: each plan finds them.
+  std::shared_ptr<const FoundTiles> tiles = nullptr;
 };
 
 // Whole-file mode lists a picture's pixels (ListPixels) in a layout other

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <iterator>
 #include <cstdio>
 #include <ctime>
@@ -26,21 +27,53 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// What the symbolic link `path` points to (a relative target taken beside
+// it), or empty when `path` is no link.
+std::string LinkTarget(const std::string& path) {
+  struct stat sb {};
+  if (lstat(path.c_str(), &sb) != 0 || !S_ISLNK(sb.st_mode)) return {};
+  char buf[PATH_MAX];
+  const ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return {};
+  const std::string link(buf, static_cast<size_t>(n));
+  return link[0] == '/' ? link : DirectoryOf(path) + "/" + link;
+}
+
 // The file that `path` names once every symbolic link on its last component
 // is followed, as open() would; a dangling link gives the name it points to,
 // which is then created. Loops end where open() would fail with ELOOP.
 std::string FollowLinks(const std::string& path) {
   std::string target = path;
   for (int hops = 0; hops < 40; ++hops) {
-    struct stat sb {};
-    if (lstat(target.c_str(), &sb) != 0 || !S_ISLNK(sb.st_mode)) break;
-    char buf[PATH_MAX];
-    const ssize_t n = readlink(target.c_str(), buf, sizeof buf);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) break;
-    const std::string link(buf, static_cast<size_t>(n));
-    target = link[0] == '/' ? link : DirectoryOf(target) + "/" + link;
+    std::string next = LinkTarget(target);
+    if (next.empty()) break;
+    target = std::move(next);
   }
   return target;
+}
+
+// The number N when `path` names this process's descriptor N, in
+// /proc/<own pid>/fd (or a thread's) under any name that leads there
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N), else -1.
+int DescriptorNamed(const std::string& path) {
+  const std::string own = "/proc/" + std::to_string(getpid()) + "/";
+  std::string name = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    const size_t slash = name.rfind('/');
+    const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    char dir[PATH_MAX];
+    if (!last.empty() && last.size() < 8 && last.find_first_not_of("0123456789") == std::string::npos &&
+        realpath(DirectoryOf(name).c_str(), dir) != nullptr) {
+      const std::string d = dir;
+      const bool fd_dir = d.size() >= 3 && d.compare(d.size() - 3, 3, "/fd") == 0;
+      const bool ours = d.compare(0, own.size(), own) == 0 &&
+                        (d.size() == own.size() + 2 || d.compare(own.size(), 5, "task/") == 0);
+      if (fd_dir && ours) return std::stoi(last);
+    }
+    name = LinkTarget(name);
+    if (name.empty()) break;
+  }
+  return -1;
 }
 
 bool SameFile(const struct stat& sb, dev_t dev, ino_t ino) { return sb.st_dev == dev && sb.st_ino == ino; }
@@ -100,6 +133,14 @@ OutputOpenResult OutputFile::Open(const std::string& path, dev_t input_dev, ino_
                                   const Options& options) {
   Discard();
   if (path.empty()) return Failed(ENOENT);
+  // A name for a descriptor this process holds open for writing is that
+  // descriptor, written as standard output is: `>> log` appends and
+  // `1<> file` writes in place, as cat does. Opening the file it names
+  // again, or replacing it, would undo what the shell asked for.
+  if (const int fd = DescriptorNamed(path); fd >= 0) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) return Adopt(fd, input_dev, input_ino);
+  }
   // The kernel follows every link, also those of /proc that name no file
   // (/dev/stdout on a pipe reads "pipe:[N]"), so it says what is there.
   struct stat old {};

@@ -3,8 +3,11 @@
 // only by a whole listing: it is written to a temporary file beside it and
 // renamed over it after the last byte, and an unfinished temporary file is
 // removed. A file whose directory takes no temporary file is not written at
-// all: written in place, a failed or killed run would cost it. Anything else (standard output, a pipe, a terminal, a character
-// device) is written directly. Both front ends use this.
+// all: written in place, a failed or killed run would cost it. Anything else
+// (standard output, a pipe, a terminal, a character device) is written
+// directly, and so is a name for a descriptor the program holds open for
+// writing (/dev/stdout, /dev/fd/N, /proc/self/fd/N): through that
+// descriptor, so that `>> log` appends. Both front ends use this.
 #pragma once
 
 #include <csignal>

@@ -185,6 +185,49 @@ TEST_F(Output, ALinkToAnOpenPipeWritesIntoThePipe) {
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"in.bin"}));
 }
 
+// `terevox in /dev/stdout >> log`: a name for a descriptor the program
+// holds open for writing is written through it, at its offset, never
+// replaced; one open only for reading names the file, replaced as usual.
+TEST_F(Output, ANameForAnOpenDescriptorIsWrittenThroughIt) {
+  struct Case {
+    const char* how;
+    int flags;
+    const char* prefix;  // the name up to the number
+    const char* after;   // out.asm once "new" is committed
+  };
+  const Case cases[] = {
+      {"appending", O_WRONLY | O_APPEND, "/proc/self/fd/", "old listing\nnew"},
+      {"appending", O_WRONLY | O_APPEND, "/dev/fd/", "old listing\nnew"},
+      {"appending, read too", O_RDWR | O_APPEND, "/proc/self/fd/", "old listing\nnew"},
+      {"in place", O_WRONLY, "/dev/fd/", "new listing\n"},
+      {"read only", O_RDONLY, "/dev/fd/", "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " " + c.prefix);
+    WriteFile(out, "old listing\n");
+    const int fd = open(out.c_str(), c.flags | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    OutputFile f;
+    ASSERT_TRUE(Open(f, c.prefix + std::to_string(fd)).ok());
+    const bool direct = (c.flags & O_ACCMODE) != O_RDONLY;
+    EXPECT_EQ(f.positional(), !direct);
+    if (direct) {
+      EXPECT_EQ(f.fd(), fd);
+    }
+    WriteAll(f.fd(), "new");
+    EXPECT_EQ(f.Commit(), 0);
+    EXPECT_EQ(ReadFile(out), c.after);
+    EXPECT_EQ(fcntl(fd, F_GETFD), FD_CLOEXEC) << "the descriptor is the caller's to close";
+    close(fd);
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"in.bin", "out.asm"}));
+  }
+  // Written through, the input is still refused.
+  const int same = open(in.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  OutputFile f;
+  EXPECT_EQ(Open(f, "/proc/self/fd/" + std::to_string(same)).status, OutputOpenResult::kSameFile);
+  close(same);
+}
+
 TEST_F(Output, AClosedDescriptorIsReportedAsSuch) {
   OutputFile f;
   const int fd = open(out.c_str(), O_WRONLY | O_CREAT, 0600);

@@ -1,9 +1,11 @@
 #include "engine/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +38,50 @@ std::string FollowDanglingLinks(std::string path) {
     path = target[0] == '/' ? target : SplitName(path, name) + "/" + target;
   }
   return path;
+}
+
+// The most that a file reporting no size is read into memory for; past it
+// the file is refused (EFBIG) rather than listed in part.
+constexpr size_t kMaxUnsizedInput = size_t{64} << 20;
+
+// Reads a regular file that reports a size of 0 to its end: procfs and
+// sysfs make their files' bytes as they are read. At most one byte past
+// kMaxUnsizedInput; false with errno on a failed read.
+bool ReadUnsized(int fd, std::string& bytes) {
+  bytes.clear();
+  size_t got = 0;
+  while (got <= kMaxUnsizedInput) {
+    if (bytes.size() - got < 4096)
+      bytes.resize(std::min(std::max<size_t>(bytes.size() * 2, 8192), kMaxUnsizedInput + 1));
+    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  return true;
+}
+
+// What an unsized file held, as a descriptor that every reader of the
+// input takes (positional reads, mappings), read once so that the listing
+// is of one state of it.
+FileResult TakeUnsized(UniqueFd& fd, int64_t& length) {
+  std::string bytes;
+  if (!ReadUnsized(fd.get(), bytes)) return Fail(FileFailure::kReadInput, errno);
+  if (bytes.size() > kMaxUnsizedInput) return Fail(FileFailure::kOpenInput, EFBIG);
+  length = static_cast<int64_t>(bytes.size());
+  if (bytes.empty()) return {};  // an empty file, really
+  UniqueFd copy(memfd_create("terevox-input", MFD_CLOEXEC));
+  if (copy.get() < 0) return Fail(FileFailure::kOpenInput, errno);
+  for (size_t put = 0; put < bytes.size();) {
+    const ssize_t n = pwrite(copy.get(), bytes.data() + put, bytes.size() - put, static_cast<off_t>(put));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Fail(FileFailure::kOpenInput, n < 0 ? errno : ENOSPC);
+    put += static_cast<size_t>(n);
+  }
+  fd = std::move(copy);
+  return {};
 }
 
 }  // namespace
@@ -84,6 +130,8 @@ FileResult OpenInput(const std::string& path, InputRule rule, OpenedInput& in) {
     const off_t end = lseek(fd.get(), 0, SEEK_END);
     if (end < 0) return Fail(FileFailure::kOpenInput, errno);
     length = end;
+  } else if (length == 0) {
+    if (const FileResult r = TakeUnsized(fd, length); !r.ok()) return r;
   }
   in.fd = std::move(fd);
   in.length = length;
@@ -125,6 +173,15 @@ bool SameOutputFile(const std::string& a, const std::string& b) {
 FileResult FileLength(const std::string& path, int64_t& length) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return Fail(FileFailure::kLength, errno);
+  if (S_ISREG(info.st_mode) && info.st_size == 0) {
+    // Reporting no size is not having no bytes (procfs, sysfs): as many
+    // as a run would list.
+    OpenedInput in;
+    const FileResult r = OpenInput(path, InputRule::kRegularFile, in);
+    if (!r.ok()) return Fail(FileFailure::kLength, r.error_number);
+    length = in.length;
+    return {};
+  }
   if (!S_ISBLK(info.st_mode)) {
     length = info.st_size;
     return {};

@@ -57,7 +57,9 @@ struct OpenedInput {
 
 // Opens `path` for reading. Directories, FIFOs, terminals, sockets and other
 // files that the rule does not take are refused (kInputNotFile, with the
-// error number of NotDataError).
+// error number of NotDataError). A regular file that reports a size of 0
+// but has bytes (procfs, sysfs) is read to its end once, into memory, and
+// its length is what it held; past 64 MiB it is refused (EFBIG).
 FileResult OpenInput(const std::string& path, InputRule rule, OpenedInput& in);
 
 // The output window's test open: the file can be created (it is, if it does
@@ -75,7 +77,8 @@ FileResult AcceptOutput(const std::string& path, const std::string& input_path);
 bool SameOutputFile(const std::string& a, const std::string& b);
 
 // The length in bytes of the file `path` (64-bit, so files past 2 GiB show
-// their real size); kLength when it cannot be taken.
+// their real size; a file that reports no size, what OpenInput reads of
+// it); kLength when it cannot be taken.
 FileResult FileLength(const std::string& path, int64_t& length);
 
 // The error number that refuses a file of this type as data: EISDIR for a

@@ -163,6 +163,33 @@ TEST_F(FileRun, LengthIsAResultNeverANegativeSize) {
   }
 }
 
+// procfs reports a size of 0 for files that have bytes: they are listed
+// (and their length shown) as what they hold, as cat reads them; an empty
+// regular file stays empty.
+TEST_F(FileRun, FilesReportingNoSizeAreReadToTheirEnd) {
+  const std::string empty = dir / "empty.bin";
+  WriteFile(empty, "");
+  for (const std::string& path : {std::string("/proc/version"), std::string("/proc/self/cmdline"), empty}) {
+    SCOPED_TRACE(path);
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || info.st_size != 0) continue;  // no procfs, or it gives sizes
+    const std::string bytes = ReadFile(path);
+    if (path != empty) {
+      ASSERT_FALSE(bytes.empty());
+    }
+    ASSERT_TRUE(Run(path, out).ok());
+    EXPECT_EQ(ReadFile(out), Listing(st, bytes));
+    int64_t length = -1;
+    ASSERT_TRUE(FileLength(path, length).ok());
+    EXPECT_EQ(length, static_cast<int64_t>(bytes.size()));
+    OpenedInput opened;
+    ASSERT_TRUE(OpenInput(path, InputRule::kRegularFile, opened).ok());
+    EXPECT_EQ(opened.length, static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(opened.dev, info.st_dev) << "still the named file, for the same-file check";
+    EXPECT_EQ(opened.ino, info.st_ino);
+  }
+}
+
 // Sparse inputs past 4 GiB: the size line and block positions are 64-bit.
 class LargeInput : public ::testing::Test {
  protected:

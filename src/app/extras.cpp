@@ -259,6 +259,9 @@ constexpr HelpRow kHelpRows[] = {
     {"click", "preview: put the cursor on a block"},
     {"wheel", "preview: pan, with Shift across"},
     {"Ctrl+wheel", "preview: zoom"},
+    {"", "in the extra options (Alt+X):"},
+    {"PgDn / PgUp", "the pixel layout, its bits a pixel,"},
+    {"", "each block once, the tile map; back"},
 };
 constexpr int kHelpCount = static_cast<int>(std::size(kHelpRows));
 constexpr int kHelpPageRows = 15;

@@ -122,14 +122,41 @@ uint16_t KeyLineKey(Screen& scr, const Event& event) {
   return 0;
 }
 
+// Pixels whose index the layout's bits cannot hold: the listing refuses
+// them, so they stand out.
+constexpr Rgb kUnfitColour = {255, 0, 255};
+
+// The source's palette with every index the layout cannot hold in the
+// unfit colour (an index past the palette shows as colour 0, as it would).
+std::vector<Rgb> LayoutPalette(const preview::Source& source, const pixels::LayoutSpec& spec) {
+  if (spec.bpp >= 8 || source.palette.empty()) return source.palette;
+  std::vector<Rgb> palette(256, kUnfitColour);
+  for (size_t i = 0; i < (size_t{1} << spec.bpp); ++i)
+    palette[i] = source.palette[i < source.palette.size() ? i : 0];
+  return palette;
+}
+
 // The picture under the current block options; none when the grid cannot
 // be shown.
 std::optional<preview::Canvas> CanvasOf(const ProgramState& st, preview::Source& source) {
   const pixels::Grid grid = pixels::Grid::From(st.options.OptionsSettings);
   if (grid.Unviewable()) return std::nullopt;
   // Transparent pixels show as a checkerboard: what the mask keeps.
-  return std::optional<preview::Canvas>(std::in_place, grid, *source.bytes, source.length, source.palette,
-                                        st.options.Transparent);
+  return std::optional<preview::Canvas>(std::in_place, grid, *source.bytes, source.length,
+                                        LayoutPalette(source, st.options.PixelLayout), st.options.Transparent);
+}
+
+// What the top line says of a layout other than chunky, in at most `room`
+// cells: its description, cut after its parts that fit.
+std::string LayoutText(const ProgramState& st, int room) {
+  const pixels::LayoutSpec& spec = st.options.PixelLayout;
+  if (spec.kind == pixels::LayoutKind::kChunky || room <= 0) return {};
+  const OptionsSettingsRecord& g = st.options.OptionsSettings;
+  std::string text = "layout " + pixels::DescribeLayout(spec, std::max<int16_t>(g.BlockSize_X, 0),
+                                                         std::max<int16_t>(g.BlockSize_Y, 0));
+  while (text.size() > static_cast<size_t>(room) && text.rfind(", ") != std::string::npos) text.resize(text.rfind(", "));
+  text.resize(std::min(text.size(), static_cast<size_t>(room)));
+  return text;
 }
 
 // The block whose pixels hold canvas pixel (x, y), or -1 over a gap or
@@ -282,7 +309,11 @@ void Terevox::PreviewShow() {
   const std::string grid_text = preview::GridText(grid);
   scr.PutString(1, 0, grid_text.c_str(), kTopBack, kTopFore, kPage);
   const std::string zoom = std::string("zoom ") + preview::ZoomName(PreviewView.zoom);
-  scr.PutString(kColumns - 1 - static_cast<int>(zoom.size()), 0, zoom.c_str(), kTopBack, kTopFore, kPage);
+  const int zoom_left = kColumns - 1 - static_cast<int>(zoom.size());
+  scr.PutString(zoom_left, 0, zoom.c_str(), kTopBack, kTopFore, kPage);
+  const int layout_left = 1 + static_cast<int>(grid_text.size()) + 2;
+  const std::string layout = LayoutText(st, zoom_left - 2 - layout_left);
+  if (!layout.empty()) scr.PutString(layout_left, 0, layout.c_str(), kTopBack, kLabelFore, kPage);
 
   // Line 2: the cursor's block, then the chosen option as the panel shows it.
   const std::string cursor = preview::CursorText(grid, PreviewView.cursor);

@@ -114,6 +114,17 @@ TEST_F(PixelsWindow, TheSecondPartShowsTheLayoutAsItIs) {
   App::Run();
 }
 
+TEST_F(PixelsWindow, HelpListsTheSecondPartsLines) {
+  p.Press({KEY_F1, kPgDn, kPgDn});
+  App::Run();
+  std::string all;
+  for (int row = 6; row < 21; ++row) all += ShownText(14, row, 52) + "\n";
+  for (const char* key : {"PgDn / PgUp", "pixel layout", "bits a pixel", "tile map"})
+    EXPECT_NE(all.find(key), std::string::npos) << key << "\n" << all;
+  p.Press(KEY_ESC);
+  App::Run();
+}
+
 // A picture of 4 x 2 blocks of 8 x 4 pixels, indices 0 to 3: block 1 is
 // block 0 mirrored left-right, block 2 repeats block 0.
 std::string Tiles() {

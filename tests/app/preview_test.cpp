@@ -183,6 +183,49 @@ TEST_F(PreviewPage, KeysStepTheOptionsLiveAndTheMainScreenFollows) {
   EXPECT_EQ(p.shown, std::vector<uint8_t>(main_after, main_after + kPageBytes));
 }
 
+// A layout other than chunky: the top line names it (without the block's
+// bytes when they do not fit), and a pixel whose index its bits cannot hold
+// shows in magenta.
+TEST_F(PreviewPage, ALayoutIsNamedAndItsUnfitPixelsStandOut) {
+  std::string bytes;
+  for (int i = 0; i < 32; ++i) bytes += static_cast<char>(i % 8);
+  Accept(bytes);
+  const struct {
+    std::vector<int16_t> options;
+    pixels::LayoutSpec layout;
+    std::string left;  // the line up to the zoom
+  } cases[] = {
+      {{8, 4, 0, 1, 1, 8}, {pixels::LayoutKind::kPacked, 2},
+       " 1 x 1 blocks of 8 x 4, gap 0, maxsize 8  layout packed, 2 bits"},
+      {{8, 4, 1000, 1, 1, 1000}, {pixels::LayoutKind::kPlanar, 2},
+       " 1 x 1 blocks of 8 x 4, gap 1000, maxsize 1000  layout planar, 2 bits"},
+      {{8, 4, 1000, 10, 10, 1000}, {pixels::LayoutKind::kPlanar, 2},
+       " 10 x 10 blocks of 8 x 4, gap 1000, maxsize 1000  layout planar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left);
+    shots.clear();
+    Options(c.options);
+    t.st.options.PixelLayout = c.layout;
+    ASSERT_TRUE(Run({KEY_ESC}));
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].Line(0), c.left + std::string(71 - c.left.size(), ' ') + "zoom 1:1");
+  }
+  // Pixels (1, 1) and (5, 1) of the first grid: indices 1 and 5, off the
+  // cursor's outline.
+  shots.clear();
+  Options(cases[0].options);
+  t.st.options.PixelLayout = cases[0].layout;
+  ASSERT_TRUE(Run({KEY_ESC}));
+  EXPECT_EQ(shots[0].rich[2 * kColumns + 1].back, preview::VgaPalette()[1]);
+  EXPECT_EQ(shots[0].rich[2 * kColumns + 5].back, (Rgb{255, 0, 255}));
+  // Chunky holds every index.
+  shots.clear();
+  t.st.options.PixelLayout = {};
+  ASSERT_TRUE(Run({KEY_ESC}));
+  EXPECT_EQ(shots[0].rich[2 * kColumns + 5].back, preview::VgaPalette()[5]);
+}
+
 TEST_F(PreviewPage, APictureShowsItsIndicesInItsOwnPalette) {
   const Sprite sprite = Pattern(6, 6, 5);
   Accept(PngFile(sprite));

@@ -24,7 +24,7 @@ declare -gA _terevox_values=(
 _terevox_flags="--no-blkinfo --no-filesize --no-date --no-filename --no-label
                 --decode --progress --crlf --c-static --tile-labels --pixels --raw --info
                 --remap-nearest --mask --tilemap
-                --decompress
+                --decompressor --decompress
                 -h --help -V --version"
 
 _terevox() {

@@ -276,8 +276,11 @@ std::string CompressProblem(const ParsedCommandLine& r) {
   if (r.decompress && !r.decode) return "--decompress unpacks what --decode gives back, and --decode is not given";
   if (r.decompress && !packed) return "--decompress needs --compress=packbits|lz4: the format of the streams";
   if (r.decode) return {};
+  if (!packed && o.Decompressor == 1) return "--decompressor unpacks the streams of --compress, which is not given";
   if ((!packed || o.ConvertingMode == MODE_BLOCK) && o.Piece != ListingOptions{}.Piece)
     return "--piece cuts whole-file mode's input for --compress (each block is a stream of its own)";
+  if (o.Decompressor == 1 && o.ListingSyntax == Syntax::kCa65)
+    return "--decompressor writes 8086 code or C, and ca65 assembles for the 6502";
   if (packed && (o.Unique != 0 || o.TileMap == 1))
     return std::string(o.Unique != 0 ? "--unique" : "--tilemap") + " lists blocks as they are, not with --compress";
   if (packed && o.SpriteCode != codegen::SpriteTarget::kNone)

@@ -83,6 +83,7 @@ struct ListingOptions {
   // in pieces of at most Piece bytes; each stream behind its length word.
   compress::Format Compress = compress::Format::kNone;
   int32_t Piece = 32768;
+  int8_t Decompressor = 0;  // 1: the routine that unpacks a stream after the data
 
   // Start values of the six block options.
   void SetDefaultOptions();

@@ -546,6 +546,9 @@ constexpr OptionDef kOptions[] = {
      "block streams, each after its length as a\n16-bit little-endian word"},
     {"piece", 0, "N", SetPiece, ShowPiece, false,
      "whole-file mode: --compress packs pieces of at\nmost N bytes (32k, at most 65535)"},
+    {"decompressor", 0, nullptr, SwitchOn<&L::Decompressor>, ShowOn<&L::Decompressor>, false,
+     "after the data, NAME_unpack: an 8086 routine\n(DS:SI a stream, ES:DI the output) or a C\nfunction "
+     "that unpacks one stream"},
     {"raw", 0, nullptr, Flag<&V::raw>, ShowFlag<&V::raw>, false, "take a picture file as raw bytes"},
     {"info", 0, nullptr, Flag<&V::info>, ShowFlag<&V::info>, false,
      "with INPUT alone: what Terevox sees in it\n(format, size, bits, colours, MaxSize)"},

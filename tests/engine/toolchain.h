@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "engine/listing/syntax.h"
@@ -110,5 +111,14 @@ class Toolchain {
   Syntax syntax_;
   std::string dir_;
 };
+
+// masm's forms as nasm writes them: the tests' own reading of the few
+// lines generated 8086 routines are made of.
+inline std::string MasmAsNasm(const std::string& masm) {
+  std::string s = std::regex_replace(masm, std::regex(R"((\w+) (PROC NEAR|LABEL (BYTE|WORD)))"), "$1:");
+  s = std::regex_replace(s, std::regex(R"(\w+ ENDP)"), "");
+  s = std::regex_replace(s, std::regex(R"((byte|word) ptr es:\[)"), "$1 [es:");
+  return "bits 16\n" + s;
+}
 
 }  // namespace terevox::testing_support

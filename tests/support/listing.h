@@ -82,6 +82,22 @@ inline std::string Listing(const ListingOptions& st, const std::string& in, Inpu
   return text;
 }
 
+// The engine's listing of a picture of `pixels` (indices, a black
+// palette), its size as the plan says (a packed one's size needs its
+// streams).
+inline std::string PictureListing(const ListingOptions& options, const std::string& pixels) {
+  const std::string palette(768, '\0');
+  const ListingPicture picture{pixels, palette};
+  std::string text;
+  MemoryInput input(pixels);
+  StringOutput output(text);
+  EXPECT_TRUE(WriteListing(options, input, 0, output, "sheet.png", {3, 5, 2024}, nullptr, &picture).ok());
+  if (options.Compress == compress::Format::kNone) {
+    EXPECT_EQ(text.size(), ListingSize(options, 0, "sheet.png", {3, 5, 2024}, &picture));
+  }
+  return text;
+}
+
 inline std::string Counting(size_t n) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i & 0xFF);

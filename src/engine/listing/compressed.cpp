@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "codegen/unpack.h"
 #include "engine/listing/sections.h"
+#include "engine/listing/sprite_sections.h"
 #include "engine/listing/texts.h"
 #include "pixels/layouts.h"
 #include "pixels/mask.h"
@@ -152,6 +154,43 @@ CompressedLines CompressedListing(const ValueFormat& values, const ListingOption
     }
     StreamLines(values, body.bytes.data() + stream.at, stream.packed + 2, block, out.text);
   }
+  return out;
+}
+
+std::string UnpackText(const ValueFormat& values, const ListingOptions& options, const std::string& name) {
+  const std::string routine = name.empty() ? "unpack" : name + "_unpack";
+  const bool first = values.line_end_first(options.ConvertingMode == MODE_BLOCK);
+  const codegen::Packing packing =
+      options.Compress == compress::Format::kLz4 ? codegen::Packing::kLz4 : codegen::Packing::kPackBits;
+  const std::string format(compress::FormatName(options.Compress));
+  std::string out;
+  if (values.syntax().label == LabelForm::kCArray) {
+    out = values.Comment(" \xFE " + routine + "(in, out): unpacks one " + format +
+                             " stream, `in` at its length word, to `out`; returns the bytes written",
+                         first);
+    out += CodeLine(values, "#include <stddef.h>", first);
+    for (const std::string& line : codegen::UnpackC(packing, routine, std::string(values.c_storage())))
+      out += CodeLine(values, line, first);
+    return out;
+  }
+  const CodeSyntax* syntax = CodeSyntaxOf(options.ListingSyntax);
+  if (syntax == nullptr) return {};
+  const codegen::UnpackRoutine code = codegen::UnpackCode(packing, routine);
+  out = values.Comment(" \xFE " + routine + ": unpacks one " + format +
+                           " stream, 8086 code called near: DS:SI at its length word, ES:DI the output",
+                       first) +
+        values.Comment(" \xFE " + std::string(routine.size() + 2, ' ') +
+                           "returns SI past the stream, DI past the output; changes AX BX CX DX; " +
+                           std::to_string(code.bytes) + " bytes",
+                       first);
+  out += CodeHead(*syntax, values, first);
+  out += CodeLine(values, routine + syntax->label_open, first);
+  for (size_t i = 1; i < code.lines.size(); ++i) {
+    const codegen::UnpackLine& line = code.lines[i];
+    if (!line.label.empty()) out += CodeLine(values, line.label + ":", first);
+    out += CodeLine(values, std::string(kCodeIndent) + line.instruction, first);
+  }
+  if (*syntax->label_close != '\0') out += CodeLine(values, routine + syntax->label_close, first);
   return out;
 }
 

@@ -46,4 +46,10 @@ struct CompressedLines {
 CompressedLines CompressedListing(const ValueFormat& values, const ListingOptions& options, const CompressedBody& body,
                                   const std::string& name, bool tiles);
 
+// --decompressor: the routine `name`_unpack ("unpack" when `name` is "")
+// that unpacks one stream, after a comment on how it is called and its
+// size: 8086 code in the assemblers' syntaxes, a C function in C; "" in a
+// syntax that has neither.
+std::string UnpackText(const ValueFormat& values, const ListingOptions& options, const std::string& name);
+
 }  // namespace terevox

@@ -222,6 +222,7 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
   if (picture != nullptr)
     AddText(
         PaletteText(options, values_, picture->palette, name.empty() ? DataName(options, input_name) : name, layout));
+  if (packed != nullptr && options.Decompressor == 1) AddText(UnpackText(values_, options, name));
   AddText(EndOfFileLine(values_));
 }
 

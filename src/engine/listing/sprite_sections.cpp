@@ -8,28 +8,12 @@ namespace terevox {
 
 namespace {
 
-constexpr std::string_view kIndent = "        ";
-
-struct SpriteSyntax {
-  Syntax syntax;
-  codegen::Dialect dialect;
-  const char* head;        // lines before the first routine, '\n' after each
-  const char* label_open;  // after the routine's name
-  const char* label_close;  // after the name on a line after its ret; "": no such line
-};
-
-constexpr SpriteSyntax kSpriteSyntaxes[] = {
+constexpr CodeSyntax kCodeSyntaxes[] = {
     {Syntax::kClassic, codegen::Dialect::kMasm, "", " PROC NEAR", " ENDP"},
     {Syntax::kMasm, codegen::Dialect::kMasm, "", " PROC NEAR", " ENDP"},
     {Syntax::kNasm, codegen::Dialect::kNasm, "bits 16\n", ":", ""},
     {Syntax::kGas, codegen::Dialect::kGas, ".intel_syntax noprefix\n.code16\n", ":", ""},
 };
-
-const SpriteSyntax* SpriteSyntaxOf(Syntax syntax) {
-  for (const SpriteSyntax& s : kSpriteSyntaxes)
-    if (s.syntax == syntax) return &s;
-  return nullptr;
-}
 
 // `text` with each '\x01' replaced by the next of `numbers`.
 std::string Numbered(std::string_view text, std::initializer_list<int64_t> numbers) {
@@ -68,7 +52,28 @@ int32_t StrideOf(const ListingOptions& options, const codegen::SpriteTargetInfo&
 
 }  // namespace
 
-bool SpriteCodeSyntax(Syntax syntax) { return SpriteSyntaxOf(syntax) != nullptr; }
+const CodeSyntax* CodeSyntaxOf(Syntax syntax) {
+  for (const CodeSyntax& s : kCodeSyntaxes)
+    if (s.syntax == syntax) return &s;
+  return nullptr;
+}
+
+bool SpriteCodeSyntax(Syntax syntax) { return CodeSyntaxOf(syntax) != nullptr; }
+
+std::string CodeHead(const CodeSyntax& syntax, const ValueFormat& values, bool first) {
+  std::string out;
+  for (std::string_view head = syntax.head; !head.empty();) {
+    const size_t end = head.find('\n');
+    out += CodeLine(values, head.substr(0, end), first);
+    head.remove_prefix(end + 1);
+  }
+  return out;
+}
+
+std::string CodeLine(const ValueFormat& values, std::string_view text, bool first) {
+  const std::string eol(values.eol());
+  return first ? eol + std::string(text) : std::string(text) + eol;
+}
 
 std::string SpriteRemark(const ListingOptions& options) {
   const std::string colour = ", colour " + std::to_string(options.Transparent) + " see-through";
@@ -81,19 +86,13 @@ std::string SpriteRemark(const ListingOptions& options) {
 
 std::string SpriteCodeText(const ListingOptions& options, const ValueFormat& values, const BlockGeometry& g,
                            std::string_view pixels, const std::string& name) {
-  const SpriteSyntax* syntax = SpriteSyntaxOf(options.ListingSyntax);
+  const CodeSyntax* syntax = CodeSyntaxOf(options.ListingSyntax);
   const codegen::SpriteTargetInfo* target = codegen::FindSpriteTarget(options.SpriteCode);
   if (syntax == nullptr || target == nullptr) return {};
   const bool first = values.line_end_first(true);
-  const std::string eol(values.eol());
-  const auto line = [&](std::string_view text) { return first ? eol + std::string(text) : std::string(text) + eol; };
+  const auto line = [&](std::string_view text) { return CodeLine(values, text, first); };
   const int32_t stride = StrideOf(options, *target);
-  std::string out;
-  for (std::string_view head = syntax->head; !head.empty();) {
-    const size_t end = head.find('\n');
-    out += line(head.substr(0, end));
-    head.remove_prefix(end + 1);
-  }
+  std::string out = CodeHead(*syntax, values, first);
   for (int64_t k = 0; k < g.blocks(); ++k) {
     const int64_t v = k / g.across, z = k % g.across;
     const codegen::SpriteRoutine r = RoutineOf(options, g, pixels, k, stride);
@@ -103,7 +102,8 @@ std::string SpriteCodeText(const ListingOptions& options, const ValueFormat& val
     out += values.Comment(comment, first);
     const std::string label = name + "_" + std::to_string(k);
     out += line(label + syntax->label_open);
-    for (const codegen::Instruction& in : r.code) out += line(std::string(kIndent) + codegen::Text(in, syntax->dialect));
+    for (const codegen::Instruction& in : r.code)
+      out += line(std::string(kCodeIndent) + codegen::Text(in, syntax->dialect));
     if (*syntax->label_close != '\0') out += line(label + syntax->label_close);
   }
   return out;

@@ -6,11 +6,29 @@
 #include <string>
 #include <string_view>
 
+#include "codegen/x86.h"
 #include "engine/listing/sections.h"
 #include "engine/listing/values.h"
 #include "engine/listing_options.h"
 
 namespace terevox {
+
+// How a syntax that assembles for the 8086 writes a near routine.
+struct CodeSyntax {
+  Syntax syntax;
+  codegen::Dialect dialect;
+  const char* head;         // lines before the first routine, '\n' after each
+  const char* label_open;   // after the routine's name
+  const char* label_close;  // after the name on a line after its ret; "": no such line
+};
+inline constexpr std::string_view kCodeIndent = "        ";
+
+// The syntax's form, or nullptr for one that is not an 8086 assembler's.
+const CodeSyntax* CodeSyntaxOf(Syntax syntax);
+// The head lines, and one line of code, with the listing's line ends
+// (before the line when `first`).
+std::string CodeHead(const CodeSyntax& syntax, const ValueFormat& values, bool first);
+std::string CodeLine(const ValueFormat& values, std::string_view text, bool first);
 
 // Whether the syntax can hold the routines (an assembler's of the 8086).
 bool SpriteCodeSyntax(Syntax syntax);

@@ -46,17 +46,6 @@ ListingOptions SpriteOptions(SpriteTarget target, Syntax syntax, int32_t stride 
   return options;
 }
 
-std::string PictureListing(const ListingOptions& options, const std::string& pixels) {
-  const std::string palette(768, '\0');
-  const ListingPicture picture{pixels, palette};
-  std::string text;
-  MemoryInput input(pixels);
-  StringOutput output(text);
-  EXPECT_TRUE(WriteListing(options, input, 0, output, "sheet.png", {3, 5, 2024}, nullptr, &picture).ok());
-  EXPECT_EQ(text.size(), ListingSize(options, 0, "sheet.png", {3, 5, 2024}, &picture));
-  return text;
-}
-
 uint8_t Pixel(const std::string& sheet, int block, int x, int y) {
   return static_cast<uint8_t>(sheet[static_cast<size_t>(y * kMax + block * (kBx + kSpace) + x)]);
 }
@@ -217,15 +206,6 @@ TEST(SpriteCode, EveryRoutineDrawsItsOpaquePixelsInTheEmulator) {
       }
     }
   }
-}
-
-// masm's forms as nasm writes them: the test's own reading of the few
-// lines a routine is made of.
-std::string MasmAsNasm(const std::string& masm) {
-  std::string s = std::regex_replace(masm, std::regex(R"((\w+) (PROC NEAR|LABEL (BYTE|WORD)))"), "$1:");
-  s = std::regex_replace(s, std::regex(R"(\w+ ENDP)"), "");
-  s = std::regex_replace(s, std::regex(R"((byte|word) ptr es:\[)"), "$1 [es:");
-  return "bits 16\n" + s;
 }
 
 TEST(SpriteCode, MasmAndGasFormsGiveNasmsBytes) {

@@ -16,6 +16,7 @@
 #include "app/terevox.h"
 #include "base/paths.h"
 #include "preview/source.h"
+#include "pixels/unique.h"
 #include "preview/text_cells.h"
 #include "screen/widget.h"
 
@@ -176,6 +177,54 @@ int64_t BlockAt(const pixels::Grid& g, int64_t x, int64_t y) {
   return -1;
 }
 
+// With --unique on a picture: its distinct blocks, so that the preview can
+// mark each block that repeats an earlier one. Empty when not asked or when
+// a pixel does not fit the layout (the listing says so).
+pixels::TileSet RepeatsOf(const ProgramState& st, const preview::Source& source) {
+  pixels::TileSet set;
+  const pixels::Grid grid = pixels::Grid::From(st.options.OptionsSettings);
+  if (st.options.Unique == 0 || !source.IsPicture() || grid.Unviewable()) return set;
+  std::string body(static_cast<size_t>(source.body.Length()), '\0');
+  int error = 0;
+  pixels::TileFault fault;
+  if (!source.body.Read(0, reinterpret_cast<uint8_t*>(body.data()), body.size(), error) ||
+      !pixels::FindTiles(body, grid, pixels::LayoutFor(st.options.PixelLayout), st.options.Unique == 2, set, fault))
+    return {};
+  return set;
+}
+
+bool IsRepeat(const pixels::TileSet& set, int64_t block) {
+  return block >= 0 && block < static_cast<int64_t>(set.map.size()) && set.first[set.map[block]] != block;
+}
+
+// What the cursor line adds for a block that repeats an earlier one.
+std::string RepeatText(const pixels::TileSet& set, int64_t block) {
+  if (!IsRepeat(set, block)) return {};
+  const uint8_t flips = set.flips.empty() ? 0 : set.flips[static_cast<size_t>(block)];
+  constexpr const char* kMirrored[] = {"", " mirrored left-right", " mirrored top-bottom", " mirrored both ways"};
+  return ", repeats block " + std::to_string(set.first[set.map[block]]) + kMirrored[flips & 3];
+}
+
+// A repeated block's pixels are tinted half way to this colour.
+constexpr Rgb kRepeatTint = {0, 170, 255};
+constexpr Rgb Tinted(Rgb c) {
+  return {static_cast<uint8_t>((c.r + kRepeatTint.r) / 2), static_cast<uint8_t>((c.g + kRepeatTint.g) / 2),
+          static_cast<uint8_t>((c.b + kRepeatTint.b) / 2)};
+}
+
+// Tints the cells' pixels that lie in a repeated block.
+void MarkRepeats(const pixels::TileSet& set, const pixels::Grid& grid, const preview::View& view, int64_t factor,
+                 const preview::Window& window, std::vector<preview::HalfCell>& cells) {
+  if (set.map.empty()) return;
+  for (int r = 0; r < window.rows; ++r)
+    for (int c = 0; c < window.cols; ++c) {
+      preview::HalfCell& cell = cells[static_cast<size_t>(r) * window.cols + c];
+      const int64_t x = view.left + c * factor, y = view.top + int64_t{r} * 2 * factor;
+      if (IsRepeat(set, BlockAt(grid, x, y))) cell.top = Tinted(cell.top);
+      if (IsRepeat(set, BlockAt(grid, x, y + factor))) cell.bottom = Tinted(cell.bottom);
+    }
+}
+
 // After a pan, a cursor left out of sight moves to the first block under
 // the window (row by row from its top left), so that it is never lost;
 // over no block at all it stays.
@@ -316,7 +365,8 @@ void Terevox::PreviewShow() {
   if (!layout.empty()) scr.PutString(layout_left, 0, layout.c_str(), kTopBack, kLabelFore, kPage);
 
   // Line 2: the cursor's block, then the chosen option as the panel shows it.
-  const std::string cursor = preview::CursorText(grid, PreviewView.cursor);
+  const pixels::TileSet repeats = RepeatsOf(st, PreviewSource);
+  const std::string cursor = preview::CursorText(grid, PreviewView.cursor) + RepeatText(repeats, PreviewView.cursor);
   scr.PutString(1, 1, cursor.c_str(), kTopBack, kCursorFore, kPage);
   st.FormatOptionInfo(st.ConvertingSetting);
   const char* value = st.OptionsInfo.Field(st.ConvertingSetting);
@@ -343,6 +393,7 @@ void Terevox::PreviewShow() {
     scr.PutString(1, kTopRows + 1, "ERROR: can't read file.", 0, 7, kPage);
     return;
   }
+  MarkRepeats(repeats, grid, PreviewView, preview::Factor(PreviewView.zoom, *canvas, window), window, cells);
   // In text colours a bright pixel can only be a foreground: each cell
   // takes the block that shows its two pixels nearest.
   const bool text_colours = scr.platform().RichDepth() <= 16;

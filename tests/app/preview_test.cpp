@@ -226,6 +226,53 @@ TEST_F(PreviewPage, ALayoutIsNamedAndItsUnfitPixelsStandOut) {
   EXPECT_EQ(shots[0].rich[2 * kColumns + 5].back, preview::VgaPalette()[5]);
 }
 
+// With each block once, a block that repeats an earlier one is tinted and
+// the cursor line says which it repeats. A picture of 4 x 1 blocks of 8 x 4,
+// indices 0 to 3: block 1 is block 0 mirrored left-right, block 2 repeats
+// block 0, block 3 is new.
+TEST_F(PreviewPage, RepeatedBlocksAreMarked) {
+  Sprite sprite = Pattern(32, 4, 4);
+  for (uint32_t y = 0; y < 4; ++y)
+    for (uint32_t x = 0; x < 32; ++x) {
+      const uint32_t bx = x / 8, in = bx % 2 == 0 ? x % 8 : 7 - x % 8;
+      sprite.pixels[y * 32 + x] = static_cast<uint8_t>((in + y * (bx < 3 ? 1 : 3)) % 4);
+    }
+  Accept(BmpFile(sprite));
+  Options({8, 4, 0, 4, 1, 32});
+  auto colour = [&](uint32_t x, uint32_t y) {
+    const Colour c = sprite.palette[sprite.At(x, y)];
+    return Rgb{c.r, c.g, c.b};
+  };
+  auto tinted = [](Rgb c) {
+    return Rgb{uint8_t((c.r + 0) / 2), uint8_t((c.g + 170) / 2), uint8_t((c.b + 255) / 2)};
+  };
+  const struct {
+    int8_t unique;
+    const char* block1;  // the cursor line on block 1
+    bool block1_tinted;
+  } cases[] = {
+      {0, "block 1: x 8 y 0 ", false},
+      {1, "block 1: x 8 y 0 ", false},
+      {2, "block 1: x 8 y 0, repeats block 0 mirrored left-right ", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.unique));
+    shots.clear();
+    t.PreviewView = {};
+    t.st.options.Unique = c.unique;
+    ASSERT_TRUE(Run({pc::KeyWord(pc::kRight), KEY_ESC}));
+    ASSERT_EQ(shots.size(), 2u);
+    // Pixels (1, 1), (9, 1), (17, 1) and (25, 1), off the outlines.
+    const std::vector<RgbCell>& rich = shots[0].rich;
+    EXPECT_EQ(rich[2 * kColumns + 1].back, colour(1, 1));
+    EXPECT_EQ(rich[2 * kColumns + 9].back, c.block1_tinted ? tinted(colour(9, 1)) : colour(9, 1));
+    EXPECT_EQ(rich[2 * kColumns + 17].back, c.unique != 0 ? tinted(colour(17, 1)) : colour(17, 1));
+    EXPECT_EQ(rich[2 * kColumns + 25].back, colour(25, 1));
+    EXPECT_EQ(shots[0].Text(1, 1, 17), "block 0: x 0 y 0 ");
+    EXPECT_EQ(shots[1].Text(1, 1, static_cast<int>(std::string(c.block1).size())), c.block1);
+  }
+}
+
 TEST_F(PreviewPage, APictureShowsItsIndicesInItsOwnPalette) {
   const Sprite sprite = Pattern(6, 6, 5);
   Accept(PngFile(sprite));

@@ -177,6 +177,48 @@ TEST(Unpack8086, EveryStreamOfEveryCaseUnpacksInTheEmulator) {
   }
 }
 
+// Data of every kind at once, drawn at random: runs, copies of earlier
+// spans from near and far, and noise, of lengths around the formats' limits.
+std::string MixedData(size_t size, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string out;
+  while (out.size() < size) {
+    const size_t n = 1 + rng() % (rng() % 4 == 0 ? 600 : 40);
+    switch (rng() % 3) {
+      case 0: out.append(n, static_cast<char>(rng() % 4)); break;
+      case 1:
+        if (!out.empty()) {
+          const size_t from = out.size() - 1 - rng() % std::min<size_t>(out.size(), 70000);
+          for (size_t i = 0; i < n; ++i) out += out[from + i];
+          break;
+        }
+        [[fallthrough]];
+      default:
+        for (size_t i = 0; i < n; ++i) out += static_cast<char>(rng());
+    }
+  }
+  out.resize(size);
+  return out;
+}
+
+TEST(Unpack8086, RandomMixedDataUnpacksPieceByPiece) {
+  ScratchDir dir;
+  const Toolchain nasm(Syntax::kNasm, dir.path().string());
+  if (!nasm.available()) GTEST_SKIP() << "nasm is not installed";
+  if (!X86Emulator::Available()) GTEST_SKIP() << "the x86 emulator needs python3-unicorn";
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    // Pieces of odd sizes: streams that start anywhere in a paragraph.
+    const std::string in = MixedData(90000 + seed * 1111, seed);
+    for (Format f : kFormats) {
+      SCOPED_TRACE(std::string(compress::FormatName(f)) + ", seed " + std::to_string(seed));
+      const int32_t piece = static_cast<int32_t>(9001 + 7919 * seed);
+      const Assembled a = AssembleBoth(nasm, Listing(PackedOptions(f, Syntax::kNasm, true, piece), in),
+                                       Listing(PackedOptions(f, Syntax::kNasm, false, piece), in));
+      EXPECT_TRUE(RunEveryStream(dir, f, a.routine, a.data) == in);
+    }
+  }
+}
+
 // Streams the encoders do not write but the formats allow: PackBits' no-op
 // header 128, LZ4's lengths of exactly 15 (an extension byte of 0), long
 // extensions, and matches that overlap what they copy (an LZ4 block ends

@@ -15,6 +15,7 @@
 #include "base/paths.h"
 #include "engine/listing.h"
 #include "engine/sprite_options.h"
+#include "engine/tile_options.h"
 #include "engine/tile_table.h"
 #include "pixels/prepare.h"
 
@@ -97,6 +98,16 @@ std::string SpriteSettingsProblem(const ListingOptions& o, bool is_picture) {
   return {};
 }
 
+// The tile set and map options that do not go together, as the command
+// line says it, or "": they list a picture's blocks.
+std::string TileSettingsProblem(const ListingOptions& o, bool is_picture) {
+  if (o.Unique == 0 && o.TileMap == 0) return {};
+  if (std::string problem = TileOptionsProblem(o); !problem.empty()) return problem;
+  if (!is_picture)
+    return std::string(o.Unique != 0 ? "--unique" : "--tilemap") + " takes a picture's blocks, and the input is not a picture";
+  return {};
+}
+
 }  // namespace
 
 void Terevox::StartConverting() {
@@ -165,6 +176,12 @@ void Terevox::StartConverting() {
   if (const std::string why = SpriteSettingsProblem(options, is_picture); !why.empty()) {
     ShowNote(why);
     scr.DrawMsgBox("ERROR: sprite options clash.", MSGBOX_ERROR, EINVAL);
+    ShowStatus(STATUS_READY);
+    return;
+  }
+  if (const std::string why = TileSettingsProblem(options, is_picture); !why.empty()) {
+    ShowNote(why);
+    scr.DrawMsgBox("ERROR: tile options clash.", MSGBOX_ERROR, EINVAL);
     ShowStatus(STATUS_READY);
     return;
   }

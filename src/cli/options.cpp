@@ -9,6 +9,7 @@
 #include "engine/depfile.h"
 #include "engine/listing/syntax.h"
 #include "engine/sprite_options.h"
+#include "engine/tile_options.h"
 #include "engine/recipe.h"
 #include "engine/text_file.h"
 #include "engine/tile_table.h"
@@ -254,21 +255,6 @@ std::string RemapProblem(const ParsedCommandLine& r) {
   return {};
 }
 
-// The tile set and map options go together, in block mode.
-std::string TileMapProblem(const ListingOptions& o) {
-  if (o.Unique != 0 && o.ConvertingMode != MODE_BLOCK) return "--unique lists the blocks of block mode (--mode=block)";
-  if (o.TileMap == 1 && o.ConvertingMode != MODE_BLOCK) return "--tilemap maps the blocks of block mode (--mode=block)";
-  if (o.TileMap == 0 && (o.TileBase != 0 || o.MapEntry != 0 || o.FlipBitH >= 0))
-    return std::string(o.TileBase != 0 ? "--tile-base" : o.MapEntry != 0 ? "--map-entry" : "--flip-bits") +
-           " sets the entries of --tilemap, which is not given";
-  if (o.FlipBitH >= 0 && o.Unique != 2)
-    return "--flip-bits holds the mirroring of --unique=flips, which is not given";
-  if (o.FlipBitH >= 0 && o.MapEntry == 1) return "--flip-bits needs word entries, and --map-entry=byte is given";
-  if (o.Unique != 0 && (o.Mask == 1 || o.SpriteCode != codegen::SpriteTarget::kNone))
-    return std::string("--unique lists blocks as data, not with ") + (o.Mask == 1 ? "--mask" : "--sprite-code");
-  return {};
-}
-
 // --compress and what goes with it.
 std::string CompressProblem(const ParsedCommandLine& r) {
   const ListingOptions& o = r.options;
@@ -330,7 +316,7 @@ ParsedCommandLine Checked(Parse& p) {
   if (o.CStatic == 1 && o.ListingSyntax != Syntax::kC)
     return Usage("--c-static makes the definitions of a C listing static, and --syntax=c is not given");
   if (const std::string problem = RemapProblem(r); !problem.empty()) return Usage(problem);
-  if (const std::string problem = TileMapProblem(o); !problem.empty()) return Usage(problem);
+  if (const std::string problem = TileOptionsProblem(o); !problem.empty()) return Usage(problem);
   if (r.raw && o.Unique != 0) return Usage("--unique compares a picture's blocks; --raw takes the input as raw bytes");
   if (r.raw && (o.PaletteOut != PALETTE_NONE || o.ListPixels == 1))
     return Usage(std::string(o.PaletteOut != PALETTE_NONE ? "--palette" : "--pixels") +

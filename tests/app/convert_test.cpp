@@ -199,6 +199,31 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
          r.t.st.options.SpriteCode = codegen::SpriteTarget::kNone;
        },
        "--sprite-code draws a picture's pixels, and the input"},
+      {"each block once of a raw file", "ERROR: tile options clash.", "extcode: 7bh [09h/03h/02h]",
+       [](ConversionRun& r) {
+         r.t.st.options.ConvertingMode = MODE_BLOCK;
+         r.t.st.options.Unique = 1;
+         r.t.st.options.OptionsSettings = {4, 4, 0, 1, 1, 4};
+         WriteFile(r.out, "previous listing");
+       },
+       "16 byte",
+       [](ConversionRun& r) {
+         EXPECT_EQ(ReadFile(r.out), "previous listing");
+         r.t.st.options.ConvertingMode = MODE_WHOLEFILE;
+         r.t.st.options.Unique = 0;
+       },
+       "--unique takes a picture's blocks, and the input"},
+      {"a tile map in whole-file mode", "ERROR: tile options clash.", "extcode: 7bh [09h/03h/02h]",
+       [](ConversionRun& r) {
+         r.t.st.options.TileMap = 1;
+         WriteFile(r.out, "previous listing");
+       },
+       "16 byte",
+       [](ConversionRun& r) {
+         EXPECT_EQ(ReadFile(r.out), "previous listing");
+         r.t.st.options.TileMap = 0;
+       },
+       "--tilemap maps the blocks of block mode"},
       // Compiled sprites of 16 x 16 opaque pixels, about 900 bytes each.
       {"sprite routines past 64 KiB", "ERROR: addresses need a DD table.", "extcode: 7bh [09h/03h/02h]",
        [](ConversionRun& r) {

@@ -43,7 +43,9 @@ int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureI
   const bool wants_palette = options.PaletteOut != PALETTE_NONE;
   const bool wants_pixels = options.ConvertingMode == MODE_BLOCK || options.ListPixels == 1;
   if (cmd.raw || (!wants_palette && !wants_pixels)) return -1;
-  in.decoded = pixels::PreparePicture(cmd.input, {.max_size = kOptionMax});
+  // --remap gives a true-colour picture the indices it lacks.
+  const auto true_colour = cmd.remap.empty() ? picture::TrueColour::kRefused : picture::TrueColour::kKept;
+  in.decoded = pixels::PreparePicture(cmd.input, {.max_size = kOptionMax, .true_colour = true_colour});
   const pixels::PreparedPicture& d = in.decoded;
   // An input that cannot be opened is the listing run's to report; one that
   // failed here only (a read error, a passing lack of descriptors) is not

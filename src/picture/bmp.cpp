@@ -1,5 +1,7 @@
 // BMP: 1-, 4- and 8-bit indexed pictures, uncompressed or RLE8/RLE4, bottom
-// up or top down, with the BITMAPINFOHEADER family or an OS/2 core header.
+// up or top down, with the BITMAPINFOHEADER family or an OS/2 core header;
+// when asked to keep true colour, uncompressed 16-bit (5-5-5), 24- and
+// 32-bit pictures as their colours.
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -53,11 +55,12 @@ Layout ReadLayout(Reader& in, uint32_t& pixel_offset) {
 class Rows {
  public:
   Rows(Picture& picture, bool bottom_up) : picture_(picture), bottom_up_(bottom_up) {}
-  // Row `y` in file order.
-  uint8_t* Row(uint32_t y) {
+  // Where row `y` in file order begins in the pixels (or colours).
+  size_t First(uint32_t y) const {
     const uint32_t row = bottom_up_ ? picture_.height - 1 - y : y;
-    return picture_.pixels.data() + static_cast<size_t>(row) * picture_.width;
+    return static_cast<size_t>(row) * picture_.width;
   }
+  uint8_t* Row(uint32_t y) { return picture_.pixels.data() + First(y); }
 
  private:
   Picture& picture_;
@@ -78,6 +81,29 @@ void ReadUncompressed(Reader& in, Picture& picture, Rows& rows) {
     for (uint32_t x = 0; x < picture.width; ++x) {
       const size_t bit = static_cast<size_t>(x) * bits;
       out[x] = static_cast<uint8_t>((line[bit / 8] >> (8 - bits - bit % 8)) & mask);
+    }
+  }
+}
+
+// 5 bits of a 16-bit pixel as 8, 31 becoming 255.
+uint8_t Widen5(unsigned v) { return static_cast<uint8_t>(v << 3 | v >> 2); }
+
+// 16, 24 or 32 bits a pixel, blue first; the fourth byte plays no part.
+void ReadDirect(Reader& in, Picture& picture, const Rows& rows) {
+  const size_t stride = Stride(picture);
+  const size_t bytes = static_cast<size_t>(picture.bits) / 8;
+  std::vector<uint8_t> line(stride);
+  for (uint32_t y = 0; y < picture.height; ++y) {
+    if (!in.Bytes(line.data(), stride)) Fail("BMP data ends in row %u of %u", y + 1, picture.height);
+    Colour* out = picture.colours.data() + rows.First(y);
+    for (uint32_t x = 0; x < picture.width; ++x) {
+      const uint8_t* p = line.data() + x * bytes;
+      if (bytes == 2) {
+        const unsigned v = Le16(p);
+        out[x] = {Widen5(v >> 10 & 31), Widen5(v >> 5 & 31), Widen5(v & 31)};
+      } else {
+        out[x] = {p[2], p[1], p[0]};
+      }
     }
   }
 }
@@ -151,19 +177,22 @@ bool IsBmpInfoSize(uint32_t size) {
   return std::find(std::begin(kInfoSizes), std::end(kInfoSizes), size) != std::end(kInfoSizes);
 }
 
-void DecodeBmp(Source& source, Picture& picture, uint64_t max_pixels) {
+void DecodeBmp(Source& source, Picture& picture, const Rules& rules) {
   Reader in(source);
   uint32_t pixel_offset = 0;
   const Layout l = ReadLayout(in, pixel_offset);
-  if (l.bits != 1 && l.bits != 4 && l.bits != 8) Fail("BMP with %d bits per pixel is not indexed", l.bits);
+  const bool direct = rules.KeepsTrueColour() && (l.bits == 16 || l.bits == 24 || l.bits == 32);
+  if (l.bits != 1 && l.bits != 4 && l.bits != 8 && !direct) Fail("BMP with %d bits per pixel is not indexed", l.bits);
   if (l.compression != kRgb && !(l.compression == kRle8 && l.bits == 8) && !(l.compression == kRle4 && l.bits == 4))
     Fail("BMP compression %u is not supported for %d-bit pictures", l.compression, l.bits);
   const bool bottom_up = l.height > 0;
   if (!bottom_up && l.compression != kRgb) Fail("BMP with RLE coding cannot be stored top down");
   picture.bits = l.bits;
-  SetSize(picture, l.width, bottom_up ? l.height : -l.height, max_pixels);
+  SetSize(picture, l.width, bottom_up ? l.height : -l.height, rules.max_pixels);
 
-  const uint32_t most = 1u << l.bits;
+  // A true-colour picture's palette, if it has one, is only a hint for
+  // displays of fewer colours.
+  const uint32_t most = direct ? 0 : 1u << l.bits;
   const uint32_t colours = l.colours_used == 0 || l.colours_used > most ? most : l.colours_used;
   in.Seek(14 + l.header_size);
   for (uint32_t i = 0; i < colours; ++i) {
@@ -175,12 +204,14 @@ void DecodeBmp(Source& source, Picture& picture, uint64_t max_pixels) {
   // nothing at all (an end of picture leaves the rest 0).
   const uint64_t data = source.Size() > pixel_offset ? source.Size() - pixel_offset : 0;
   if (l.compression == kRgb)
-    SizePixels(picture, data / Stride(picture), true, source.Size());
+    SizePixels(picture, data / Stride(picture), true, source.Size(), direct);
   else
     SizePixels(picture, kAnyRows, false, source.Size());
   in.Seek(pixel_offset);
   Rows rows(picture, bottom_up);
-  if (l.compression == kRgb) {
+  if (direct) {
+    ReadDirect(in, picture, rows);
+  } else if (l.compression == kRgb) {
     ReadUncompressed(in, picture, rows);
   } else {
     ReadRle(in, picture, rows);

@@ -70,18 +70,27 @@ inline uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | 
 inline uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 inline uint32_t Be32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
+// What a decoder is asked for: at most `max_pixels` pixels (a power of
+// two), and whether a true-colour picture is kept as its colours.
+struct Rules {
+  uint64_t max_pixels = kMaxPixels;
+  TrueColour true_colour = TrueColour::kRefused;
+  bool KeepsTrueColour() const { return true_colour == TrueColour::kKept; }
+};
+
 // Refuses a width or height of 0 and more than `max_pixels` (a power of two)
 // pixels; sets both.
 void SetSize(Picture& picture, int64_t width, int64_t height, uint64_t max_pixels);
 
-// Sizes the pixel store (all 0), having refused a picture of more rows than
+// Sizes the pixel store (all 0; the colours instead with `colours`), having refused a picture of more rows than
 // its data can hold: `rows` at the most, exactly that many where the rows
 // are stored as they are (`exact`). So a header's claim is checked against
 // the file before memory is taken for it. `file_bytes` is for the message.
 inline constexpr uint64_t kAnyRows = UINT64_MAX;
-void SizePixels(Picture& picture, uint64_t rows, bool exact, uint64_t file_bytes);
+void SizePixels(Picture& picture, uint64_t rows, bool exact, uint64_t file_bytes, bool colours = false);
 
-// Refuses an index that lies outside the palette (row counted from 1).
+// Refuses an index that lies outside the palette (row counted from 1);
+// a picture kept as its colours has none.
 void CheckIndices(const Picture& picture);
 
 // The sizes of the BMP info headers there are (OS/2 core 12 and 16/64, the
@@ -89,10 +98,10 @@ void CheckIndices(const Picture& picture);
 bool IsBmpInfoSize(uint32_t size);
 
 // The decoders, one per file; each fills `picture` or throws Failure.
-void DecodePcx(Source& source, Picture& picture, uint64_t max_pixels);
-void DecodeBmp(Source& source, Picture& picture, uint64_t max_pixels);
-void DecodePng(Source& source, Picture& picture, uint64_t max_pixels);
-void DecodeGif(Source& source, Picture& picture, uint64_t max_pixels);
-void DecodeIff(Source& source, Picture& picture, uint64_t max_pixels);  // PBM and ILBM
+void DecodePcx(Source& source, Picture& picture, const Rules& rules);
+void DecodeBmp(Source& source, Picture& picture, const Rules& rules);
+void DecodePng(Source& source, Picture& picture, const Rules& rules);
+void DecodeGif(Source& source, Picture& picture, const Rules& rules);
+void DecodeIff(Source& source, Picture& picture, const Rules& rules);  // PBM and ILBM
 
 }  // namespace terevox::picture::detail

@@ -65,7 +65,7 @@ void ReadFrame(GifFileType* gif, const CallbackReader& stream, Picture& picture,
 
 }  // namespace
 
-void DecodeGif(Source& source, Picture& picture, uint64_t max_pixels) {
+void DecodeGif(Source& source, Picture& picture, const Rules& rules) {
   CallbackReader stream(source);
   int error = 0;
   std::unique_ptr<GifFileType, GifClose> owner(DGifOpen(&stream, ReadStream, &error));
@@ -86,7 +86,7 @@ void DecodeGif(Source& source, Picture& picture, uint64_t max_pixels) {
     if (type != IMAGE_DESC_RECORD_TYPE) continue;
     if (DGifGetImageDesc(gif) == GIF_ERROR) Raise(stream, gif->Error, "in its first image's header");
     // A frame may be far smaller than the screen it lies on.
-    SetSize(picture, gif->SWidth, gif->SHeight, max_pixels);
+    SetSize(picture, gif->SWidth, gif->SHeight, rules.max_pixels);
     SizePixels(picture, kAnyRows, false, source.Size());
     const ColorMapObject* map = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
     if (map == nullptr) Fail("GIF has no palette");
@@ -95,7 +95,7 @@ void DecodeGif(Source& source, Picture& picture, uint64_t max_pixels) {
       picture.palette.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
     if (map == gif->SColorMap && gif->SBackGroundColor < map->ColorCount)
       std::fill(picture.pixels.begin(), picture.pixels.end(), static_cast<uint8_t>(gif->SBackGroundColor));
-    ReadFrame(gif, stream, picture, max_pixels);
+    ReadFrame(gif, stream, picture, rules.max_pixels);
     return;
   }
 }

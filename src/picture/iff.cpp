@@ -1,7 +1,8 @@
 // IFF pictures: PBM (one byte per pixel, rows padded to an even length) and
 // ILBM (up to 8 bit planes, each plane row a multiple of 16 pixels, an
-// optional mask plane), uncompressed or ByteRun1, with a CMAP palette. The
-// chunks may come in any order.
+// optional mask plane), uncompressed or ByteRun1, with a CMAP palette; when
+// asked to keep true colour, ILBM of 24 planes (32 with alpha, which plays
+// no part) as its colours. The chunks may come in any order.
 #include <vector>
 
 #include "picture/decoder.h"
@@ -101,7 +102,7 @@ class BodyReader {
 
 }  // namespace
 
-void DecodeIff(Source& source, Picture& picture, uint64_t max_pixels) {
+void DecodeIff(Source& source, Picture& picture, const Rules& rules) {
   const char* name = FormatName(picture.format);
   Reader in(source);
   const Chunks c = ReadChunks(in, picture);
@@ -111,13 +112,15 @@ void DecodeIff(Source& source, Picture& picture, uint64_t max_pixels) {
   if (compression > 1) Fail("%s compression %d is not supported", name, compression);
   const bool chunky = picture.format == Format::kPbm;
   // Without a palette: 24 planes of red, green and blue (32 with alpha).
-  if (!chunky && (planes == 24 || planes == 32)) Fail("true-colour %s (%d planes) is not indexed", name, planes);
-  if (chunky ? planes != 8 : planes < 1 || planes > 8)
+  const bool direct = !chunky && (planes == 24 || planes == 32);
+  if (direct && !rules.KeepsTrueColour()) Fail("true-colour %s (%d planes) is not indexed", name, planes);
+  if (!direct && (chunky ? planes != 8 : planes < 1 || planes > 8))
     Fail("%s with %d bit planes is not supported", name, planes);
   if (!chunky && (c.viewport_modes & kHam) != 0) Fail("HAM %s is not supported", name);
-  if (picture.palette.empty()) Fail("%s has no CMAP palette", name);
+  if (direct) picture.palette.clear();
+  if (!direct && picture.palette.empty()) Fail("%s has no CMAP palette", name);
   picture.bits = planes;
-  SetSize(picture, Be16(c.header), Be16(c.header + 2), max_pixels);
+  SetSize(picture, Be16(c.header), Be16(c.header + 2), rules.max_pixels);
   const uint32_t width = picture.width;
   const size_t row_bytes = width + (width & 1);
   const size_t plane_bytes = (width + 15) / 16 * 2;
@@ -127,7 +130,7 @@ void DecodeIff(Source& source, Picture& picture, uint64_t max_pixels) {
   const auto least = [packed](uint64_t bytes) { return packed ? 2 * ((bytes + 127) / 128) : bytes; };
   const uint64_t least_row = chunky ? least(row_bytes) : stored_planes * least(plane_bytes);
   const uint64_t data = std::min(c.body_size, source.Size() > c.body ? source.Size() - c.body : 0);
-  SizePixels(picture, data / least_row, !packed, source.Size());
+  SizePixels(picture, data / least_row, !packed, source.Size(), direct);
 
   in.Seek(c.body);
   BodyReader body(in, c.body + c.body_size, packed, picture);
@@ -142,11 +145,15 @@ void DecodeIff(Source& source, Picture& picture, uint64_t max_pixels) {
   std::vector<uint8_t> rows(plane_bytes * static_cast<size_t>(stored_planes));
   for (uint32_t y = 0; y < picture.height; ++y) {
     for (int p = 0; p < stored_planes; ++p) body.Row(rows.data() + plane_bytes * p, plane_bytes, y);
-    uint8_t* out = picture.pixels.data() + static_cast<size_t>(y) * width;
+    const size_t first = static_cast<size_t>(y) * width;
     for (uint32_t x = 0; x < width; ++x) {
-      unsigned value = 0;
+      uint32_t value = 0;
       for (int p = 0; p < planes; ++p) value |= ((rows[plane_bytes * p + x / 8] >> (7 - x % 8)) & 1u) << p;
-      out[x] = static_cast<uint8_t>(value);
+      if (direct)
+        picture.colours[first + x] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                                      static_cast<uint8_t>(value >> 16)};
+      else
+        picture.pixels[first + x] = static_cast<uint8_t>(value);
     }
   }
 }

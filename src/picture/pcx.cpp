@@ -1,6 +1,8 @@
 // PCX: 8-bit single plane with the 256-colour palette behind the 0Ch marker
 // at the end of the file, and 1- to 4-bit pictures in one to four planes
-// with the 16-colour header palette. Rows are RLE coded (or, rarely, not).
+// with the 16-colour header palette; when asked to keep true colour, three
+// or four planes of 8 bits (red, green, blue and one that plays no part) as
+// their colours. Rows are RLE coded (or, rarely, not).
 #include <vector>
 
 #include "picture/decoder.h"
@@ -52,7 +54,7 @@ void ReadPalette(Source& source, Picture& picture, const uint8_t* header) {
 
 }  // namespace
 
-void DecodePcx(Source& source, Picture& picture, uint64_t max_pixels) {
+void DecodePcx(Source& source, Picture& picture, const Rules& rules) {
   Reader in(source);
   uint8_t h[kHeaderBytes];
   if (!in.Bytes(h, sizeof h)) Fail("PCX header is cut short");
@@ -60,23 +62,24 @@ void DecodePcx(Source& source, Picture& picture, uint64_t max_pixels) {
   const int planes = h[65];
   const int bytes_per_line = Le16(h + 66);
   const bool rle = h[2] == 1;
-  if (depth == 8 && planes >= 3) Fail("PCX with %d planes of 8 bits is true colour, not indexed", planes);
-  const bool known = (depth == 8 && planes == 1) || (depth == 1 && planes >= 1 && planes <= 4) ||
+  const bool direct = depth == 8 && (planes == 3 || planes == 4) && rules.KeepsTrueColour();
+  if (depth == 8 && planes >= 3 && !direct) Fail("PCX with %d planes of 8 bits is true colour, not indexed", planes);
+  const bool known = direct || (depth == 8 && planes == 1) || (depth == 1 && planes >= 1 && planes <= 4) ||
                      ((depth == 2 || depth == 4) && planes == 1);
   if (!known) Fail("PCX with %d plane%s of %d bits is not supported", planes, planes == 1 ? "" : "s", depth);
   picture.bits = depth * planes;
-  SetSize(picture, int64_t{Le16(h + 8)} - Le16(h + 4) + 1, int64_t{Le16(h + 10)} - Le16(h + 6) + 1, max_pixels);
+  SetSize(picture, int64_t{Le16(h + 8)} - Le16(h + 4) + 1, int64_t{Le16(h + 10)} - Le16(h + 6) + 1, rules.max_pixels);
   const uint32_t width = picture.width;
   if (bytes_per_line < (static_cast<int64_t>(width) * depth + 7) / 8)
     Fail("PCX has %d bytes per plane line, too few for %u pixels", bytes_per_line, width);
-  ReadPalette(source, picture, h);
+  if (!direct) ReadPalette(source, picture, h);
 
   // The pixel data ends where the 256-colour palette begins.
-  const uint64_t end = depth == 8 ? source.Size() - kPaletteBytes : source.Size();
+  const uint64_t end = depth == 8 && !direct ? source.Size() - kPaletteBytes : source.Size();
   const size_t line_bytes = static_cast<size_t>(planes) * bytes_per_line;
   // A run of two bytes gives at most 63.
   const uint64_t least_line = rle ? 2 * (line_bytes / 63) + (line_bytes % 63 != 0) : line_bytes;
-  SizePixels(picture, (end > kHeaderBytes ? end - kHeaderBytes : 0) / least_line, !rle, source.Size());
+  SizePixels(picture, (end > kHeaderBytes ? end - kHeaderBytes : 0) / least_line, !rle, source.Size(), direct);
   std::vector<uint8_t> line(line_bytes);
   in.Seek(kHeaderBytes);
   const unsigned mask = (1u << depth) - 1;
@@ -92,6 +95,12 @@ void DecodePcx(Source& source, Picture& picture, uint64_t max_pixels) {
         if (filled + count > line_bytes) Fail("PCX run overruns row %u", y + 1);
       }
       for (; count > 0; --count) line[filled++] = c;
+    }
+    if (direct) {
+      Colour* out = picture.colours.data() + static_cast<size_t>(y) * width;
+      const uint8_t* red = line.data();
+      for (uint32_t x = 0; x < width; ++x) out[x] = {red[x], red[x + bytes_per_line], red[x + 2 * bytes_per_line]};
+      continue;
     }
     uint8_t* out = picture.pixels.data() + static_cast<size_t>(y) * width;
     for (uint32_t x = 0; x < width; ++x) {

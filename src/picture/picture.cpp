@@ -82,17 +82,22 @@ void SetSize(Picture& picture, int64_t width, int64_t height, uint64_t max_pixel
   picture.height = static_cast<uint32_t>(height);
 }
 
-void SizePixels(Picture& picture, uint64_t rows, bool exact, uint64_t file_bytes) {
+void SizePixels(Picture& picture, uint64_t rows, bool exact, uint64_t file_bytes, bool colours) {
   const char* name = FormatName(picture.format);
   if (rows < picture.height && exact)
     Fail("%s data ends in row %llu of %u", name, static_cast<unsigned long long>(rows + 1), picture.height);
   if (rows < picture.height)
     Fail("%s is %u x %u pixels, more than its %llu bytes can hold", name, picture.width, picture.height,
          static_cast<unsigned long long>(file_bytes));
-  picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+  const size_t count = static_cast<size_t>(picture.width) * picture.height;
+  if (colours)
+    picture.colours.assign(count, Colour{});
+  else
+    picture.pixels.assign(count, 0);
 }
 
 void CheckIndices(const Picture& picture) {
+  if (picture.IsTrueColour()) return;
   const size_t colours = picture.palette.size();
   if (colours == 0) Fail("%s has no palette", FormatName(picture.format));
   if (colours >= 256) return;
@@ -135,7 +140,7 @@ struct FormatDef {
   Format format;
   const char* name;
   bool (*matches)(const uint8_t* head, size_t size);
-  void (*decode)(Source& source, Picture& picture, uint64_t max_pixels);
+  void (*decode)(Source& source, Picture& picture, const detail::Rules& rules);
 };
 
 constexpr FormatDef kFormats[] = {
@@ -187,7 +192,7 @@ bool Recognise(const uint8_t* head, size_t size, Format& format) {
   return false;
 }
 
-Decoded Decode(Source& source) {
+Decoded Decode(Source& source, TrueColour true_colour) {
   Decoded result;
   uint8_t head[kHeadBytes];
   size_t got = 0;
@@ -205,14 +210,14 @@ Decoded Decode(Source& source) {
   }
   Format format;
   if (!Recognise(head, got, format)) return result;
-  return DecodeAs(source, format, kMaxPixels);
+  return DecodeAs(source, format, kMaxPixels, true_colour);
 }
 
-Decoded DecodeAs(Source& source, Format format, uint64_t max_pixels) {
+Decoded DecodeAs(Source& source, Format format, uint64_t max_pixels, TrueColour true_colour) {
   Decoded result;
   result.picture.format = format;
   try {
-    Def(format).decode(source, result.picture, max_pixels);
+    Def(format).decode(source, result.picture, detail::Rules{max_pixels, true_colour});
     detail::CheckIndices(result.picture);
     result.status = Decoded::kPicture;
   } catch (const Failure& failure) {
@@ -230,7 +235,7 @@ Decoded DecodeAs(Source& source, Format format, uint64_t max_pixels) {
   return result;
 }
 
-Decoded DecodeFile(const std::string& path) {
+Decoded DecodeFile(const std::string& path, TrueColour true_colour) {
   Decoded result;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat info;
@@ -246,13 +251,18 @@ Decoded DecodeFile(const std::string& path) {
     return result;
   }
   FdSource source(fd, static_cast<uint64_t>(info.st_size));
-  result = Decode(source);
+  result = Decode(source, true_colour);
   close(fd);
   return result;
 }
 
 std::string Describe(const Picture& picture) {
   char text[128];
+  if (picture.IsTrueColour()) {
+    std::snprintf(text, sizeof text, "%s, %u x %u, %d bits, true colour", FormatName(picture.format), picture.width,
+                  picture.height, picture.bits);
+    return text;
+  }
   std::snprintf(text, sizeof text, "%s, %u x %u, %d bit%s, %zu colour%s", FormatName(picture.format),
                 picture.width, picture.height, picture.bits, picture.bits == 1 ? "" : "s",
                 picture.palette.size(), picture.palette.size() == 1 ? "" : "s");

@@ -1,6 +1,7 @@
 // Pictures in: PCX, BMP, PNG, GIF and IFF (PBM, ILBM) recognised by their
 // content and decoded to one byte per pixel, the palette index as stored,
-// plus the palette itself. Anything that is not one of these stays raw
+// plus the palette itself; a true-colour picture, when asked for, to its
+// colours (--remap gives them indices). Anything that is not one of these stays raw
 // bytes. Memory stays bounded: the decoded picture plus a constant.
 #pragma once
 
@@ -32,8 +33,16 @@ struct Picture {
   std::vector<Colour> palette;   // 1 to 256 colours, in the file's order
   std::vector<uint8_t> pixels;   // width x height indices, top row first;
                                  // every index lies within the palette
+  // True colour (only with TrueColour::kKept): width x height colours, top
+  // row first, and no palette or indices.
+  std::vector<Colour> colours;
   uint8_t At(uint32_t x, uint32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  bool IsTrueColour() const { return !colours.empty(); }
 };
+
+// What becomes of a picture a palette cannot hold (more than 256 colours,
+// or true colour without a palette): refused, or kept as its colours.
+enum class TrueColour : uint8_t { kRefused, kKept };
 
 // Pictures with more pixels than this are refused before anything is kept,
 // and so are those whose file is too short to hold their rows (PCX, BMP
@@ -93,17 +102,19 @@ inline constexpr size_t kHeadBytes = 128;
 bool Recognise(const uint8_t* head, size_t size, Format& format);
 
 // Recognises and decodes. Reads nothing past the header of a raw file.
-Decoded Decode(Source& source);
+Decoded Decode(Source& source, TrueColour true_colour = TrueColour::kRefused);
 
 // Decodes as `format` without looking at the magic bytes, refusing more
 // than `max_pixels` pixels (a power of two; the fuzzers keep it small).
-Decoded DecodeAs(Source& source, Format format, uint64_t max_pixels = kMaxPixels);
+Decoded DecodeAs(Source& source, Format format, uint64_t max_pixels = kMaxPixels,
+                 TrueColour true_colour = TrueColour::kRefused);
 
 // Opens, decodes and closes `path`. A file that cannot be opened or read is
 // kBad with error_number set and `error` holding strerror's text.
-Decoded DecodeFile(const std::string& path);
+Decoded DecodeFile(const std::string& path, TrueColour true_colour = TrueColour::kRefused);
 
-// What --info prints for a picture: "PCX, 320 x 200, 8 bits, 256 colours".
+// What --info prints for a picture: "PCX, 320 x 200, 8 bits, 256 colours"
+// ("..., 24 bits, true colour" for one kept as its colours).
 std::string Describe(const Picture& picture);
 
 }  // namespace terevox::picture

@@ -1,7 +1,8 @@
 // PNG through libspng: indexed 1/2/4/8-bit with its PLTE, greyscale up to
 // 8 bits as indices into a grey ramp, and anything else (true colour, grey
 // with alpha, 16-bit) only when it holds at most 256 colours: those become
-// the palette in order of first appearance, top row first, left to right.
+// the palette in order of first appearance, top row first, left to right;
+// or, when asked to keep true colour, as their colours whatever their number.
 // Alpha plays no part: the palette holds red, green and blue only.
 #include <spng.h>
 
@@ -138,7 +139,7 @@ void TakePalette(spng_ctx* ctx, const spng_ihdr& ihdr, CallbackReader& stream, P
 
 }  // namespace
 
-void DecodePng(Source& source, Picture& picture, uint64_t max_pixels) {
+void DecodePng(Source& source, Picture& picture, const Rules& rules) {
   CallbackReader stream(source);
   std::unique_ptr<spng_ctx, CtxFree> owner(spng_ctx_new(kFuzzing ? SPNG_CTX_IGNORE_ADLER32 : 0));
   spng_ctx* ctx = owner.get();
@@ -149,7 +150,7 @@ void DecodePng(Source& source, Picture& picture, uint64_t max_pixels) {
   spng_set_png_stream(ctx, ReadStream, &stream);
   spng_ihdr ihdr;
   if (int e = spng_get_ihdr(ctx, &ihdr)) Raise(stream, e, "in its header");
-  SetSize(picture, ihdr.width, ihdr.height, max_pixels);
+  SetSize(picture, ihdr.width, ihdr.height, rules.max_pixels);
   const uint32_t width = picture.width;
   const uint32_t height = picture.height;
 
@@ -162,12 +163,13 @@ void DecodePng(Source& source, Picture& picture, uint64_t max_pixels) {
   constexpr uint64_t kDeflateMost = 1032;
   const uint64_t row_bits = uint64_t{width} * static_cast<uint64_t>(picture.bits);
   const uint64_t file_bytes = source.Size();
+  const bool chunky = indexed || grey;
+  const bool keep_colours = !chunky && rules.KeepsTrueColour();
   SizePixels(picture,
              row_bits == 0 || file_bytes > UINT64_MAX / (8 * kDeflateMost) ? kAnyRows
                                                                             : file_bytes * 8 * kDeflateMost / row_bits,
-             false, file_bytes);
+             false, file_bytes, keep_colours);
 
-  const bool chunky = indexed || grey;
   const int fmt = chunky ? SPNG_FMT_PNG : SPNG_FMT_RGBA8;
   // Starting the decode reads the first piece of the data chunks (libspng
   // takes up to 8 KiB at once): an end there is an end in the pixel data,
@@ -187,7 +189,8 @@ void DecodePng(Source& source, Picture& picture, uint64_t max_pixels) {
       Raise(stream, e, "in its pixels");
     }
     std::snprintf(where, sizeof where, "in row %u of %u", row.row_num + 1, height);
-    uint8_t* slot = picture.pixels.data() + static_cast<size_t>(row.row_num) * width;
+    const size_t first = static_cast<size_t>(row.row_num) * width;
+    uint8_t* slot = keep_colours ? nullptr : picture.pixels.data() + first;
     // A packed row lies at the end of its slot until it is unpacked.
     uint8_t* out = chunky ? slot + (width - row_bytes) : rgba.data();
     const int e = spng_decode_row(ctx, out, row_bytes);
@@ -197,6 +200,10 @@ void DecodePng(Source& source, Picture& picture, uint64_t max_pixels) {
       const uint32_t step = interlaced ? kPassDx[row.pass] : 1;
       for (uint32_t x = interlaced ? kPassX0[row.pass] : 0; x < width; x += step) {
         const uint8_t* p = rgba.data() + 4 * static_cast<size_t>(x);
+        if (keep_colours) {
+          picture.colours[first + x] = {p[0], p[1], p[2]};
+          continue;
+        }
         const int index = colours.Index(static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2], picture.palette);
         if (index >= 0) slot[x] = static_cast<uint8_t>(index);
       }
@@ -210,7 +217,7 @@ void DecodePng(Source& source, Picture& picture, uint64_t max_pixels) {
     for (uint32_t y = 0; y < height; ++y)
       UnpackInPlace(picture.pixels.data() + static_cast<size_t>(y) * width, width, ihdr.bit_depth, row_bytes);
   }
-  if (!chunky) FirstAppearanceOrder(picture);
+  if (!chunky && !keep_colours) FirstAppearanceOrder(picture);
 }
 
 }  // namespace terevox::picture::detail

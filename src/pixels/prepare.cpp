@@ -35,12 +35,12 @@ std::string PaletteBytes(const std::vector<Rgb>& palette) {
 
 PreparedPicture PreparePicture(const std::string& path, const PictureOptions& options) {
   if (options.raw) return {};
-  return Prepared(picture::DecodeFile(path), options);
+  return Prepared(picture::DecodeFile(path, options.true_colour), options);
 }
 
 PreparedPicture PreparePicture(picture::Source& bytes, const PictureOptions& options) {
   if (options.raw) return {};
-  return Prepared(picture::Decode(bytes), options);
+  return Prepared(picture::Decode(bytes, options.true_colour), options);
 }
 
 }  // namespace terevox::pixels

@@ -16,6 +16,9 @@ namespace terevox::pixels {
 struct PictureOptions {
   bool raw = false;      // every file is raw bytes: nothing is decoded
   int64_t max_size = 0;  // the largest MaxSize the options take
+  // Kept: a true-colour picture comes as its colours, for Remap to give
+  // indices before anything reads them; its palette bytes are empty till then.
+  picture::TrueColour true_colour = picture::TrueColour::kRefused;
 };
 
 struct PreparedPicture {

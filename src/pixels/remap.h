@@ -35,9 +35,10 @@ struct RemapOutcome {
   int64_t moved = 0;  // nearest: pixels whose colour `palette` lacks
 };
 
-// Gives every pixel of `picture` the index of its colour in `palette` (the
-// first entry of that colour), or with `nearest` of the nearest colour;
-// `picture`'s palette becomes `palette`. Not ok, `picture` unchanged, when a
+// Gives every pixel of `picture` (indices, or colours when true colour) the
+// index of its colour in `palette` (the first entry of that colour), or
+// with `nearest` of the nearest colour; `picture`'s palette becomes
+// `palette` and a true-colour picture one of indices. Not ok, `picture` unchanged, when a
 // colour is lacking and not `nearest`.
 RemapOutcome Remap(picture::Picture& picture, const std::vector<Rgb>& palette, bool nearest);
 

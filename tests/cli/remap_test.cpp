@@ -4,6 +4,8 @@
 // are counted in the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,6 +111,116 @@ TEST(RemapCommandLine, NearestColoursAreCountedInTheFrame) {
   EXPECT_NE(o.out.find("; \xE2\x96\xA0 remapped........: 16 pixels to the nearest colour\n"), std::string::npos)
       << o.out;
   EXPECT_NE(o.out.find("   db 0x00,0x01,0x02,0x03\n"), std::string::npos);
+}
+
+// The redmean distance, written out as documented.
+int64_t Distance(Colour a, Colour b) {
+  const int64_t r = (a.r + b.r) / 2, dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return (512 + r) * dr * dr + 1024 * dg * dg + (767 - r) * db * db;
+}
+
+Colour TrueColour(uint32_t x, uint32_t y) {
+  const uint32_t c = TrueColourAt(x, y);
+  return {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
+}
+
+std::string GimpPalette(const std::vector<Colour>& colours) {
+  std::string t = "GIMP Palette\n";
+  for (const Colour& c : colours) t += std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + " c\n";
+  return t;
+}
+
+// A true-colour picture (a colour for every pixel, more than 256 in the
+// PNG) is listable once remapped: its --pixels list as the indices worked
+// out here over every entry, and without --remap it is refused as ever.
+TEST(RemapCommandLine, TrueColourPicturesTakeThePalettesIndices) {
+  ScratchDir dir;
+  auto list = [&](std::vector<std::string> args) {
+    for (const char* same : {"--no-filesize", "--no-filename", "--no-date"}) args.insert(args.begin(), same);
+    args.push_back("-");
+    return RunTerevox(args, dir.path());
+  };
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "--pixels");
+    return list(args);
+  };
+  // The indices as raw bytes.
+  auto indices = [&](const std::string& bytes) {
+    const Outcome o = list({dir.Make("indices.bin", bytes)});
+    EXPECT_EQ(o.status, 0) << o.err;
+    return o.out;
+  };
+  const struct {
+    std::string name;
+    std::string bytes;
+    uint32_t width, height;
+    std::string refused;
+  } pictures[] = {
+      {"many.png", PngTrueColourFile(20, 15), 20, 15, "PNG has 300 colours, more than the 256 a palette holds"},
+      {"true.bmp", BmpTrueColourFile(9, 7), 9, 7, "BMP with 24 bits per pixel is not indexed"},
+  };
+  // Uneven colours; the nearest are mostly not the picture's own.
+  std::vector<Colour> uneven;
+  for (int i = 0; i < 40; ++i)
+    uneven.push_back({static_cast<uint8_t>(i * 53 % 256), static_cast<uint8_t>(i * 97 % 256),
+                      static_cast<uint8_t>(i * 31 % 256)});
+  const std::string near_pal = dir.Make("uneven.gpl", GimpPalette(uneven));
+  for (const auto& p : pictures) {
+    SCOPED_TRACE(p.name);
+    const std::string in = dir.Make(p.name, p.bytes);
+    const Outcome refused = run({in});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "terevox: '" + in + "': " + p.refused + "\n");
+
+    // Nearest: each pixel the entry of least distance, the first of equals.
+    std::string nearest;
+    int64_t moved = 0;
+    for (uint32_t y = 0; y < p.height; ++y)
+      for (uint32_t x = 0; x < p.width; ++x) {
+        size_t best = 0;
+        for (size_t k = 1; k < uneven.size(); ++k)
+          if (Distance(TrueColour(x, y), uneven[k]) < Distance(TrueColour(x, y), uneven[best])) best = k;
+        nearest += static_cast<char>(best);
+        moved += uneven[best] == TrueColour(x, y) ? 0 : 1;
+      }
+    const Outcome near = run({"--remap=" + near_pal, "--remap-nearest", in});
+    ASSERT_EQ(near.status, 0) << near.err;
+    // The frame's remark line aside, the listing is the indices'.
+    const std::string remark = " remapped........: " + std::to_string(moved) + " pixels to the nearest colour";
+    std::string listed = near.out;
+    const size_t at = listed.find(remark);
+    ASSERT_NE(at, std::string::npos) << listed;
+    const size_t line = listed.rfind('\n', at) + 1;
+    listed.erase(line, listed.find('\n', at) + 1 - line);
+    EXPECT_EQ(listed, indices(nearest));
+
+    // Exact: a palette of every colour in a shuffled order and one more.
+    std::vector<Colour> every = {{1, 2, 3}};
+    for (uint32_t y = 0; y < p.height; ++y)
+      for (uint32_t x = 0; x < p.width; ++x) every.push_back(TrueColour(x, y));
+    if (every.size() > 256) {
+      // More colours than a palette holds: the first pixel past it lacks its colour.
+      every.resize(256);
+      const uint32_t n = 255;
+      const Outcome lacking = run({"--remap=" + dir.Make("part.gpl", GimpPalette(every)), in});
+      EXPECT_EQ(lacking.status, 1);
+      char name[8];
+      const Colour c = TrueColour(n % p.width, n / p.width);
+      std::snprintf(name, sizeof name, "#%02X%02X%02X", c.r, c.g, c.b);
+      EXPECT_EQ(lacking.err, "terevox: '" + in + "': colour " + name + " (pixel " + std::to_string(n % p.width) +
+                                 ", " + std::to_string(n / p.width) + ") is not in the palette of '" +
+                                 dir / "part.gpl" + "'; --remap-nearest takes the nearest colour instead\n");
+      continue;
+    }
+    std::reverse(every.begin() + 1, every.end());
+    std::string exact;
+    for (uint32_t y = 0; y < p.height; ++y)
+      for (uint32_t x = 0; x < p.width; ++x)
+        exact += static_cast<char>(std::find(every.begin(), every.end(), TrueColour(x, y)) - every.begin());
+    const Outcome o = run({"--remap=" + dir.Make("every.gpl", GimpPalette(every)), in});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, indices(exact));
+  }
 }
 
 TEST(RemapCommandLine, UsageErrors) {

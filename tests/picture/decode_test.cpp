@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,64 @@ TEST(PictureDecode, TrueColourPaletteFollowsFirstAppearance) {
     EXPECT_EQ(d.picture.pixels, expected);
     EXPECT_EQ(d.picture.palette,
               (std::vector<picture::Colour>{s.palette[2], s.palette[0], s.palette[1], s.palette[3]}));
+  }
+}
+
+// Asked to keep true colour, each decoder gives a true-colour picture as its
+// colours, channel by channel as stored; refused as before otherwise. An
+// indexed picture stays one of indices.
+TEST(PictureDecode, TrueColourKeptAsItsColours) {
+  const auto at = [](uint32_t x, uint32_t y) {
+    const uint32_t c = TrueColourAt(x, y);
+    return picture::Colour{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
+  };
+  // 5 bits of each, widened back to 8 as a 16-bit BMP's.
+  const auto at15 = [&](uint32_t x, uint32_t y) {
+    const auto widen = [](uint8_t v) { return static_cast<uint8_t>((v >> 3) << 3 | v >> 5); };
+    const picture::Colour c = at(x, y);
+    return picture::Colour{widen(c.r), widen(c.g), widen(c.b)};
+  };
+  const Sprite s = Pattern(21, 9, 256);
+  const auto from_palette = [&](uint32_t x, uint32_t y) { return s.palette[s.At(x, y)]; };
+  const struct {
+    const char* name;
+    std::string file;
+    int bits;
+    uint32_t width, height;
+    std::function<picture::Colour(uint32_t, uint32_t)> colour;
+    bool indexed_otherwise;  // not kept, it becomes a picture of indices (else it is refused)
+  } cases[] = {
+      {"png rgb, more than 256 colours", PngTrueColourFile(20, 15), 24, 20, 15, at, false},
+      {"png rgba interlaced", PngFile(s, {.kind = PngKind::kRgba, .interlace = true}), 32, 21, 9, from_palette, true},
+      {"bmp 24-bit", BmpTrueColourFile(9, 7), 24, 9, 7, at, false},
+      {"bmp 32-bit", BmpTrueColourFile(9, 7, 32), 32, 9, 7, at, false},
+      {"bmp 16-bit", BmpTrueColourFile(9, 7, 16), 16, 9, 7, at15, false},
+      {"pcx 3 planes", PcxTrueColourFile(11, 5), 24, 11, 5, at, false},
+      {"ilbm 24 planes", IlbmTrueColourFile(19, 4), 24, 19, 4, at, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    picture::MemorySource source(c.file);
+    const Decoded d = picture::Decode(source, picture::TrueColour::kKept);
+    ASSERT_EQ(d.status, Decoded::kPicture) << d.error;
+    const picture::Picture& p = d.picture;
+    EXPECT_EQ(p.bits, c.bits);
+    ASSERT_EQ(p.width, c.width);
+    ASSERT_EQ(p.height, c.height);
+    EXPECT_TRUE(p.pixels.empty());
+    EXPECT_TRUE(p.palette.empty());
+    ASSERT_EQ(p.colours.size(), size_t{c.width} * c.height);
+    for (uint32_t y = 0; y < c.height; ++y)
+      for (uint32_t x = 0; x < c.width; ++x)
+        ASSERT_EQ(p.colours[size_t{y} * c.width + x], c.colour(x, y)) << x << ", " << y;
+    EXPECT_EQ(DecodeBytes(c.file).status, c.indexed_otherwise ? Decoded::kPicture : Decoded::kBad);
+  }
+  for (const std::string& indexed : {PngFile(s), BmpFile(s), PcxFile(s), GifFile(s)}) {
+    picture::MemorySource source(indexed);
+    const Decoded d = picture::Decode(source, picture::TrueColour::kKept);
+    ASSERT_EQ(d.status, Decoded::kPicture) << d.error;
+    EXPECT_FALSE(d.picture.IsTrueColour());
+    EXPECT_EQ(d.picture.pixels, s.pixels);
   }
 }
 

@@ -321,14 +321,20 @@ inline std::string PngFile(const Sprite& s, const PngOptions& o = {}) {
 // ---- true colour: a colour of its own for every pixel, no palette ----
 inline uint32_t TrueColourAt(uint32_t x, uint32_t y) { return (x * 0x010307u + y * 0x0B0D00u) & 0xFFFFFFu; }
 
-// 24 bits per pixel, bottom row first, rows padded to 4 bytes.
-inline std::string BmpTrueColourFile(uint32_t width, uint32_t height) {
+// 24 bits per pixel (or 32, the fourth byte 0FFh; or 16, 5 bits of each
+// colour), bottom row first, rows padded to 4 bytes.
+inline std::string BmpTrueColourFile(uint32_t width, uint32_t height, int bits = 24) {
   std::string pixels;
   for (uint32_t i = 0; i < height; ++i) {
     const uint32_t y = height - 1 - i;
     for (uint32_t x = 0; x < width; ++x) {
       const uint32_t c = TrueColourAt(x, y);
+      if (bits == 16) {
+        Put16le(pixels, (c >> 19 & 31) << 10 | (c >> 11 & 31) << 5 | (c >> 3 & 31));
+        continue;
+      }
       pixels += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8 & 0xFF), static_cast<char>(c >> 16)};
+      if (bits == 32) pixels += '\xff';
     }
     pixels.resize((pixels.size() + 3) / 4 * 4, '\0');
   }
@@ -340,9 +346,25 @@ inline std::string BmpTrueColourFile(uint32_t width, uint32_t height) {
   Put32le(f, width);
   Put32le(f, height);
   Put16le(f, 1);
-  Put16le(f, 24);
+  Put16le(f, static_cast<unsigned>(bits));
   for (uint32_t v : {0u, static_cast<uint32_t>(pixels.size()), 2835u, 2835u, 0u, 0u}) Put32le(f, v);
   return f + pixels;
+}
+
+// PCX of three 8-bit planes (red, green, blue) a line, stored as they are.
+inline std::string PcxTrueColourFile(uint32_t width, uint32_t height) {
+  std::string f = "\x0a\x05";
+  f += '\0';
+  f += '\x08';
+  for (unsigned v : {0u, 0u, width - 1, height - 1, 72u, 72u}) Put16le(f, v);
+  f.resize(65, '\0');
+  f += '\x03';
+  Put16le(f, width);
+  f.resize(128, '\0');
+  for (uint32_t y = 0; y < height; ++y)
+    for (int shift : {16, 8, 0})
+      for (uint32_t x = 0; x < width; ++x) f += static_cast<char>(TrueColourAt(x, y) >> shift & 0xFF);
+  return f;
 }
 
 // 8-bit RGB.
@@ -536,6 +558,37 @@ inline std::string IffFile(const Sprite& s, const IffOptions& o = {}) {
   if (!o.cmap_last) form += IffChunk("CMAP", cmap);
   form += IffChunk("BODY", body);
   if (o.cmap_last) form += IffChunk("CMAP", cmap);
+  std::string f = "FORM";
+  Put32be(f, static_cast<uint32_t>(form.size()));
+  return f + form;
+}
+
+// ILBM of 24 planes (red's lowest bit first, then green's, then blue's),
+// stored as they are, without CMAP.
+inline std::string IlbmTrueColourFile(uint32_t width, uint32_t height) {
+  std::string bmhd;
+  Put16be(bmhd, width);
+  Put16be(bmhd, height);
+  Put32be(bmhd, 0);
+  bmhd += std::string("\x18\0\0\0", 4);
+  Put16be(bmhd, 0);
+  bmhd += "\x0a\x0b";
+  Put16be(bmhd, width);
+  Put16be(bmhd, height);
+  const size_t plane_bytes = (width + 15) / 16 * 2;
+  std::string body;
+  for (uint32_t y = 0; y < height; ++y) {
+    for (int p = 0; p < 24; ++p) {
+      std::string row(plane_bytes, '\0');
+      for (uint32_t x = 0; x < width; ++x) {
+        const uint32_t c = TrueColourAt(x, y);
+        const uint32_t rgb = (c >> 16) | (c & 0xFF00) | (c & 0xFF) << 16;  // red in the low byte
+        row[x / 8] = static_cast<char>(row[x / 8] | (rgb >> p & 1) << (7 - x % 8));
+      }
+      body += row;
+    }
+  }
+  std::string form = "ILBM" + IffChunk("BMHD", bmhd) + IffChunk("BODY", body);
   std::string f = "FORM";
   Put32be(f, static_cast<uint32_t>(form.size()));
   return f + form;

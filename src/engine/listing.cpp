@@ -117,7 +117,7 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
     // once; anything else, or when no worker can start, by the ordered
     // writer.
     const int asked = files.jobs > 0 ? files.jobs : DefaultWorkers();
-    const int jobs = out.positional() ? PayingWorkers(asked, target.size, MapsBest(out.fd(), target.size)) : 1;
+    const int jobs = out.positional() ? PayingWorkers(asked, target.size, OutputWay(out.fd(), target.size)) : 1;
     bool parallel = false;
     if (jobs > 1 && ParallelListingFits(options, picture))
       result = ParallelListing(options, in.fd.get(), in.length, out.fd(), input_name, date, jobs, &watch, parallel,

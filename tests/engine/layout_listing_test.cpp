@@ -154,7 +154,7 @@ TEST(LayoutListing, TheParallelWriterWritesWhatTheSingleOneWrites) {
         ASSERT_TRUE(single.result.ok());
         EXPECT_EQ(ListingSize(options, 1 << 20, "in.bin", {3, 5, 2024}), single.text.size());
         if (!ParallelListingFits(options, nullptr)) continue;
-        for (ParallelOutput how : {ParallelOutput::kMapped, ParallelOutput::kWritten}) {
+        for (ParallelOutput how : {ParallelOutput::kMapped, ParallelOutput::kWritten, ParallelOutput::kOrdered}) {
           const Written parallel = Parallel(options, in, dir / "out.asm", how);
           EXPECT_TRUE(parallel.result.ok());
           EXPECT_TRUE(parallel.text == single.text) << "sizes " << parallel.text.size() << " / " << single.text.size();
@@ -180,7 +180,7 @@ TEST(LayoutListing, APixelTheBitsCannotHoldStopsBothWritersAtTheFirstBlocks) {
   EXPECT_EQ(single.result.pixel.y, 700);
   EXPECT_EQ(single.result.pixel.colour, 21);
   EXPECT_EQ(single.result.pixel.bits, 4);
-  for (ParallelOutput how : {ParallelOutput::kMapped, ParallelOutput::kWritten}) {
+  for (ParallelOutput how : {ParallelOutput::kMapped, ParallelOutput::kWritten, ParallelOutput::kOrdered}) {
     const Written parallel = Parallel(options, in, dir / "out.asm", how);
     ASSERT_EQ(parallel.result.failure, FileFailure::kPixel);
     EXPECT_EQ(parallel.result.pixel.x, 70);

@@ -97,14 +97,18 @@ bool PwriteAll(int fd, const char* data, size_t count, uint64_t offset, int& err
 
 // What the workers share.
 struct Shared {
-  Shared(const Ranges& r, int in, std::optional<std::string_view> pixels, int out, int64_t n, bool map)
-      : ranges(r), in_fd(in), indices(pixels), out_fd(out), length(n), mapped(map) {}
+  Shared(const Ranges& r, int in, std::optional<std::string_view> pixels, int out, int64_t n, bool map,
+         bool order)
+      : ranges(r), in_fd(in), indices(pixels), out_fd(out), length(n), mapped(map), ordered(order) {}
   const Ranges& ranges;
   int in_fd;
   std::optional<std::string_view> indices;  // a picture's, listed instead of the file
   int out_fd;
   int64_t length;  // of the body listed
   bool mapped;  // the output is sized, and its ranges are formatted in shared mappings of it
+  bool ordered;  // each range is written with write() once the one before it is (`written` ranges are)
+  int64_t written = 0;
+  std::condition_variable turn;
   std::atomic<int64_t> next{0};
   std::atomic<bool> stop{false};
   std::atomic<uint64_t> done{0};
@@ -121,7 +125,13 @@ struct Shared {
     const bool earlier = r.failure == FileFailure::kPixel && failure.failure == FileFailure::kPixel &&
                          r.pixel.block < failure.pixel.block;
     if (failure.ok() || earlier) failure = r;
+    Stop();
+  }
+  // Ends the run early, waking the workers that wait for their turn. Under
+  // the mutex.
+  void Stop() {
     stop = true;
+    turn.notify_all();
   }
 };
 
@@ -138,6 +148,25 @@ bool FormatMapped(const Shared& s, int64_t r, uint64_t offset, uint64_t size, Se
           [&](char* at) { result = s.ranges.Format(r, input, at); }, lost))
     return false;
   if (lost && result.ok()) result = {FileFailure::kWriteOutput, ENOSPC};
+  return true;
+}
+
+// Writes range r, formatted in `data`, with write() once every range
+// before it is written: one write at a time, so none waits on the file's
+// lock, and the waiting is a sleep. False when the run stopped first.
+bool WriteInTurn(Shared& s, int64_t r, const char* data, size_t size, int& error) {
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.turn.wait(lock, [&] { return s.stop || s.written == r; });
+  if (s.stop) return false;
+  lock.unlock();
+  FdOutput output(s.out_fd);
+  const bool put = output.Write(data, size);
+  error = put ? 0 : errno;
+  lock.lock();
+  if (put) {
+    s.written = r + 1;
+    s.turn.notify_all();
+  }
   return true;
 }
 
@@ -161,8 +190,12 @@ void Work(Shared& s) {
       out_buf.resize(size);
       formatted = s.ranges.Format(r, in, out_buf.data());
       int error = 0;
-      if (formatted.ok() && !PwriteAll(s.out_fd, out_buf.data(), size, offset, error))
-        formatted = {FileFailure::kWriteOutput, error};
+      if (formatted.ok() && s.ordered) {
+        if (!WriteInTurn(s, r, out_buf.data(), size, error)) break;
+      } else if (formatted.ok()) {
+        PwriteAll(s.out_fd, out_buf.data(), size, offset, error);
+      }
+      if (error != 0) formatted = {FileFailure::kWriteOutput, error};
     }
     if (!formatted.ok()) {
       s.Fail(formatted);
@@ -198,9 +231,10 @@ FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t len
     return {FileFailure::kCancelled, ECANCELED};
   }
   std::optional<BusErrorCatch> bus;
-  if (MapsBest(out_fd, ranges.total(), how)) bus.emplace();
+  const ParallelOutput way = OutputWay(out_fd, ranges.total(), how);
+  if (way == ParallelOutput::kMapped) bus.emplace();
   Shared s(ranges, in_fd, indices ? std::optional(picture->pixels) : std::nullopt, out_fd, body_length,
-           bus && bus->installed());
+           bus && bus->installed(), way == ParallelOutput::kOrdered);
   std::vector<std::thread> workers;
   // The mapped windows need the file at its size; that takes no room. With
   // SIGXFSZ held, a limit is an EFBIG here, never the end of the program.
@@ -250,8 +284,8 @@ FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t len
         const uint64_t done = s.done;
         lock.unlock();
         cancelled = !observer->Continue(done);
-        if (cancelled) s.stop = true;
         lock.lock();
+        if (cancelled) s.Stop();
       }
     }
   }

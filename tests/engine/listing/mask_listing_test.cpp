@@ -191,7 +191,7 @@ TEST(MaskListing, TheParallelWriterWritesWhatTheSingleOneWrites) {
         const ListingOptions options = MaskOptions(spec, g, syntax, false, 0);
         const std::string single = Single(options, in);
         ASSERT_TRUE(ParallelListingFits(options, nullptr));
-        for (ParallelOutput how : {ParallelOutput::kMapped, ParallelOutput::kWritten}) {
+        for (ParallelOutput how : {ParallelOutput::kMapped, ParallelOutput::kWritten, ParallelOutput::kOrdered}) {
           const std::string out = dir / "out.asm";
           const UniqueFd in_fd(open(in.c_str(), O_RDONLY));
           const UniqueFd out_fd(open(out.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));

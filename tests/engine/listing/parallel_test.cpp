@@ -61,8 +61,9 @@ std::string Random(size_t n, uint32_t seed) {
   return s;
 }
 
-// Formatted in mappings of the file and written with pwrite.
-constexpr ParallelOutput kOutputs[] = {ParallelOutput::kMapped, ParallelOutput::kWritten};
+// Formatted in mappings of the file, written with pwrite, and written in
+// turn with write().
+constexpr ParallelOutput kOutputs[] = {ParallelOutput::kMapped, ParallelOutput::kWritten, ParallelOutput::kOrdered};
 
 Options Block(int16_t bx, int16_t by, int16_t space, int16_t nx, int16_t ny, int16_t max) {
   Options o;

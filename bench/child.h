@@ -25,6 +25,7 @@ namespace bench {
 
 struct Timing {
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system
   long max_rss_kib = 0;
   int status = -1;  // exit status, -1 when it did not exit normally
 };
@@ -52,6 +53,8 @@ inline Timing RunChild(const std::vector<std::string>& args, const std::string& 
   wait4(pid, &status, 0, &usage);
   t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   t.max_rss_kib = usage.ru_maxrss;
+  t.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   t.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return t;
 }

@@ -212,7 +212,8 @@ TEST(LayoutListing, WholeFileModePacksThePictureAsOneBlockAndListsAPartOfIt) {
   std::string packed;
   for (uint8_t b : ReferenceLayout(spec, px, 11, 3)) packed += static_cast<char>(b);
   ASSERT_EQ(packed.size(), 18u);
-  ListingPicture picture{pixels, std::string(24, '\x07')};
+  const std::string palette(24, '\x07');  // the picture only views it
+  ListingPicture picture{pixels, palette};
   picture.width = 11;
   Options o;
   o.remarks = true;

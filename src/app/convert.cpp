@@ -13,6 +13,8 @@
 #include "app/panel_lines.h"
 #include "app/terevox.h"
 #include "base/paths.h"
+#include "compress/compress.h"
+#include "engine/compress_options.h"
 #include "engine/listing.h"
 #include "engine/sprite_options.h"
 #include "engine/tile_options.h"
@@ -108,6 +110,19 @@ std::string TileSettingsProblem(const ListingOptions& o, bool is_picture) {
   return {};
 }
 
+// The compression options that do not go together, as the command line
+// says it, or "".
+std::string CompressSettingsProblem(const ListingOptions& o) {
+  if (o.Compress == compress::Format::kNone && o.Decompressor == 0) return {};
+  return CompressOptionsProblem(o);
+}
+
+// What a compressed run packed, for the note line.
+std::string PackedText(const ListingOptions& o, const FileResult& result) {
+  return std::string(compress::FormatName(o.Compress)) + ": " + std::to_string(result.packed) + " of " +
+         std::to_string(result.unpacked) + " bytes, packed";
+}
+
 }  // namespace
 
 void Terevox::StartConverting() {
@@ -185,6 +200,12 @@ void Terevox::StartConverting() {
     ShowStatus(STATUS_READY);
     return;
   }
+  if (const std::string why = CompressSettingsProblem(options); !why.empty()) {
+    ShowNote(why);
+    scr.DrawMsgBox("ERROR: compress options clash.", MSGBOX_ERROR, EINVAL);
+    ShowStatus(STATUS_READY);
+    return;
+  }
   if (!SpriteTableProblem(options, listing.pixels).empty()) {
     scr.DrawMsgBox("ERROR: addresses need a DD table.", MSGBOX_ERROR, EINVAL);
     ShowStatus(STATUS_READY);
@@ -195,6 +216,7 @@ void Terevox::StartConverting() {
       ConvertFile(options, files, st.Inputfile, TodayForListing(), &progress, is_picture ? &listing : nullptr);
   scr.PutC(kPercentLeft, 22, ' ', 1, 1, kPercentCells, kMainPage);
   if (result.failure == FileFailure::kCancelled) ShowNote("run cancelled: the output is as it was");
+  if (result.ok() && options.Compress != compress::Format::kNone) ShowNote(PackedText(options, result));
   if (const char* text = FailureText(result.failure)) scr.DrawMsgBox(text, MSGBOX_ERROR, result.error_number);
 
   ShowOutputFileSize();

@@ -29,6 +29,7 @@ struct ExtraLine {
   void (*set)(ListingOptions& options, int choice);
   bool (*takes)(const ListingOptions& options, int choice) = nullptr;  // with count 0, set wraps
   std::string (*shown)(const ListingOptions& options) = nullptr;
+  int alt_step = 1;  // what an arrow with Alt steps (a line of numbers: more than 1)
 };
 
 constexpr PaletteOutCode kPaletteCodes[] = {PALETTE_NONE, PALETTE_VGA, PALETTE_RGB};
@@ -110,6 +111,28 @@ std::string DepthText(const ListingOptions& o) {
   return std::to_string(spec.bpp) + (spec.bpp == 1 ? " bit" : " bits") + (lsb ? ", first pixel low" : "");
 }
 
+// The see-through colour: off, then 0 to 255, wrapping.
+constexpr int kTransparentChoices = 257;
+void SetTransparent(ListingOptions& o, int choice) {
+  const int wrapped = ((choice + 1) % kTransparentChoices + kTransparentChoices) % kTransparentChoices;
+  o.Transparent = static_cast<int16_t>(wrapped - 1);
+}
+std::string TransparentText(const ListingOptions& o) {
+  return o.Transparent < 0 ? "off" : "colour " + std::to_string(o.Transparent);
+}
+
+constexpr const char* kMaskTexts[] = {"off", "after each block"};
+// In the order of codegen::SpriteTarget.
+constexpr const char* kSpriteCodeTexts[] = {"off", "mode 13h", "mode X"};
+// In the order of compress::Format.
+constexpr const char* kCompressTexts[] = {"off", "packbits", "lz4"};
+
+// Without compression there is nothing to unpack: the routine goes too.
+void SetCompress(ListingOptions& o, int choice) {
+  o.Compress = static_cast<compress::Format>(choice);
+  if (o.Compress == compress::Format::kNone) o.Decompressor = 0;
+}
+
 int PaletteChoice(const ListingOptions& o) {
   for (int i = 0; i < static_cast<int>(std::size(kPaletteCodes)); ++i)
     if (kPaletteCodes[i] == o.PaletteOut) return i;
@@ -136,12 +159,33 @@ constexpr ExtraLine kExtraLines[] = {
      [](const ListingOptions& o) { return static_cast<int>(o.Unique); },
      [](ListingOptions& o, int i) { o.Unique = static_cast<int8_t>(i); }},
     Switch<&ListingOptions::TileMap>("tile map", kOffOnTexts),
+    // The third part.
+    {"transparent", nullptr, 0, [](const ListingOptions& o) { return static_cast<int>(o.Transparent); }, SetTransparent,
+     nullptr, TransparentText, 16},
+    Switch<&ListingOptions::Mask>("mask", kMaskTexts),
+    {"sprite code", kSpriteCodeTexts, static_cast<int>(std::size(kSpriteCodeTexts)),
+     [](const ListingOptions& o) { return static_cast<int>(o.SpriteCode); },
+     [](ListingOptions& o, int i) { o.SpriteCode = static_cast<codegen::SpriteTarget>(i); }},
+    {"compress", kCompressTexts, static_cast<int>(std::size(kCompressTexts)),
+     [](const ListingOptions& o) { return static_cast<int>(o.Compress); }, SetCompress},
+    {"decompressor", kOffOnTexts, 2, [](const ListingOptions& o) { return o.Decompressor == 1 ? 1 : 0; },
+     [](ListingOptions& o, int i) { o.Decompressor = static_cast<int8_t>(i); },
+     [](const ListingOptions& o, int i) { return i == 0 || o.Compress != compress::Format::kNone; }},
 };
 constexpr int kExtraCount = static_cast<int>(std::size(kExtraLines));
-// The window shows its lines in parts of kPartLines, PgDn and PgUp turn them.
+// The window shows its lines in parts of up to kPartLines, each starting
+// at its line of kPartStarts (the listing's, the pixels', the sprites'
+// and packing's); PgDn and PgUp turn them.
 constexpr int kPartLines = 6;
-constexpr int kParts = (kExtraCount + kPartLines - 1) / kPartLines;
-constexpr int PartLines(int part) { return std::min(kPartLines, kExtraCount - part * kPartLines); }
+constexpr int kPartStarts[] = {0, 6, 10, kExtraCount};
+constexpr int kParts = static_cast<int>(std::size(kPartStarts)) - 1;
+constexpr int PartLines(int part) { return kPartStarts[part + 1] - kPartStarts[part]; }
+constexpr bool PartsFit() {
+  for (int part = 0; part < kParts; ++part)
+    if (PartLines(part) < 1 || PartLines(part) > kPartLines) return false;
+  return true;
+}
+static_assert(PartsFit());
 
 // Window geometry: the lines from kLinesTop, two hint lines below them.
 constexpr int kLeft = 12, kRight = 67, kTop = 5;
@@ -170,7 +214,7 @@ void DrawFrame(Screen& scr, const char* title, const Rect& frame) {
 
 // `line` counts from the top of its part.
 void DrawExtraLine(Screen& scr, const ListingOptions& options, int part, int line, bool focus) {
-  const ExtraLine& l = kExtraLines[part * kPartLines + line];
+  const ExtraLine& l = kExtraLines[kPartStarts[part] + line];
   const Rect area = ExtraLineArea(line);
   const int row = area.top;
   std::string label = std::string(l.label) + " ";
@@ -197,6 +241,8 @@ void DrawExtraWindow(Screen& scr, const ListingOptions& options, int part, int f
   scr.PutString(kLeft + 2, kBottom - 2, kExtraHint1, 7, 8, kWindowPage);
   scr.PutString(kLeft + 2, kBottom - 1, kExtraHint2, 7, 8, kWindowPage);
 }
+
+constexpr uint16_t kAltLeft = pc::KeyWord(pc::kLeft, pc::kAlt), kAltRight = pc::KeyWord(pc::kRight, pc::kAlt);
 
 // The focused line's next choice (`step` 1) or previous one (-1) that it
 // takes as the options are.
@@ -262,6 +308,7 @@ constexpr HelpRow kHelpRows[] = {
     {"", "in the extra options (Alt+X):"},
     {"PgDn / PgUp", "the pixel layout, its bits a pixel,"},
     {"", "each block once, the tile map; back"},
+    {"", "then transparent, mask, sprite code, compress"},
 };
 constexpr int kHelpCount = static_cast<int>(std::size(kHelpRows));
 constexpr int kHelpPageRows = 15;
@@ -321,8 +368,10 @@ class ExtraWindow : public Widget {
       DrawExtraLine(scr, edited_, part_, focus_, true);
       return Reply::kHandled;
     }
-    if (key == KEY_SPACE || key == KEY_RIGHT || key == KEY_LEFT) {
-      StepLine(kExtraLines[part_ * kPartLines + focus_], edited_, key == KEY_LEFT ? -1 : 1);
+    const bool alt = key == kAltLeft || key == kAltRight;
+    if (key == KEY_SPACE || key == KEY_RIGHT || key == KEY_LEFT || alt) {
+      const ExtraLine& line = kExtraLines[kPartStarts[part_] + focus_];
+      StepLine(line, edited_, (key == KEY_LEFT || key == kAltLeft ? -1 : 1) * (alt ? line.alt_step : 1));
       // A line may change what another shows (the layout its bits).
       for (int line = 0; line < PartLines(part_); ++line) DrawExtraLine(scr, edited_, part_, line, line == focus_);
       return Reply::kHandled;

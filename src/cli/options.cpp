@@ -6,6 +6,7 @@
 
 #include "base/cp437.h"
 #include "cli/report.h"
+#include "engine/compress_options.h"
 #include "engine/depfile.h"
 #include "engine/listing/syntax.h"
 #include "engine/sprite_options.h"
@@ -14,7 +15,6 @@
 #include "engine/text_file.h"
 #include "engine/tile_table.h"
 #include "pixels/grid.h"
-#include "pixels/mask.h"
 
 namespace terevox {
 
@@ -262,27 +262,7 @@ std::string CompressProblem(const ParsedCommandLine& r) {
   if (r.decompress && !r.decode) return "--decompress unpacks what --decode gives back, and --decode is not given";
   if (r.decompress && !packed) return "--decompress needs --compress=packbits|lz4: the format of the streams";
   if (r.decode) return {};
-  if (!packed && o.Decompressor == 1) return "--decompressor unpacks the streams of --compress, which is not given";
-  if ((!packed || o.ConvertingMode == MODE_BLOCK) && o.Piece != ListingOptions{}.Piece)
-    return "--piece cuts whole-file mode's input for --compress (each block is a stream of its own)";
-  if (o.Decompressor == 1 && o.ListingSyntax == Syntax::kCa65)
-    return "--decompressor writes 8086 code or C, and ca65 assembles for the 6502";
-  if (packed && (o.Unique != 0 || o.TileMap == 1))
-    return std::string(o.Unique != 0 ? "--unique" : "--tilemap") + " lists blocks as they are, not with --compress";
-  if (packed && o.SpriteCode != codegen::SpriteTarget::kNone)
-    return "--sprite-code writes each block as code, which --compress cannot pack";
-  if (packed && o.ConvertingMode == MODE_WHOLEFILE && o.ConvertingType != TYPE_BYTE)
-    return "--compress lists its streams as bytes: --type=word and dword do not apply";
-  const OptionsSettingsRecord& g = o.OptionsSettings;
-  const pixels::Layout& base = pixels::LayoutFor(o.PixelLayout);
-  const pixels::MaskedLayout masked(base, o.Transparent);
-  const int64_t bytes = (o.Mask == 1 ? static_cast<const pixels::Layout&>(masked) : base)
-                            .BlockBytes(std::max<int16_t>(g.BlockSize_X, 0), std::max<int16_t>(g.BlockSize_Y, 0));
-  if (packed && o.ConvertingMode == MODE_BLOCK && o.ListingSyntax != Syntax::kC &&
-      bytes > static_cast<int64_t>(compress::kMaxPiece))
-    return "a block of " + std::to_string(bytes) +
-           " bytes does not fit one 8086 segment unpacked: --compress takes blocks of at most 65535";
-  return {};
+  return CompressOptionsProblem(o);
 }
 
 // Checks between options, whatever their order, then the operands.

@@ -113,7 +113,7 @@ int WritePreview(const ListingOptions& options, const std::string& input_path, c
   pixels::Grid grid = pixels::Grid::From(options.OptionsSettings);
   // A picture's lines are as long as it is wide, as its block listing takes them.
   if (source.IsPicture()) grid.MaxSize = source.body.LineWidth();
-  Canvas canvas(grid, *source.bytes, source.length, source.palette);
+  Canvas canvas(grid, *source.bytes, source.length, source.palette, options.Transparent);
   if (const auto why = preview::TooLarge(canvas)) {
     return Fail(1, 0, "cannot preview %s: %s", in_name.c_str(), why->c_str());
   }

@@ -49,6 +49,10 @@ struct FileResult {
   // kInputShrank: the padded output was thrown away (a replaced or new
   // file stays as it was); false when it went out (a pipe, a terminal).
   bool discarded = false;
+  // A compressed listing written: the bytes of its streams (length words
+  // too) and what they unpack to.
+  uint64_t packed = 0;
+  uint64_t unpacked = 0;
   bool ok() const { return failure == FileFailure::kNone; }
 };
 

@@ -224,6 +224,19 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
          r.t.st.options.TileMap = 0;
        },
        "--tilemap maps the blocks of block mode"},
+      {"packed words", "ERROR: compress options clash.", "extcode: 7bh [09h/03h/02h]",
+       [](ConversionRun& r) {
+         r.t.st.options.ConvertingType = TYPE_WORD;
+         r.t.st.options.Compress = compress::Format::kLz4;
+         WriteFile(r.out, "previous listing");
+       },
+       "16 byte",
+       [](ConversionRun& r) {
+         EXPECT_EQ(ReadFile(r.out), "previous listing");
+         r.t.st.options.ConvertingType = TYPE_BYTE;
+         r.t.st.options.Compress = compress::Format::kNone;
+       },
+       "--compress lists its streams as bytes"},
       // Compiled sprites of 16 x 16 opaque pixels, about 900 bytes each.
       {"sprite routines past 64 KiB", "ERROR: addresses need a DD table.", "extcode: 7bh [09h/03h/02h]",
        [](ConversionRun& r) {

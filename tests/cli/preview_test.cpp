@@ -6,6 +6,7 @@
 #include <set>
 
 #include "cli/options.h"
+#include "preview/canvas.h"
 #include "preview/colour.h"
 #include "support/picture_files.h"
 #include "support/png_files.h"
@@ -138,6 +139,39 @@ TEST_F(PreviewBinary, PngOfAnIndexedPngInputKeepsItsPalette) {
     EXPECT_EQ(ReadFile(block_png), ReadFile(png)) << operands.size();
   }
   EXPECT_EQ(ReadFile(out), ReadFile(alone));
+}
+
+TEST_F(PreviewBinary, TransparentPixelsOfTheBlocksAreCheckered) {
+  // The see-through colour of --mask shows as the checkerboard inside the
+  // blocks only; every other pixel is as without it.
+  const Sprite sprite = Pattern(6, 5, 5);
+  const std::string picture = dir / "sprites.bmp", plain = dir / "plain.png";
+  WriteFile(picture, BmpFile(sprite));
+  const std::vector<std::string> block = {"-m", "block", "--blocksize-x=2", "--blocksize-y=2", "--blockspace=1",
+                                          "--blocknumber-x=2", "--blocknumber-y=2"};
+  auto with = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), block.begin(), block.end());
+    return Run(args);
+  };
+  ASSERT_EQ(with({"--preview=" + plain, picture}).status, 0);
+  const Outcome r = with({"--mask", "--transparent=1", "--preview=" + png, picture});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const testing::RgbImage want = testing::DecodePngFile(plain), got = testing::DecodePngFile(png);
+  ASSERT_TRUE(want.ok && got.ok);
+  ASSERT_EQ(got.width, want.width);
+  ASSERT_EQ(got.height, want.height);
+  int checkered = 0;
+  for (uint32_t y = 0; y < got.height; ++y)
+    for (uint32_t x = 0; x < got.width; ++x) {
+      const bool listed = x % 3 < 2 && y % 3 < 2 && x < 6 && y < 5;
+      const bool see_through = listed && sprite.pixels[y * 6 + x] == 1;
+      const uint8_t* w = want.At(x, y);
+      const Rgb expected = see_through ? preview::CheckerAt(x, y) : Rgb{w[0], w[1], w[2]};
+      const uint8_t* g = got.At(x, y);
+      EXPECT_EQ((Rgb{g[0], g[1], g[2]}), expected) << x << "," << y;
+      checkered += see_through ? 1 : 0;
+    }
+  EXPECT_GT(checkered, 0);
 }
 
 TEST_F(PreviewBinary, BesidesTheListingAndOnStandardOutput) {

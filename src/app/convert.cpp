@@ -117,6 +117,25 @@ std::string CompressSettingsProblem(const ListingOptions& o) {
   return CompressOptionsProblem(o);
 }
 
+// The settings F2 refuses before anything is written, each with its box;
+// the reason the command line would give goes to the note line.
+struct SettingsCheck {
+  const char* box;
+  std::string (*problem)(const ListingOptions&, bool is_picture, std::string_view pixels);
+  bool noted;
+};
+constexpr SettingsCheck kSettingsChecks[] = {
+    {"ERROR: sprite options clash.",
+     [](const ListingOptions& o, bool picture, std::string_view) { return SpriteSettingsProblem(o, picture); }, true},
+    {"ERROR: tile options clash.",
+     [](const ListingOptions& o, bool picture, std::string_view) { return TileSettingsProblem(o, picture); }, true},
+    {"ERROR: compress options clash.",
+     [](const ListingOptions& o, bool, std::string_view) { return CompressSettingsProblem(o); }, true},
+    // 16-bit routine addresses past 64 KiB would be cut short.
+    {"ERROR: addresses need a DD table.",
+     [](const ListingOptions& o, bool, std::string_view pixels) { return SpriteTableProblem(o, pixels); }, false},
+};
+
 // What a compressed run packed, for the note line.
 std::string PackedText(const ListingOptions& o, const FileResult& result) {
   return std::string(compress::FormatName(o.Compress)) + ": " + std::to_string(result.packed) + " of " +
@@ -188,26 +207,7 @@ void Terevox::StartConverting() {
     options.PaletteOut = PALETTE_NONE;
     options.ListPixels = 0;
   }
-  if (const std::string why = SpriteSettingsProblem(options, is_picture); !why.empty()) {
-    ShowNote(why);
-    scr.DrawMsgBox("ERROR: sprite options clash.", MSGBOX_ERROR, EINVAL);
-    ShowStatus(STATUS_READY);
-    return;
-  }
-  if (const std::string why = TileSettingsProblem(options, is_picture); !why.empty()) {
-    ShowNote(why);
-    scr.DrawMsgBox("ERROR: tile options clash.", MSGBOX_ERROR, EINVAL);
-    ShowStatus(STATUS_READY);
-    return;
-  }
-  if (const std::string why = CompressSettingsProblem(options); !why.empty()) {
-    ShowNote(why);
-    scr.DrawMsgBox("ERROR: compress options clash.", MSGBOX_ERROR, EINVAL);
-    ShowStatus(STATUS_READY);
-    return;
-  }
-  if (!SpriteTableProblem(options, listing.pixels).empty()) {
-    scr.DrawMsgBox("ERROR: addresses need a DD table.", MSGBOX_ERROR, EINVAL);
+  if (SettingsRefused(options, is_picture, listing.pixels)) {
     ShowStatus(STATUS_READY);
     return;
   }
@@ -221,6 +221,17 @@ void Terevox::StartConverting() {
 
   ShowOutputFileSize();
   ShowStatus(STATUS_READY);
+}
+
+bool Terevox::SettingsRefused(const ListingOptions& options, bool is_picture, std::string_view pixels) {
+  for (const SettingsCheck& check : kSettingsChecks) {
+    const std::string why = check.problem(options, is_picture, pixels);
+    if (why.empty()) continue;
+    if (check.noted) ShowNote(why);
+    scr.DrawMsgBox(check.box, MSGBOX_ERROR, EINVAL);
+    return true;
+  }
+  return false;
 }
 
 void Terevox::ShowNote(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/name_field.h"
 #include "app/name_help.h"
@@ -31,6 +32,8 @@ class Terevox {
 
   // Conversion run.
   void StartConverting();
+  // A refusal of settings that do not go together, shown; false when none.
+  bool SettingsRefused(const ListingOptions& options, bool is_picture, std::string_view pixels);
   void ShowStatus(int8_t ART);
   void ShowOutputFileSize();
   // A line in the status bar over the key help (why a file is listed as

@@ -209,6 +209,57 @@ void Work(Shared& s) {
   s.finished.notify_all();
 }
 
+// The mapped windows need the file at its size; that takes no room. With
+// SIGXFSZ held, a limit is an EFBIG here, never the end of the program.
+FileResult SizeForWindows(int out_fd, uint64_t total) {
+  sigset_t xfsz, previous;
+  sigemptyset(&xfsz);
+  sigaddset(&xfsz, SIGXFSZ);
+  pthread_sigmask(SIG_BLOCK, &xfsz, &previous);
+  const bool sized = ftruncate(out_fd, static_cast<off_t>(total)) == 0;
+  const int error = errno;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (!sized) return {FileFailure::kWriteOutput, error};
+  return {};
+}
+
+// Up to `n` workers; fewer (or none) where no more threads can start.
+std::vector<std::thread> StartWorkers(Shared& s, int n) {
+  std::vector<std::thread> workers;
+  for (int k = 0; k < n; ++k) {
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      ++s.running;
+    }
+    std::optional<std::thread> worker = StartMaskedThread([&s] { Work(s); });
+    if (!worker) {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      --s.running;
+      break;
+    }
+    workers.push_back(std::move(*worker));
+  }
+  return workers;
+}
+
+// Waits for the workers, asking `observer` from this thread how far they
+// are; true when it cancelled the run.
+bool AwaitWorkers(Shared& s, RunObserver* observer) {
+  bool cancelled = false;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  while (s.running > 0) {
+    s.finished.wait_for(lock, std::chrono::milliseconds(20));
+    if (observer != nullptr && !cancelled && s.running > 0) {
+      const uint64_t done = s.done;
+      lock.unlock();
+      cancelled = !observer->Continue(done);
+      lock.lock();
+      if (cancelled) s.Stop();
+    }
+  }
+  return cancelled;
+}
+
 }  // namespace
 
 bool ParallelListingFits(const ListingOptions& options, const ListingPicture* picture) {
@@ -235,36 +286,14 @@ FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t len
   if (way == ParallelOutput::kMapped) bus.emplace();
   Shared s(ranges, in_fd, indices ? std::optional(picture->pixels) : std::nullopt, out_fd, body_length,
            bus && bus->installed(), way == ParallelOutput::kOrdered);
-  std::vector<std::thread> workers;
-  // The mapped windows need the file at its size; that takes no room. With
-  // SIGXFSZ held, a limit is an EFBIG here, never the end of the program.
   if (s.mapped) {
-    sigset_t xfsz, previous;
-    sigemptyset(&xfsz);
-    sigaddset(&xfsz, SIGXFSZ);
-    pthread_sigmask(SIG_BLOCK, &xfsz, &previous);
-    const bool sized = ftruncate(out_fd, static_cast<off_t>(ranges.total())) == 0;
-    const int error = errno;
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (!sized) {
+    if (const FileResult sized = SizeForWindows(out_fd, ranges.total()); !sized.ok()) {
       started = true;
-      return {FileFailure::kWriteOutput, error};
+      return sized;
     }
   }
   const int n = static_cast<int>(std::min<int64_t>(std::max(jobs, 1), std::max<int64_t>(ranges.count(), 1)));
-  for (int k = 0; k < n; ++k) {
-    {
-      std::lock_guard<std::mutex> lock(s.mutex);
-      ++s.running;
-    }
-    std::optional<std::thread> worker = StartMaskedThread([&s] { Work(s); });
-    if (!worker) {
-      std::lock_guard<std::mutex> lock(s.mutex);
-      --s.running;
-      break;
-    }
-    workers.push_back(std::move(*worker));
-  }
+  std::vector<std::thread> workers = StartWorkers(s, n);
   if (workers.empty()) {
     // The single path writes from the start, without the holes.
     if (s.mapped && ftruncate(out_fd, 0) != 0) {
@@ -275,20 +304,7 @@ FileResult ParallelListing(const ListingOptions& options, int in_fd, int64_t len
   }
   started = true;
 
-  bool cancelled = false;
-  {
-    std::unique_lock<std::mutex> lock(s.mutex);
-    while (s.running > 0) {
-      s.finished.wait_for(lock, std::chrono::milliseconds(20));
-      if (observer != nullptr && !cancelled && s.running > 0) {
-        const uint64_t done = s.done;
-        lock.unlock();
-        cancelled = !observer->Continue(done);
-        lock.lock();
-        if (cancelled) s.Stop();
-      }
-    }
-  }
+  const bool cancelled = AwaitWorkers(s, observer);
   for (std::thread& w : workers) w.join();
 
   if (cancelled) return {FileFailure::kCancelled, ECANCELED};

@@ -128,6 +128,30 @@ FileResult TileTableSection::Format(uint64_t begin, uint64_t end, SectionInput& 
   return {};
 }
 
+namespace {
+
+// The frame's remark lines past the block lines: the tile set found, the
+// pixels a remap moved, a whole picture's layout, the sprite options.
+std::vector<std::string> ExtraRemarks(const ListingOptions& options, const pixels::TileSet* set,
+                                      const ListingPicture* picture, const pixels::Layout* whole_layout) {
+  const bool block = options.ConvertingMode == MODE_BLOCK;
+  std::vector<std::string> remarks;
+  if (set != nullptr && options.R_BlkInfo == 1) remarks.push_back(TileSetRemark(*set, options.Unique == 2));
+  if (picture != nullptr && picture->moved >= 0)
+    remarks.push_back("remapped........: " + std::to_string(picture->moved) + " pixel" +
+                      (picture->moved == 1 ? "" : "s") + " to the nearest colour");
+  if (whole_layout != nullptr && options.R_BlkInfo == 1)
+    remarks.push_back("layout..........: " + pixels::DescribeLayout(options.PixelLayout, picture->width,
+                                                                   static_cast<int64_t>(picture->pixels.size()) /
+                                                                       picture->width,
+                                                                   "for the picture"));
+  if (block && options.R_BlkInfo == 1)
+    if (std::string sprites = SpriteRemark(options); !sprites.empty()) remarks.push_back(std::move(sprites));
+  return remarks;
+}
+
+}  // namespace
+
 ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputName input_name, const ListingDate& date,
                          const ListingPicture* picture, const CompressedBody* packed)
     : values_(options) {
@@ -174,18 +198,7 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
       c_array && !c_null ? CArrayEnd(eol, name + "_len", items, false, storage) : std::string();
 
   // Every section of a listing, in order; a new kind of section goes here.
-  std::vector<std::string> remarks;
-  if (set != nullptr && options.R_BlkInfo == 1) remarks.push_back(TileSetRemark(*set, options.Unique == 2));
-  if (picture != nullptr && picture->moved >= 0)
-    remarks.push_back("remapped........: " + std::to_string(picture->moved) + " pixel" +
-                      (picture->moved == 1 ? "" : "s") + " to the nearest colour");
-  if (whole_layout != nullptr && options.R_BlkInfo == 1)
-    remarks.push_back("layout..........: " + pixels::DescribeLayout(options.PixelLayout, picture->width,
-                                                                   static_cast<int64_t>(picture->pixels.size()) /
-                                                                       picture->width,
-                                                                   "for the picture"));
-  if (block && options.R_BlkInfo == 1)
-    if (std::string sprites = SpriteRemark(options); !sprites.empty()) remarks.push_back(std::move(sprites));
+  const std::vector<std::string> remarks = ExtraRemarks(options, set.get(), picture, whole_layout);
   AddText(FrameHead(options, values_, length, input_name, date, indices ? body_length : -1, name, c_null, remarks));
   const CompressedLines streams =
       packed != nullptr ? CompressedListing(values_, options, *packed, name, tiles) : CompressedLines{};

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/zero_filled.h"
 namespace terevox {
 
 ssize_t MemoryInput::ReadAt(int64_t pos, uint8_t* out, size_t count) {
@@ -14,30 +15,8 @@ ssize_t MemoryInput::ReadAt(int64_t pos, uint8_t* out, size_t count) {
 }
 
 bool ReadZeroFilled(ListingInput& input, int64_t pos, uint8_t* out, size_t count, int& error) {
-  if (count == 0) return true;  // rows of no bytes: out may be null
-  if (pos < 0) {
-    const uint64_t before = static_cast<uint64_t>(-pos);
-    const size_t zeros = before >= count ? count : static_cast<size_t>(before);
-    std::memset(out, 0, zeros);
-    out += zeros;
-    count -= zeros;
-    pos = 0;
-  }
-  while (count > 0) {
-    const ssize_t got = input.ReadAt(pos, out, count);
-    if (got < 0) {
-      error = errno != 0 ? errno : EIO;
-      return false;
-    }
-    if (got == 0) {
-      std::memset(out, 0, count);
-      return true;
-    }
-    out += got;
-    count -= static_cast<size_t>(got);
-    pos += got;
-  }
-  return true;
+  return ReadWithZeros([&input](int64_t at, uint8_t* to, size_t n) { return input.ReadAt(at, to, n); }, pos, out,
+                       count, error);
 }
 
 }  // namespace terevox

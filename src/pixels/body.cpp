@@ -1,3 +1,4 @@
+
 #include "pixels/body.h"
 
 #include <unistd.h>
@@ -5,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "base/zero_filled.h"
 
 namespace terevox::pixels {
 
@@ -44,30 +47,8 @@ ssize_t Body::ReadAt(int64_t pos, uint8_t* out, size_t count) const {
 }
 
 bool Body::Read(int64_t pos, uint8_t* out, size_t count, int& error) const {
-  if (count == 0) return true;  // rows of no bytes: out may be null
-  if (pos < 0) {
-    const uint64_t before = static_cast<uint64_t>(-pos);
-    const size_t zeros = before >= count ? count : static_cast<size_t>(before);
-    std::memset(out, 0, zeros);
-    out += zeros;
-    count -= zeros;
-    pos = 0;
-  }
-  while (count > 0) {
-    const ssize_t got = ReadAt(pos, out, count);
-    if (got < 0) {
-      error = errno != 0 ? errno : EIO;
-      return false;
-    }
-    if (got == 0) {
-      std::memset(out, 0, count);
-      return true;
-    }
-    out += got;
-    count -= static_cast<size_t>(got);
-    pos += got;
-  }
-  return true;
+  return ReadWithZeros([this](int64_t at, uint8_t* to, size_t n) { return ReadAt(at, to, n); }, pos, out, count,
+                       error);
 }
 
 bool Body::ReadBlockRows(const Grid& grid, int64_t index, uint8_t* rows, int& error) const {

@@ -110,7 +110,7 @@ struct FailureCase {
 };
 
 TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
-  const std::vector<FailureCase> cases = {
+  std::vector<FailureCase> cases = {
       {"input removed after it was accepted", "ERROR: can't open file.", "extcode: 02h [08h/03h/02h]",
        [](ConversionRun& r) {
          std::filesystem::remove(r.in);
@@ -141,122 +141,79 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
        },
        "16 byte",
        [](ConversionRun& r) {
-         r.t.st.options.ConvertingMode = MODE_WHOLEFILE;
          EXPECT_EQ(ReadFile(r.out), "previous listing");
          EXPECT_EQ(std::distance(std::filesystem::directory_iterator(r.dir.path()), {}), 2);
        }},
-      {"a label the syntax does not take", "ERROR: label not valid.", "extcode: 7bh [09h/03h/02h]",
-       [](ConversionRun& r) {
-         r.t.st.options.ListingSyntax = Syntax::kNasm;
-         r.t.st.options.ASM_LabelName = "ax";
-         WriteFile(r.out, "previous listing");
-       },
-       "16 byte",
-       [](ConversionRun& r) {
-         EXPECT_EQ(ReadFile(r.out), "previous listing");
-         r.t.st.options.ListingSyntax = Syntax::kClassic;
-         r.t.st.options.ASM_LabelName.clear();
+  };
+  // Settings F2 refuses before it opens anything: the same box, the old
+  // output kept, and the reason in the status bar where the command line
+  // gives one. The fields each case changes from the defaults:
+  const struct {
+    const char* what;
+    const char* message;
+    std::function<void(ListingOptions&)> change;
+    const char* note = nullptr;
+    std::string input = {};  // the input's bytes, when not the 17 counting ones
+  } refusals[] = {
+      {"a label the syntax does not take", "ERROR: label not valid.",
+       [](ListingOptions& o) {
+         o.ListingSyntax = Syntax::kNasm;
+         o.ASM_LabelName = "ax";
        }},
-      {"16-bit block addresses past 64 KiB", "ERROR: addresses need a DD table.", "extcode: 7bh [09h/03h/02h]",
-       [](ConversionRun& r) {
-         r.t.st.options.ConvertingMode = MODE_BLOCK;
-         r.t.st.options.TileLabels = 1;
-         r.t.st.options.OptionsSettings = {64, 64, 1, 17, 1, 320};
-         WriteFile(r.out, "previous listing");
-       },
-       "16 byte",
-       [](ConversionRun& r) {
-         EXPECT_EQ(ReadFile(r.out), "previous listing");
-         r.t.st.options.ConvertingMode = MODE_WHOLEFILE;
-         r.t.st.options.TileLabels = 0;
+      {"16-bit block addresses past 64 KiB", "ERROR: addresses need a DD table.",
+       [](ListingOptions& o) {
+         o.ConvertingMode = MODE_BLOCK;
+         o.TileLabels = 1;
+         o.OptionsSettings = {64, 64, 1, 17, 1, 320};
        }},
-      {"a mask without a see-through colour", "ERROR: sprite options clash.", "extcode: 7bh [09h/03h/02h]",
-       [](ConversionRun& r) {
-         r.t.st.options.ConvertingMode = MODE_BLOCK;
-         r.t.st.options.Mask = 1;
-         WriteFile(r.out, "previous listing");
-       },
-       "16 byte",
-       [](ConversionRun& r) {
-         EXPECT_EQ(ReadFile(r.out), "previous listing");
-         r.t.st.options.ConvertingMode = MODE_WHOLEFILE;
-         r.t.st.options.Mask = 0;
+      {"a mask without a see-through colour", "ERROR: sprite options clash.",
+       [](ListingOptions& o) {
+         o.ConvertingMode = MODE_BLOCK;
+         o.Mask = 1;
        },
        "--mask needs --transparent=INDEX"},
-      {"sprite code of a raw file", "ERROR: sprite options clash.", "extcode: 7bh [09h/03h/02h]",
-       [](ConversionRun& r) {
-         r.t.st.options.ConvertingMode = MODE_BLOCK;
-         r.t.st.options.Transparent = 0;
-         r.t.st.options.SpriteCode = codegen::SpriteTarget::kMode13h;
-         r.t.st.options.OptionsSettings = {4, 4, 0, 1, 1, 4};
-         WriteFile(r.out, "previous listing");
-       },
-       "16 byte",
-       [](ConversionRun& r) {
-         EXPECT_EQ(ReadFile(r.out), "previous listing");
-         r.t.st.options.ConvertingMode = MODE_WHOLEFILE;
-         r.t.st.options.Transparent = -1;
-         r.t.st.options.SpriteCode = codegen::SpriteTarget::kNone;
+      {"sprite code of a raw file", "ERROR: sprite options clash.",
+       [](ListingOptions& o) {
+         o.ConvertingMode = MODE_BLOCK;
+         o.Transparent = 0;
+         o.SpriteCode = codegen::SpriteTarget::kMode13h;
+         o.OptionsSettings = {4, 4, 0, 1, 1, 4};
        },
        "--sprite-code draws a picture's pixels, and the input"},
-      {"each block once of a raw file", "ERROR: tile options clash.", "extcode: 7bh [09h/03h/02h]",
-       [](ConversionRun& r) {
-         r.t.st.options.ConvertingMode = MODE_BLOCK;
-         r.t.st.options.Unique = 1;
-         r.t.st.options.OptionsSettings = {4, 4, 0, 1, 1, 4};
-         WriteFile(r.out, "previous listing");
-       },
-       "16 byte",
-       [](ConversionRun& r) {
-         EXPECT_EQ(ReadFile(r.out), "previous listing");
-         r.t.st.options.ConvertingMode = MODE_WHOLEFILE;
-         r.t.st.options.Unique = 0;
+      {"each block once of a raw file", "ERROR: tile options clash.",
+       [](ListingOptions& o) {
+         o.ConvertingMode = MODE_BLOCK;
+         o.Unique = 1;
+         o.OptionsSettings = {4, 4, 0, 1, 1, 4};
        },
        "--unique takes a picture's blocks, and the input"},
-      {"a tile map in whole-file mode", "ERROR: tile options clash.", "extcode: 7bh [09h/03h/02h]",
-       [](ConversionRun& r) {
-         r.t.st.options.TileMap = 1;
-         WriteFile(r.out, "previous listing");
-       },
-       "16 byte",
-       [](ConversionRun& r) {
-         EXPECT_EQ(ReadFile(r.out), "previous listing");
-         r.t.st.options.TileMap = 0;
-       },
+      {"a tile map in whole-file mode", "ERROR: tile options clash.", [](ListingOptions& o) { o.TileMap = 1; },
        "--tilemap maps the blocks of block mode"},
-      {"packed words", "ERROR: compress options clash.", "extcode: 7bh [09h/03h/02h]",
-       [](ConversionRun& r) {
-         r.t.st.options.ConvertingType = TYPE_WORD;
-         r.t.st.options.Compress = compress::Format::kLz4;
-         WriteFile(r.out, "previous listing");
-       },
-       "16 byte",
-       [](ConversionRun& r) {
-         EXPECT_EQ(ReadFile(r.out), "previous listing");
-         r.t.st.options.ConvertingType = TYPE_BYTE;
-         r.t.st.options.Compress = compress::Format::kNone;
+      {"packed words", "ERROR: compress options clash.",
+       [](ListingOptions& o) {
+         o.ConvertingType = TYPE_WORD;
+         o.Compress = compress::Format::kLz4;
        },
        "--compress lists its streams as bytes"},
       // Compiled sprites of 16 x 16 opaque pixels, about 900 bytes each.
-      {"sprite routines past 64 KiB", "ERROR: addresses need a DD table.", "extcode: 7bh [09h/03h/02h]",
-       [](ConversionRun& r) {
-         WriteFile(r.in, testing_support::PngFile(testing_support::Pattern(16 * 90, 16, 16)));
-         r.t.st.options.ConvertingMode = MODE_BLOCK;
-         r.t.st.options.ListingSyntax = Syntax::kNasm;
-         r.t.st.options.Transparent = 255;
-         r.t.st.options.SpriteCode = codegen::SpriteTarget::kMode13h;
-         r.t.st.options.OptionsSettings = {16, 16, 0, 90, 1, 16 * 90};
-         WriteFile(r.out, "previous listing");
+      {"sprite routines past 64 KiB", "ERROR: addresses need a DD table.",
+       [](ListingOptions& o) {
+         o.ConvertingMode = MODE_BLOCK;
+         o.ListingSyntax = Syntax::kNasm;
+         o.Transparent = 255;
+         o.SpriteCode = codegen::SpriteTarget::kMode13h;
+         o.OptionsSettings = {16, 16, 0, 90, 1, 16 * 90};
        },
-       "16 byte",
-       [](ConversionRun& r) {
-         EXPECT_EQ(ReadFile(r.out), "previous listing");
-         r.t.st.options.ConvertingMode = MODE_WHOLEFILE;
-         r.t.st.options.ListingSyntax = Syntax::kClassic;
-         r.t.st.options.Transparent = -1;
-         r.t.st.options.SpriteCode = codegen::SpriteTarget::kNone;
-       }},
+       nullptr, PngFile(Pattern(16 * 90, 16, 16))},
   };
+  for (const auto& r : refusals)
+    cases.push_back({r.what, r.message, "extcode: 7bh [09h/03h/02h]",
+                     [&r](ConversionRun& run) {
+                       if (!r.input.empty()) WriteFile(run.in, r.input);
+                       r.change(run.t.st.options);
+                       WriteFile(run.out, "previous listing");
+                     },
+                     "16 byte", [](ConversionRun& run) { EXPECT_EQ(ReadFile(run.out), "previous listing"); }, r.note});
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
     // Fresh files for each case.
@@ -265,6 +222,7 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
     WriteFile(in, Counting(17));
     Set(t.st.Inputfile, in);
     Set(t.st.Outputfile, out);
+    const ListingOptions defaults = t.st.options;
     c.prepare(*this);
     const std::array<uint8_t, kVideoBytes> before = scr.video().memory;
 
@@ -295,6 +253,7 @@ TEST_F(ConversionRun, FailuresShowTheirBoxAndLeaveTheMainScreen) {
       EXPECT_EQ(Text(0, 1, 22, static_cast<int>(std::strlen(c.note))), c.note);
     }
     if (c.check) c.check(*this);
+    t.st.options = defaults;
   }
 }
 

@@ -3,15 +3,12 @@
 // is what the command line lists with the same options.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/app.h"
 #include "support/listing.h"
 #include "support/picture_files.h"
-#include "support/run_terevox.h"
-#include "support/scratch.h"
 
 namespace terevox {
 namespace {
@@ -139,7 +136,6 @@ std::string Tiles() {
 
 TEST(PixelsListing, TheScreenListsWhatTheCommandLineLists) {
   ScratchDir dir;
-  setenv("SOURCE_DATE_EPOCH", "1709640000", 1);
   const std::string in = dir / "tiles.bmp";
   WriteFile(in, Tiles());
   const struct {
@@ -161,29 +157,11 @@ TEST(PixelsListing, TheScreenListsWhatTheCommandLineLists) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string out = dir / "screen.asm", again = dir / "line.asm";
-    App app;
-    ListingOptions start;
-    start.SetDefaultOptions();
-    start.ConvertingMode = MODE_BLOCK;
-    start.OptionsSettings = {.BlockSize_X = 8, .BlockSize_Y = 4, .BlockSpace = 0, .BlockNumber_X = 4,
-                             .BlockNumber_Y = 2, .MaxSize = 32};
-    app.t.StartOptions = start;
-    app.Choose(KEY_F3, in);
-    app.Choose(KEY_F4, out);
-    app.p.Press(KEY_ALT_X);
-    for (uint16_t k : c.keys) app.p.Press(k);
-    app.p.Press({KEY_ENTER, KEY_F2, KEY_F10});
-    ASSERT_EQ(app.Run(), 0);
-    std::vector<std::string> args = {"--mode=block",     "--blocksize-x=8",   "--blocksize-y=4", "--blockspace=0",
-                                     "--blocknumber-x=4", "--blocknumber-y=2", "--maxsize=32"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    args.insert(args.end(), {in, again});
-    const Outcome r = RunTerevox(args, dir.path());
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(out), ReadFile(again));
+    const BothListings both = ListBothWays(dir, in, {c.keys, c.args, {KEY_F10}});
+    ASSERT_EQ(both.status, 0);
+    ASSERT_EQ(both.line.status, 0) << both.line.err;
+    EXPECT_EQ(both.screen, both.line_listing);
   }
-  unsetenv("SOURCE_DATE_EPOCH");
 }
 
 }  // namespace

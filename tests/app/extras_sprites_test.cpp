@@ -4,7 +4,6 @@
 // line tells what the run packed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -12,8 +11,6 @@
 #include "support/app.h"
 #include "support/listing.h"
 #include "support/picture_files.h"
-#include "support/run_terevox.h"
-#include "support/scratch.h"
 
 namespace terevox {
 namespace {
@@ -122,7 +119,6 @@ TEST_F(SpritesWindow, HelpNamesTheThirdPartsLines) {
 
 TEST(SpritesListing, TheScreenListsWhatTheCommandLineLists) {
   ScratchDir dir;
-  setenv("SOURCE_DATE_EPOCH", "1709640000", 1);
   const std::string in = dir / "sprites.bmp";
   WriteFile(in, BmpFile(Pattern(32, 8, 5)));
   const struct {
@@ -143,37 +139,20 @@ TEST(SpritesListing, TheScreenListsWhatTheCommandLineLists) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string out = dir / "screen.asm", again = dir / "line.asm";
-    App app;
-    ListingOptions start;
-    start.SetDefaultOptions();
-    start.ConvertingMode = MODE_BLOCK;
-    start.OptionsSettings =
-        {.BlockSize_X = 8, .BlockSize_Y = 4, .BlockSpace = 0, .BlockNumber_X = 4, .BlockNumber_Y = 2, .MaxSize = 32};
-    app.t.StartOptions = start;
-    app.Choose(KEY_F3, in);
-    app.Choose(KEY_F4, out);
-    app.p.Press({KEY_ALT_X, kPgDn, kPgDn});
-    for (uint16_t k : c.keys) app.p.Press(k);
-    app.p.Press({KEY_ENTER, KEY_F2});
-    app.Run();  // the keys run out with the run's note still shown
-    std::vector<std::string> args = {"--mode=block",      "--blocksize-x=8",   "--blocksize-y=4", "--blockspace=0",
-                                     "--blocknumber-x=4", "--blocknumber-y=2", "--maxsize=32"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    args.insert(args.end(), {in, again});
-    const Outcome r = RunTerevox(args, dir.path());
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::string listing = ReadFile(out);
-    EXPECT_EQ(listing, ReadFile(again));
+    std::vector<uint16_t> keys = {kPgDn, kPgDn};
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    // The keys run out with the run's note still shown.
+    const BothListings both = ListBothWays(dir, in, {keys, c.args});
+    ASSERT_EQ(both.line.status, 0) << both.line.err;
+    EXPECT_EQ(both.screen, both.line_listing);
     std::string note = "[F2]-Start";  // the key help, as before the run
     std::smatch sizes;
     if (c.packed) {
-      ASSERT_TRUE(std::regex_search(listing, sizes, std::regex("(\\d+) of (\\d+) bytes")));
+      ASSERT_TRUE(std::regex_search(both.screen, sizes, std::regex("(\\d+) of (\\d+) bytes")));
       note = "lz4: " + sizes[1].str() + " of " + sizes[2].str() + " bytes, packed";
     }
-    EXPECT_EQ(app.Text(0, 1, 22, static_cast<int>(note.size())), note);
+    EXPECT_EQ(both.app->Text(0, 1, 22, static_cast<int>(note.size())), note);
   }
-  unsetenv("SOURCE_DATE_EPOCH");
 }
 
 }  // namespace

@@ -1,18 +1,23 @@
 // One screen program on the headless platform, for the tests of the app
 // layer: the platform with its scripted keys, the screen and the program;
 // keys typed as the keyboard sends them; what a page of video memory holds
-// and what was last shown.
+// and what was last shown; one listing made by both front ends.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/terevox.h"
 #include "platform/headless.h"
+#include "support/run_terevox.h"
+#include "support/scratch.h"
 
 namespace terevox::testing_support {
 
@@ -79,5 +84,52 @@ struct App {
 
 // A gtest fixture around one program.
 class AppTest : public ::testing::Test, public App {};
+
+// One input listed by both front ends with the same options, for the tests
+// that the screen lists what the command line lists. Both start from block
+// mode over 4 x 2 blocks of 8 x 4 pixels, 32 to a line.
+struct BothWays {
+  std::vector<uint16_t> keys;     // typed in the extra-options window (Alt+X), before Enter and F2
+  std::vector<std::string> args;  // the command line's, after the block-mode ones
+  std::vector<uint16_t> then{};   // typed after F2
+};
+struct BothListings {
+  std::unique_ptr<App> app;  // the program as its last key left it
+  int status = -1;           // what its Run gave (-1: the keys ran out)
+  std::string screen;        // F2's listing
+  Outcome line;              // the command line's run
+  std::string line_listing;
+};
+
+inline BothListings ListBothWays(const ScratchDir& dir, const std::string& in, const BothWays& how) {
+  setenv("SOURCE_DATE_EPOCH", "1709640000", 1);  // the date RunTerevox gives the command line
+  const std::string out = dir / "screen.asm", again = dir / "line.asm";
+  BothListings both;
+  both.app = std::make_unique<App>();
+  App& app = *both.app;
+  ListingOptions start;
+  start.SetDefaultOptions();
+  start.ConvertingMode = MODE_BLOCK;
+  start.OptionsSettings =
+      {.BlockSize_X = 8, .BlockSize_Y = 4, .BlockSpace = 0, .BlockNumber_X = 4, .BlockNumber_Y = 2, .MaxSize = 32};
+  app.t.StartOptions = start;
+  app.Choose(KEY_F3, in);
+  app.Choose(KEY_F4, out);
+  app.p.Press(KEY_ALT_X);
+  for (uint16_t k : how.keys) app.p.Press(k);
+  app.p.Press({KEY_ENTER, KEY_F2});
+  for (uint16_t k : how.then) app.p.Press(k);
+  both.status = app.Run();
+  unsetenv("SOURCE_DATE_EPOCH");
+  both.screen = ReadFile(out);
+
+  std::vector<std::string> args = {"--mode=block",      "--blocksize-x=8",   "--blocksize-y=4", "--blockspace=0",
+                                   "--blocknumber-x=4", "--blocknumber-y=2", "--maxsize=32"};
+  args.insert(args.end(), how.args.begin(), how.args.end());
+  args.insert(args.end(), {in, again});
+  both.line = RunTerevox(args, dir.path());
+  both.line_listing = ReadFile(again);
+  return both;
+}
 
 }  // namespace terevox::testing_support

@@ -288,7 +288,7 @@ ParsedCommandLine Checked(Parse& p) {
                                      r.bit_order.value_or(pixels::BitOrder::kMsb)};
   if (!pixels::ResolveLayout(layout, r.options.PixelLayout, layout_problem)) return Usage(layout_problem);
   if (o.PixelLayout.kind != pixels::LayoutKind::kChunky && o.ConvertingMode != MODE_BLOCK && o.ListPixels != 1)
-    return Usage("--layout=" + r.layout + " packs the blocks of block mode (--mode=block)");
+    return Usage("--layout=" + r.layout + " packs the blocks of block mode (--mode=block) or a picture's pixels (--pixels)");
   if (const std::string problem = TileTableProblem(o); !problem.empty()) return Usage(problem);
   if (const std::string problem = SpriteOptionsProblem(o); !problem.empty()) return Usage(problem);
   if (r.raw && o.SpriteCode != codegen::SpriteTarget::kNone)

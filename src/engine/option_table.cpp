@@ -513,7 +513,7 @@ constexpr OptionDef kOptions[] = {
     {"length", 0, "N", SetByteCount<&L::ListLength>, ShowByteCount<&L::ListLength>, false,
      "whole-file mode: list N bytes (to the end)\n(N decimal, 0x hex, with k or M for KiB, MiB)"},
     {"layout", 0, "NAME", SetLayout, ShowLayout, false,
-     "block mode: how a block's pixels become bytes:\nchunky (a byte each, the default), packed,\nplanar, "
+     "how pixels become bytes: in block mode each\nblock's, with --pixels the whole picture's:\nchunky (a byte each, the default), packed,\nplanar, "
      "planar-rows, planar-words, snes, modex,\ncga, or a preset: vga, mode-x, ega, cga, font,\nnes, gb, sms, "
      "genesis, gba, atari-st"},
     {"bpp", 0, "N", SetBpp, ShowBpp, false,

@@ -39,7 +39,7 @@ TEST(LayoutCommandLine, UsageErrorsSayWhichOptionIsWrong) {
        "--bit-order=lsb differs from preset 'genesis' (packed, 4 bits, msb first)"},
       {{"-mblock", "--layout=chunky", "--bit-order=lsb"}, "--layout=chunky takes no --bit-order (one byte a pixel)"},
       {{"-mblock", "--bit-order=middle"}, "invalid bit order 'middle' (msb or lsb)"},
-      {{"--layout=ega"}, "--layout=ega packs the blocks of block mode (--mode=block)"},
+      {{"--layout=ega"}, "--layout=ega packs the blocks of block mode (--mode=block) or a picture's pixels (--pixels)"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;

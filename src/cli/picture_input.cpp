@@ -76,16 +76,22 @@ int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureI
                 p.width, kOptionMax);
   }
   // Block mode reads a picture's lines as they are, as the screen does.
-  if (options.ConvertingMode == MODE_BLOCK && cmd.max_size_given && options.OptionsSettings.MaxSize != d.MaxSize) {
-    return UsageFail("--maxsize %d does not fit %s: a picture's lines are its width, %u pixels (leave --maxsize out)",
-                     options.OptionsSettings.MaxSize, Quoted(cmd.input).c_str(), p.width);
+  if (options.ConvertingMode == MODE_BLOCK) {
+    if (const int status = RefuseOtherMaxSize(cmd, p.width); status >= 0) return status;
+    pixels::TakeMaxSize(d, options.OptionsSettings);
   }
-  if (options.ConvertingMode == MODE_BLOCK) pixels::TakeMaxSize(d, options.OptionsSettings);
   in.listing.pixels = d.Indices();
   in.listing.width = p.width;
   in.listing.palette = d.palette;
   in.used = true;
   return -1;
+}
+
+int RefuseOtherMaxSize(const ParsedCommandLine& cmd, int64_t width) {
+  const int max_size = cmd.options.OptionsSettings.MaxSize;
+  if (!cmd.max_size_given || max_size == width) return -1;
+  return UsageFail("--maxsize %d does not fit %s: a picture's lines are its width, %lld pixels (leave --maxsize out)",
+                   max_size, Quoted(cmd.input).c_str(), static_cast<long long>(width));
 }
 
 int RunInfo(const ParsedCommandLine& cmd) {

@@ -23,6 +23,11 @@ struct PictureInput {
 // option for a raw file).
 int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureInput& in);
 
+// A picture's lines are its width, in a block listing and in any preview of
+// its pixels: a --maxsize given must be that width. Returns -1 to go on,
+// else 2 after the message.
+int RefuseOtherMaxSize(const ParsedCommandLine& cmd, int64_t width);
+
 // `terevox --info FILE`: what Terevox sees in FILE, on standard output.
 int RunInfo(const ParsedCommandLine& cmd);
 

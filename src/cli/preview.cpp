@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/colour_depth.h"
+#include "cli/picture_input.h"
 #include "cli/report.h"
 #include "engine/safe_write.h"
 #include "preview/ansi.h"
@@ -93,8 +94,9 @@ int DrawOnTerminal(Canvas& canvas, const std::string& in_name) {
 
 }  // namespace
 
-int WritePreview(const ListingOptions& options, const std::string& input_path, const std::string& target_path, bool raw,
-                 const picture::Picture* decoded) {
+int WritePreview(const ParsedCommandLine& cmd, const picture::Picture* decoded) {
+  const ListingOptions& options = cmd.options;
+  const std::string &input_path = cmd.input, &target_path = cmd.preview;
   const std::string in_name = Quoted(input_path);
   const bool to_stdout = target_path == "-";
   const std::string out_name = to_stdout ? std::string("standard output") : Quoted(target_path);
@@ -104,15 +106,19 @@ int WritePreview(const ListingOptions& options, const std::string& input_path, c
   if (decoded != nullptr)
     opened_input.file = preview::OpenDecodedSource(input_path, InputRule::kRegularFile, *decoded, source);
   else
-    opened_input = preview::OpenSource(input_path, InputRule::kRegularFile, raw, source);
+    opened_input = preview::OpenSource(input_path, InputRule::kRegularFile, cmd.raw, source);
   if (!opened_input.file.ok()) return ReportFileResult(opened_input.file, in_name, out_name);
   if (!opened_input.bad_picture.empty()) {
     return Fail(1, 0, "%s: %s", in_name.c_str(), OneLine(opened_input.bad_picture).c_str());
   }
   const OpenedInput& in = source.file;
   pixels::Grid grid = pixels::Grid::From(options.OptionsSettings);
-  // A picture's lines are as long as it is wide, as its block listing takes them.
-  if (source.IsPicture()) grid.MaxSize = source.body.LineWidth();
+  // A picture's lines are as long as it is wide, as its block listing takes
+  // them, whatever the mode: the grid is drawn over its pixels.
+  if (source.IsPicture()) {
+    if (const int status = RefuseOtherMaxSize(cmd, source.body.LineWidth()); status >= 0) return status;
+    grid.MaxSize = source.body.LineWidth();
+  }
   Canvas canvas(grid, *source.bytes, source.length, source.palette, options.Transparent);
   if (const auto why = preview::TooLarge(canvas)) {
     return Fail(1, 0, "cannot preview %s: %s", in_name.c_str(), why->c_str());

@@ -5,15 +5,16 @@
 
 #include <string>
 
-#include "engine/state.h"
+#include "cli/options.h"
 #include "picture/picture.h"
 
 namespace terevox {
 
-// Writes the preview of `input_path` (a picture file's bytes when `raw`);
-// `decoded` is its picture when the caller has decoded it already. Returns
-// the exit status (0 done, 1 a file error, with one line on standard error).
-int WritePreview(const ListingOptions& options, const std::string& input_path, const std::string& target, bool raw,
-                 const picture::Picture* decoded);
+// Writes the preview of the command line's input to its --preview target
+// (a picture file's bytes with --raw); `decoded` is its picture when the
+// caller has decoded it already. Returns the exit status (0 done, 1 a file
+// error, 2 a --maxsize that is not the picture's width, with one line on
+// standard error).
+int WritePreview(const ParsedCommandLine& cmd, const picture::Picture* decoded);
 
 }  // namespace terevox

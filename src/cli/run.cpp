@@ -143,8 +143,7 @@ int RunListing(const ParsedCommandLine& cmd, bool stdout_open) {
   if (!cmd.preview.empty()) {
     if (!cmd.output.empty() && cmd.output != "-" && cmd.preview != "-" && SameOutputFile(cmd.preview, cmd.output))
       return ReportFileResult({FileFailure::kSameFile, 0}, Quoted(cmd.preview), Quoted(cmd.output));
-    const int status =
-        WritePreview(cmd.options, cmd.input, cmd.preview, cmd.raw, picture.used ? &picture.decoded.picture : nullptr);
+    const int status = WritePreview(cmd, picture.used ? &picture.decoded.picture : nullptr);
     if (status != 0 || cmd.output.empty()) return status;
   }
 

@@ -91,13 +91,12 @@ TEST_F(PreviewBinary, PngOfARawInputFollowsTheRule) {
 
 TEST_F(PreviewBinary, PngOfAnIndexedPngInputKeepsItsPalette) {
   // 6 x 5 pixels of five colours; colour 0 is not black, so that "colour 0
-  // dimmed" past the end shows. Lines are the picture's width whatever
-  // --maxsize says.
+  // dimmed" past the end shows. Lines are the picture's width.
   const Sprite sprite = Pattern(6, 5, 5);
   const std::string picture = dir / "sprites.png";
   WriteFile(picture, PngFile(sprite));
   const Outcome r = Run({"--blocksize-x=2", "--blocksize-y=2", "--blockspace=1", "--blocknumber-x=2",
-                         "--blocknumber-y=3", "--maxsize=320", "--preview=" + png, picture});
+                         "--blocknumber-y=3", "--preview=" + png, picture});
   ASSERT_EQ(r.status, 0) << r.err;
   const testing::RgbImage image = testing::DecodePngFile(png);
   ASSERT_TRUE(image.ok);
@@ -139,6 +138,47 @@ TEST_F(PreviewBinary, PngOfAnIndexedPngInputKeepsItsPalette) {
     EXPECT_EQ(ReadFile(block_png), ReadFile(png)) << operands.size();
   }
   EXPECT_EQ(ReadFile(out), ReadFile(alone));
+}
+
+// The preview draws its grid over a picture's lines, which are its width in
+// every mode, as a block listing takes them: a --maxsize given must be that
+// width, with or without a listing, or nothing is written.
+TEST_F(PreviewBinary, AMaxSizeGivenIsThePicturesWidth) {
+  const std::string picture = dir / "sprites.png", out = dir / "sprites.asm";
+  WriteFile(picture, PngFile(Pattern(6, 5, 5)));
+  const std::string refused =
+      "terevox: --maxsize 320 does not fit '" + picture + "': a picture's lines are its width, 6 pixels (leave "
+      "--maxsize out)\nTry 'terevox --help'.\n";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"--maxsize=320", "--preview=" + png, picture}, 2},
+      {{"--maxsize=320", "--preview=" + png, picture, out}, 2},
+      {{"--maxsize=320", "--pixels", "--preview=" + png, picture}, 2},
+      {{"-m", "block", "--maxsize=320", "--preview=" + png, picture}, 2},
+      {{"--maxsize=6", "--preview=" + png, picture}, 0},
+      {{"--raw", "--maxsize=320", "--preview=" + png, picture}, 0},  // its bytes take any MaxSize
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    std::filesystem::remove(png);
+    const Outcome r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(r.err, "");
+      EXPECT_TRUE(std::filesystem::exists(png));
+      continue;
+    }
+    EXPECT_EQ(r.err, refused);
+    EXPECT_FALSE(std::filesystem::exists(png));
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+  // The width given draws what no --maxsize draws.
+  ASSERT_EQ(Run({"--preview=" + png, picture}).status, 0);
+  const std::string without = ReadFile(png);
+  ASSERT_EQ(Run({"--maxsize=6", "--preview=" + png, picture}).status, 0);
+  EXPECT_EQ(ReadFile(png), without);
 }
 
 TEST_F(PreviewBinary, TransparentPixelsOfTheBlocksAreCheckered) {

@@ -76,6 +76,12 @@ void ReadUncompressed(Reader& in, Picture& picture, Rows& rows) {
   std::vector<uint8_t> line(stride);
   const unsigned mask = (1u << bits) - 1;
   for (uint32_t y = 0; y < picture.height; ++y) {
+    if (bits == 8) {
+      // The row is its indices: read into place, the padding passed over.
+      if (!in.Bytes(rows.Row(y), picture.width) || !in.Skip(stride - picture.width))
+        Fail("BMP data ends in row %u of %u", y + 1, picture.height);
+      continue;
+    }
     if (!in.Bytes(line.data(), stride)) Fail("BMP data ends in row %u of %u", y + 1, picture.height);
     uint8_t* out = rows.Row(y);
     for (uint32_t x = 0; x < picture.width; ++x) {

@@ -55,6 +55,24 @@ bool Reader::Refill() {
 
 bool Reader::Bytes(uint8_t* out, size_t count) {
   while (count > 0) {
+    if (at_ == fill_ && count >= sizeof buffer_ / 4) {
+      // A large read (a wide picture's row) goes straight to `out`: a copy
+      // through the buffer took as long again.
+      pos_ += fill_;
+      at_ = fill_ = 0;
+      if (pos_ >= source_.Size()) return false;
+      const ssize_t got = source_.ReadAt(pos_, out, count);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        const int error = errno;
+        throw Failure{std::strerror(error), error};
+      }
+      if (got == 0) return false;
+      pos_ += static_cast<uint64_t>(got);
+      out += got;
+      count -= static_cast<size_t>(got);
+      continue;
+    }
     if (at_ == fill_ && !Refill()) return false;
     const size_t n = std::min(count, fill_ - at_);
     std::memcpy(out, buffer_ + at_, n);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -30,11 +31,25 @@ struct Timing {
   int status = -1;  // exit status, -1 when it did not exit normally
 };
 
+// The child's peak memory starts from this process's: posix_spawn runs the
+// child in this process's memory until its exec, and the exec keeps the
+// peak of that memory as the child's. Setting this process's peak back to
+// what it holds now (after a picture or an input was made and freed) keeps
+// an earlier stage of the benchmark out of the child's figure.
+inline void ResetPeakMemory() {
+  malloc_trim(0);
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
 // Runs args (looked up in PATH) with standard output to `stdout_path`
 // (/dev/null when empty). posix_spawn, not fork: a forked copy of the
 // benchmark (which may hold a whole input) would count towards the child's
 // peak memory.
 inline Timing RunChild(const std::vector<std::string>& args, const std::string& stdout_path = "") {
+  ResetPeakMemory();
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -12,6 +12,7 @@
 #include "engine/sprite_options.h"
 #include "engine/tile_options.h"
 #include "engine/recipe.h"
+#include "engine/remap_options.h"
 #include "engine/text_file.h"
 #include "engine/tile_table.h"
 #include "pixels/grid.h"
@@ -244,15 +245,9 @@ ParsedCommandLine CheckedOperands(Parse& p) {
 
 // --remap's options go together, and with an input whose pixels are listed.
 std::string RemapProblem(const ParsedCommandLine& r) {
-  const ListingOptions& o = r.options;
-  if (r.remap.empty() && r.remap_format != pixels::RawPalette::kGuess)
-    return "--remap-format says how --remap's raw palette is read, and --remap is not given";
-  if (r.remap.empty() && r.remap_nearest) return "--remap-nearest chooses colours for --remap, which is not given";
-  if (r.remap.empty()) return {};
-  if (r.raw) return "--remap gives a picture's pixels new indices; --raw takes the input as raw bytes";
-  if (o.ConvertingMode != MODE_BLOCK && o.ListPixels != 1 && o.PaletteOut == PALETTE_NONE)
-    return "--remap changes a picture's pixels, which only block mode, --pixels or --palette lists";
-  return {};
+  if (r.raw && r.options.Remap.on())
+    return "--remap gives a picture's pixels new indices; --raw takes the input as raw bytes";
+  return RemapOptionsProblem(r.options);
 }
 
 // --compress and what goes with it.

@@ -23,29 +23,15 @@ bool ReportBad(const pixels::PreparedPicture& d, const std::string& path) {
   return true;
 }
 
-// --remap: the picture's pixels become indices of the palette file's
-// colours. Returns -1 to go on, else the exit status after the message.
-int RemapInput(const ParsedCommandLine& cmd, PictureInput& in) {
-  const pixels::PaletteFile file = pixels::LoadPalette(cmd.remap, cmd.remap_format);
-  if (!file.ok()) return Fail(1, 0, "--remap: %s: %s", Quoted(cmd.remap).c_str(), file.error.c_str());
-  const pixels::RemapOutcome outcome = pixels::Remap(in.decoded, file.colours, cmd.remap_nearest);
-  if (!outcome.ok)
-    return Fail(1, 0, "%s: colour %s (pixel %lld, %lld) is not in the palette of %s; --remap-nearest takes the "
-                "nearest colour instead", Quoted(cmd.input).c_str(), pixels::ColourName(outcome.missing).c_str(),
-                static_cast<long long>(outcome.x), static_cast<long long>(outcome.y), Quoted(cmd.remap).c_str());
-  if (cmd.remap_nearest) in.listing.moved = outcome.moved;
-  return -1;
-}
-
 }  // namespace
 
 int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureInput& in) {
   const bool wants_palette = options.PaletteOut != PALETTE_NONE;
   const bool wants_pixels = options.ConvertingMode == MODE_BLOCK || options.ListPixels == 1;
   if (cmd.raw || (!wants_palette && !wants_pixels)) return -1;
-  // --remap gives a true-colour picture the indices it lacks.
-  const auto true_colour = cmd.remap.empty() ? picture::TrueColour::kRefused : picture::TrueColour::kKept;
-  in.decoded = pixels::PreparePicture(cmd.input, {.max_size = kOptionMax, .true_colour = true_colour});
+  // --remap gives a picture (true colour too) the indices of its palette.
+  const pixels::RemapSettings& remap = options.Remap;
+  in.decoded = pixels::PreparePicture(cmd.input, {.max_size = kOptionMax, .remap = remap});
   const pixels::PreparedPicture& d = in.decoded;
   // An input that cannot be opened is the listing run's to report; one that
   // failed here only (a read error, a passing lack of descriptors) is not
@@ -58,18 +44,19 @@ int PrepareInput(const ParsedCommandLine& cmd, ListingOptions& options, PictureI
   if (d.status == pixels::PreparedPicture::kRaw) {
     // Block mode on raw bytes, as always.
     const bool tiles = options.Unique != 0;
-    if (!wants_palette && options.ListPixels == 0 && cmd.remap.empty() && !tiles) return -1;
+    if (!wants_palette && options.ListPixels == 0 && !remap.on() && !tiles) return -1;
     // A directory or device is the listing run's to refuse, as any input.
     OpenedInput opened;
     if (!OpenInput(cmd.input, InputRule::kRegularFile, opened).ok()) return -1;
     return UsageFail("%s is no picture: %s takes a PCX, BMP, PNG, GIF or IFF file", Quoted(cmd.input).c_str(),
-                     !cmd.remap.empty() ? "--remap"
+                     remap.on()         ? "--remap"
                      : tiles            ? "--unique"
                      : wants_palette    ? "--palette"
                                         : "--pixels");
   }
-  if (!cmd.remap.empty())
-    if (const int status = RemapInput(cmd, in); status >= 0) return status;
+  if (d.status == pixels::PreparedPicture::kBadPalette || d.status == pixels::PreparedPicture::kColourMissing)
+    return Fail(1, 0, "%s", pixels::RemapFailureText(d, Quoted(cmd.input), Quoted(remap.file)).c_str());
+  if (remap.nearest) in.listing.moved = d.remapped.moved;
   const picture::Picture& p = d.picture;
   if (options.ConvertingMode == MODE_BLOCK && d.TooWide()) {
     return Fail(1, 0, "%s: the picture is %u pixels wide, block mode takes at most %d", Quoted(cmd.input).c_str(),

@@ -9,6 +9,7 @@
 #include "compress/compress.h"
 #include "engine/listing/syntax.h"
 #include "pixels/layouts.h"
+#include "pixels/palette_files.h"
 
 namespace terevox {
 
@@ -79,6 +80,9 @@ struct ListingOptions {
   int8_t MapEntry = 0;   // 0: bytes while every number fits, else words; 1: bytes; 2: words
   int8_t FlipBitH = -1;  // word entries' bits for the mirroring (-1: a map of attribute bytes)
   int8_t FlipBitV = -1;
+  // Before anything reads a picture's pixels, they are given the indices of
+  // their colours in another palette (the front ends prepare the picture so).
+  pixels::RemapSettings Remap;
   // The listed bytes packed: each block on its own, or the whole-file range
   // in pieces of at most Piece bytes; each stream behind its length word.
   compress::Format Compress = compress::Format::kNone;

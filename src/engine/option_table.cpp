@@ -346,9 +346,34 @@ std::optional<std::string> ShowBitOrder(const OptionValues& v) {
   return std::string(*v.bit_order == pixels::BitOrder::kLsb ? "lsb" : "msb");
 }
 
+// --remap, --remap-format, --remap-nearest: options.Remap.
+bool SetRemap(std::string_view value, std::string_view shown, OptionValues& v, std::string& error) {
+  if (!value.empty()) {
+    v.options.Remap.file = value;
+    return true;
+  }
+  error = "option '" + std::string(shown) + "' needs a file name";
+  return false;
+}
+
+std::optional<std::string> ShowRemap(const OptionValues& v) {
+  if (!v.options.Remap.on()) return std::nullopt;
+  return v.options.Remap.file;
+}
+
+bool SetRemapNearest(std::string_view, std::string_view, OptionValues& v, std::string&) {
+  v.options.Remap.nearest = true;
+  return true;
+}
+
+std::optional<std::string> ShowRemapNearest(const OptionValues& v) {
+  if (!v.options.Remap.nearest) return std::nullopt;
+  return std::string();
+}
+
 bool SetRemapFormat(std::string_view value, std::string_view, OptionValues& v, std::string& error) {
   if (value == "rgb" || value == "vga") {
-    v.remap_format = value == "vga" ? pixels::RawPalette::kVga : pixels::RawPalette::kRgb;
+    v.options.Remap.format = value == "vga" ? pixels::RawPalette::kVga : pixels::RawPalette::kRgb;
     return true;
   }
   error = "invalid raw palette format '" + std::string(value) + "' (rgb or vga)";
@@ -356,8 +381,8 @@ bool SetRemapFormat(std::string_view value, std::string_view, OptionValues& v, s
 }
 
 std::optional<std::string> ShowRemapFormat(const OptionValues& v) {
-  if (v.remap_format == pixels::RawPalette::kGuess) return std::nullopt;
-  return std::string(v.remap_format == pixels::RawPalette::kVga ? "vga" : "rgb");
+  if (v.options.Remap.format == pixels::RawPalette::kGuess) return std::nullopt;
+  return std::string(v.options.Remap.format == pixels::RawPalette::kVga ? "vga" : "rgb");
 }
 
 // A decimal number lo-hi into an integer field; `given` marks it given.
@@ -533,12 +558,12 @@ constexpr OptionDef kOptions[] = {
      "after the body, a picture's palette as DB lines\nof R, G, B: 6-bit VGA DAC values or 8-bit"},
     {"pixels", 0, nullptr, SwitchOn<&L::ListPixels>, ShowOn<&L::ListPixels>, false,
      "whole-file mode: list a picture's pixel indices\ninstead of the file's bytes"},
-    {"remap", 0, "FILE", SetFile<&V::remap, kFileName>, ShowFile<&V::remap>, false,
+    {"remap", 0, "FILE", SetRemap, ShowRemap, false,
      "give a picture's pixels the indices of their\ncolours in FILE's palette (a picture, JASC-PAL\n.pal, "
      "GIMP .gpl, or raw 768 bytes)"},
     {"remap-format", 0, "rgb|vga", SetRemapFormat, ShowRemapFormat, false,
      "a raw palette's bytes are 8-bit RGB or 6-bit VGA\n(guessed: vga when every byte is below 64)"},
-    {"remap-nearest", 0, nullptr, Flag<&V::remap_nearest>, ShowFlag<&V::remap_nearest>, false,
+    {"remap-nearest", 0, nullptr, SetRemapNearest, ShowRemapNearest, false,
      "a colour the palette lacks takes its nearest\n(redmean distance) instead of stopping the run"},
     // --decode --decompress takes --compress for the streams' format.
     {"compress", 0, "packbits|lz4", SetCompress, ShowCompress, true,

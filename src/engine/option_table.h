@@ -39,11 +39,6 @@ struct OptionValues {
   std::string layout;
   int bpp = 0;
   std::optional<pixels::BitOrder> bit_order;
-  // --remap: the palette file a picture's pixels are given the indices of,
-  // how a raw one is read (--remap-format) and --remap-nearest.
-  std::string remap;
-  pixels::RawPalette remap_format = pixels::RawPalette::kGuess;
-  bool remap_nearest = false;
   enum Asked : uint8_t { kNothing, kHelp, kVersion };
   Asked asked = kNothing;  // --help, --version
 

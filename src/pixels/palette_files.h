@@ -16,6 +16,16 @@ namespace terevox::pixels {
 // when every byte is below 64, as 6-bit DAC values are; else 8-bit RGB).
 enum class RawPalette : uint8_t { kGuess, kRgb, kVga };
 
+// --remap as both front ends set it: the palette file a picture's pixels
+// are given the indices of (none: empty), how a raw one is read, and
+// whether a colour it lacks takes its nearest instead of stopping the run.
+struct RemapSettings {
+  std::string file;
+  RawPalette format = RawPalette::kGuess;
+  bool nearest = false;
+  bool on() const { return !file.empty(); }
+};
+
 struct PaletteFile {
   std::vector<Rgb> colours;  // 1 to 256, in the file's order; 8 bits each
   std::string kind;          // "JASC-PAL", "GIMP", "raw RGB", "raw VGA" or the picture's format

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "pixels/remap.h"
+
 namespace terevox::pixels {
 
 namespace {
@@ -24,6 +26,24 @@ PreparedPicture Prepared(picture::Decoded decoded, const PictureOptions& options
   return p;
 }
 
+// The decoder keeps a picture's colours for a remap, which needs no indices.
+picture::TrueColour TrueColourOf(const PictureOptions& options) {
+  return options.remap.on() ? picture::TrueColour::kKept : options.true_colour;
+}
+
+PreparedPicture Remapped(PreparedPicture p, const RemapSettings& remap) {
+  if (!remap.on() || !p.IsPicture()) return p;
+  const PaletteFile file = LoadPalette(remap.file, remap.format);
+  if (!file.ok()) {
+    p.status = PreparedPicture::kBadPalette;
+    p.error = file.error;
+    return p;
+  }
+  p.remapped = Remap(p, file.colours, remap.nearest);
+  if (!p.remapped.ok) p.status = PreparedPicture::kColourMissing;
+  return p;
+}
+
 }  // namespace
 
 std::string PaletteBytes(const std::vector<Rgb>& palette) {
@@ -35,12 +55,12 @@ std::string PaletteBytes(const std::vector<Rgb>& palette) {
 
 PreparedPicture PreparePicture(const std::string& path, const PictureOptions& options) {
   if (options.raw) return {};
-  return Prepared(picture::DecodeFile(path, options.true_colour), options);
+  return Remapped(Prepared(picture::DecodeFile(path, TrueColourOf(options)), options), options.remap);
 }
 
 PreparedPicture PreparePicture(picture::Source& bytes, const PictureOptions& options) {
   if (options.raw) return {};
-  return Prepared(picture::Decode(bytes, options.true_colour), options);
+  return Remapped(Prepared(picture::Decode(bytes, TrueColourOf(options)), options), options.remap);
 }
 
 }  // namespace terevox::pixels

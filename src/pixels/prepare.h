@@ -10,6 +10,7 @@
 
 #include "picture/picture.h"
 #include "pixels/body.h"
+#include "pixels/palette_files.h"
 
 namespace terevox::pixels {
 
@@ -19,6 +20,18 @@ struct PictureOptions {
   // Kept: a true-colour picture comes as its colours, for Remap to give
   // indices before anything reads them; its palette bytes are empty till then.
   picture::TrueColour true_colour = picture::TrueColour::kRefused;
+  // On: a picture's pixels are given the indices of their colours in the
+  // palette of remap.file (opened by that name), true colour kept for it.
+  RemapSettings remap = {};
+};
+
+struct RemapOutcome {
+  bool ok = true;
+  // Not ok: a colour that the palette lacks and the first pixel (row order)
+  // that has it.
+  Rgb missing;
+  int64_t x = 0, y = 0;
+  int64_t moved = 0;  // nearest: pixels whose colour the palette lacks
 };
 
 struct PreparedPicture {
@@ -27,6 +40,9 @@ struct PreparedPicture {
     kPicture,     // `picture` holds it
     kBad,         // recognised, but broken or unsupported: `error` says why
     kUnreadable,  // the file could not be opened or read: `error_number`
+    // A picture that PictureOptions::remap could not remap:
+    kBadPalette,     // the palette file cannot be read as one: `error`
+    kColourMissing,  // a colour it lacks, without nearest: `remapped`
   };
   Status status = kRaw;
   picture::Picture picture;
@@ -34,8 +50,9 @@ struct PreparedPicture {
   // kPicture: its width, the MaxSize its lines take; 0 when that is more
   // than the options take (too wide for block mode).
   int64_t MaxSize = 0;
-  std::string error;     // kBad: one line without file name; kUnreadable: strerror's text
+  std::string error;     // kBad, kBadPalette: one line without file name; kUnreadable: strerror's text
   int error_number = 0;  // kUnreadable: errno
+  RemapOutcome remapped;  // with PictureOptions::remap on
 
   bool IsPicture() const { return status == kPicture; }
   bool TooWide() const { return IsPicture() && MaxSize == 0; }
@@ -50,7 +67,8 @@ struct PreparedPicture {
 // R, G, B bytes of every colour, as PreparedPicture::palette holds them.
 std::string PaletteBytes(const std::vector<Rgb>& palette);
 
-// Decodes the file at `path` (opened and closed here) unless options.raw.
+// Decodes the file at `path` (opened and closed here) unless options.raw,
+// then remaps it when options.remap is on.
 PreparedPicture PreparePicture(const std::string& path, const PictureOptions& options);
 // The same for bytes already open.
 PreparedPicture PreparePicture(picture::Source& bytes, const PictureOptions& options);

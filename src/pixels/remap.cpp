@@ -123,4 +123,13 @@ std::string ColourName(Rgb c) {
   return name;
 }
 
+std::string RemapFailureText(const PreparedPicture& prepared, const std::string& input_shown,
+                             const std::string& palette_shown) {
+  if (prepared.status == PreparedPicture::kBadPalette) return "--remap: " + palette_shown + ": " + prepared.error;
+  const RemapOutcome& o = prepared.remapped;
+  return input_shown + ": colour " + ColourName(o.missing) + " (pixel " + std::to_string(o.x) + ", " +
+         std::to_string(o.y) + ") is not in the palette of " + palette_shown +
+         "; --remap-nearest takes the nearest colour instead";
+}
+
 }  // namespace terevox::pixels

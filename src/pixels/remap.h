@@ -26,15 +26,6 @@ int64_t ColourDistance(Rgb a, Rgb b);
 // equally near ones. `palette` must not be empty.
 int NearestIndex(Rgb c, const std::vector<Rgb>& palette);
 
-struct RemapOutcome {
-  bool ok = true;
-  // Not ok: a colour that `palette` lacks and the first pixel (row order)
-  // that has it.
-  Rgb missing;
-  int64_t x = 0, y = 0;
-  int64_t moved = 0;  // nearest: pixels whose colour `palette` lacks
-};
-
 // Gives every pixel of `picture` (indices, or colours when true colour) the
 // index of its colour in `palette` (the first entry of that colour), or
 // with `nearest` of the nearest colour; `picture`'s palette becomes
@@ -47,5 +38,11 @@ RemapOutcome Remap(PreparedPicture& prepared, const std::vector<Rgb>& palette, b
 
 // "#RRGGBB".
 std::string ColourName(Rgb c);
+
+// The one line both front ends give for a picture that its remap left
+// kBadPalette or kColourMissing, with the input's and the palette file's
+// names as they show them (quoted).
+std::string RemapFailureText(const PreparedPicture& prepared, const std::string& input_shown,
+                             const std::string& palette_shown);
 
 }  // namespace terevox::pixels

@@ -44,6 +44,8 @@ SourceResult OpenSource(const std::string& path, InputRule rule, bool raw, Sourc
       source = Source{};
       return result;
     case pixels::PreparedPicture::kBad:
+    case pixels::PreparedPicture::kBadPalette:  // not here: no remap is asked for
+    case pixels::PreparedPicture::kColourMissing:
       result.bad_picture = prepared.error;
       source = Source{};
       return result;

@@ -414,7 +414,8 @@ void Terevox::PreviewControl() {
       scr.DrawMsgBox("ERROR: can't open file.", MSGBOX_ERROR, opened.file.error_number);
       return;
     }
-    if (!opened.ok()) {  // as the conversion run shows a broken picture
+    if (!opened.ok()) {  // as the conversion run shows a broken picture, with its reason
+      ShowNote(opened.bad_picture);
       scr.DrawMsgBox("ERROR: bad picture.", MSGBOX_ERROR, EBADMSG);
       return;
     }

@@ -401,6 +401,41 @@ TEST_F(PreviewPage, UnreadableInputShowsTheErrorBox) {
   EXPECT_EQ(scr.GetActivePage(), 0);
 }
 
+// A picture without indices to show (true colour without a remap, or
+// damaged): the error box, and the status bar gives the reason the command
+// line's --preview gives, as F2 does.
+TEST_F(PreviewPage, APictureWithoutIndicesSaysWhy) {
+  const struct {
+    std::string bytes, reason;
+  } cases[] = {
+      {BmpTrueColourFile(20, 15), "BMP with 24 bits per pixel is not indexed"},
+      {PngTrueColourFile(20, 15), "PNG has 300 colours, more than the 256 a palette holds"},
+      {PcxFile(Pattern(8, 200, 16), {.depth = 1, .planes = 4, .rle = false}).substr(0, 200),
+       "PCX data ends in row 19 of 200"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    Accept(c.bytes);
+    shots.clear();
+    std::string box;
+    p.before_key = [&](uint16_t) {
+      shots.push_back({p.shown, p.shown_rich, scr.video().active_page});
+      box = Text(1, 27, 13, 19);
+    };
+    ASSERT_TRUE(Run({KEY_ENTER}));  // closes the error box
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].active_page, 1);
+    EXPECT_EQ(box, "ERROR: bad picture.");
+    EXPECT_EQ(scr.GetActivePage(), 0);
+    EXPECT_EQ(Text(0, 1, 22, 63), Padded(c.reason, 63));
+    const std::string png = dir / "view.png";
+    const Outcome line = RunTerevox({"--preview=" + png, dir / "pic.raw"}, dir.path());
+    EXPECT_EQ(line.status, 1);
+    EXPECT_EQ(line.err, "terevox: '" + dir / "pic.raw" + "': " + c.reason + "\n");
+    EXPECT_FALSE(std::filesystem::exists(png));
+  }
+}
+
 TEST_F(PreviewPage, GridThatCannotBeShownSaysWhy) {
   Accept("abc");
   Options({2, 2, 1, 2, 1, 0});

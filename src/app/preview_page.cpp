@@ -419,6 +419,14 @@ void Terevox::PreviewControl() {
       scr.DrawMsgBox("ERROR: bad picture.", MSGBOX_ERROR, EBADMSG);
       return;
     }
+    // A picture's lines are its width, as F2 takes them: the field follows
+    // a picture whose width changed since F3.
+    const int64_t width = PreviewSource.body.LineWidth();
+    OptionsSettingsRecord& settings = st.options.OptionsSettings;
+    if (PreviewSource.IsPicture() && width <= kOptionMax && width != settings.MaxSize) {
+      settings.MaxSize = static_cast<int16_t>(width);
+      DrawSettingValue(scr, st, SETTING_MAXSIZE);
+    }
   } else {
     preview::EmptySource(PreviewSource);
   }

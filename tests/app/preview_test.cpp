@@ -285,6 +285,22 @@ TEST_F(PreviewPage, APictureShowsItsIndicesInItsOwnPalette) {
   EXPECT_EQ(s.rich[3 * kColumns + 1].back, (Rgb{bottom.r, bottom.g, bottom.b}));
 }
 
+// A picture's lines are its width, as F2 takes them: a picture whose width
+// changed since F3 is shown at its new width, and the field follows.
+TEST_F(PreviewPage, APictureWiderSinceF3IsShownAtItsWidth) {
+  const Sprite sprite = Pattern(10, 2, 5);
+  Accept(PngFile(sprite));
+  Options({2, 2, 0, 1, 1, 6});  // MaxSize as F3 took the picture, 6 pixels wide then
+  ASSERT_TRUE(Run({KEY_ESC}));
+  EXPECT_EQ(shots[0].Line(0).substr(0, 41), " 1 x 1 blocks of 2 x 2, gap 0, maxsize 10");
+  // Pixel (7, 0) over (7, 1), outside the block: past the width F3 saw.
+  const Colour top = sprite.palette[sprite.At(7, 0)], bottom = sprite.palette[sprite.At(7, 1)];
+  EXPECT_EQ(shots[0].rich[2 * kColumns + 7].fore, preview::Dimmed(Rgb{top.r, top.g, top.b}));
+  EXPECT_EQ(shots[0].rich[2 * kColumns + 7].back, preview::Dimmed(Rgb{bottom.r, bottom.g, bottom.b}));
+  EXPECT_EQ(t.st.options.OptionsSettings.MaxSize, 10);
+  EXPECT_EQ(Text(0, 54, 18, 5), "00010");
+}
+
 TEST_F(PreviewPage, WithoutInputOrColoursOrRows) {
   // No input accepted: the grid over colour 0 alone; 16 colours: the note;
   // a 24-row window: the picture ends above the key line in its last row.

@@ -29,6 +29,17 @@ terevox_need(GIF_LIBRARY libgif-dev "giflib (libgif)")
 pkg_check_modules(LZ4 QUIET IMPORTED_TARGET GLOBAL liblz4)
 terevox_need(LZ4_FOUND liblz4-dev "liblz4 (liblz4.pc)")
 
+# The libraries the program loads when a run first needs one (dlopen), not
+# at start-up: libspng and giflib for pictures, liblz4 for lz4 streams,
+# ncursesw for the full-screen program. Their headers are used at build
+# time; the code takes these names (compile definitions) and so does the
+# Debian package's Depends (cmake/package.cmake).
+set(TEREVOX_SPNG_SONAME libspng.so.0)
+set(TEREVOX_GIF_SONAME libgif.so.7)
+set(TEREVOX_LZ4_SONAME liblz4.so.1)
+set(TEREVOX_CURSES_SONAME libncursesw.so.6)
+set(TEREVOX_LOADED_SONAMES ${TEREVOX_SPNG_SONAME} ${TEREVOX_GIF_SONAME} ${TEREVOX_LZ4_SONAME} ${TEREVOX_CURSES_SONAME})
+
 # The program alone needs neither GoogleTest nor Python: without them the
 # tests are off unless asked for, and asked for they are required.
 find_package(GTest QUIET)

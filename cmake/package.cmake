@@ -20,8 +20,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TEREVOX_DEB_MAINTAINER}")
-# Depends from the libraries the binary links (dpkg-shlibdeps).
+# Depends from the libraries the binary links (dpkg-shlibdeps), and from
+# those it loads when a run needs one, which dpkg-shlibdeps cannot see.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(${CMAKE_CURRENT_LIST_DIR}/loaded_depends.cmake)
+terevox_loaded_depends(CPACK_DEBIAN_PACKAGE_DEPENDS ${TEREVOX_LOADED_SONAMES})
 # The licence in Debian's machine-readable form, and the changelog (a native
 # package: changelog.gz, compressed by deb_prebuild.cmake).
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/deb/copyright ${CMAKE_CURRENT_LIST_DIR}/deb/changelog

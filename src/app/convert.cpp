@@ -43,6 +43,7 @@ const char* FailureText(FileFailure failure) {
     case FileFailure::kPixel: return "ERROR: pixel colour too high.";
     case FileFailure::kMapEntry: return "ERROR: map entry too large.";
     case FileFailure::kStreamTooLong: return "ERROR: packed block too long.";
+    case FileFailure::kLibrary: return "ERROR: library missing.";
     case FileFailure::kCancelled:
     case FileFailure::kNone: break;
   }

@@ -144,6 +144,7 @@ int ReportFileResult(const FileResult& r, const std::string& in_name, const std:
     case FileFailure::kStreamTooLong:
       return Fail(1, 0, "cannot list %s: a packed block takes %llu bytes, more than its 16-bit length word holds",
                   in_name.c_str(), static_cast<unsigned long long>(r.needed));
+    case FileFailure::kLibrary: return Fail(1, 0, "%s", OneLine(r.reason).c_str());
     case FileFailure::kPastEnd:
       // Past the end is refused, not listed as zeros.
       return Fail(1, 0, "cannot list %s: the part that --offset and --length ask for reaches past its end",

@@ -6,6 +6,8 @@ namespace terevox::compress {
 
 bool UnpackBits(const uint8_t* in, size_t size, std::vector<uint8_t>& out);
 bool UnLz4(const uint8_t* in, size_t size, std::vector<uint8_t>& out);
+bool Lz4Loaded(std::string& why);
+bool NothingToLoad(std::string&) { return true; }
 
 namespace {
 
@@ -14,11 +16,12 @@ struct FormatRow {
   std::string_view name;
   std::vector<uint8_t> (*pack)(const uint8_t*, size_t);
   bool (*unpack)(const uint8_t*, size_t, std::vector<uint8_t>&);
+  bool (*loaded)(std::string& why);  // the library the format needs
 };
 
 constexpr std::array<FormatRow, 2> kFormats{{
-    {Format::kPackBits, "packbits", PackBits, UnpackBits},
-    {Format::kLz4, "lz4", Lz4, UnLz4},
+    {Format::kPackBits, "packbits", PackBits, UnpackBits, NothingToLoad},
+    {Format::kLz4, "lz4", Lz4, UnLz4, Lz4Loaded},
 }};
 
 const FormatRow* RowOf(Format format) {
@@ -38,6 +41,13 @@ std::optional<Format> FormatOf(std::string_view name) {
   for (const FormatRow& row : kFormats)
     if (row.name == name) return row.format;
   return std::nullopt;
+}
+
+bool Loaded(Format format, std::string& why) {
+  const FormatRow* row = RowOf(format);
+  if (row == nullptr || row->loaded(why)) return true;
+  why = "cannot pack or unpack " + std::string(row->name) + " streams: " + why;
+  return false;
 }
 
 std::vector<uint8_t> Pack(Format format, const uint8_t* in, size_t size) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,12 @@ std::vector<uint8_t> PackBits(const uint8_t* in, size_t size);
 // The LZ4 block format (no frame), by liblz4's high-compression mode at its
 // best level.
 std::vector<uint8_t> Lz4(const uint8_t* in, size_t size);
+// Whether the library `format` needs (liblz4 for kLz4, loaded on first
+// use) is there; else false with `why`: "cannot pack or unpack lz4 streams:
+// liblz4.so.1: ...".
+// Pack and Unpack take it to be there.
+bool Loaded(Format format, std::string& why);
+
 // The payload of one stream in `format` (not kNone), without its length word.
 std::vector<uint8_t> Pack(Format format, const uint8_t* in, size_t size);
 

@@ -69,6 +69,9 @@ class WatchedInput : public DecodeInput {
 // unpacked and written; a stream cut short or broken is a fault of the
 // listing's data.
 DecodeResult DecodeUnpacked(DecodeInput& input, ListingOutput& output, const DecodeOptions& options) {
+  DecodeResult missing;
+  missing.file.failure = FileFailure::kLibrary;
+  if (!compress::Loaded(options.decompress, missing.file.reason)) return missing;
   std::string packed;
   StringOutput gathered(packed);
   DecodeResult r = DecodeListing(input, gathered, options);

@@ -26,6 +26,7 @@ enum class FileFailure : uint8_t {
   // file to replace it with: refused before anything was touched.
   kOutputDirectory,
   kStreamTooLong,  // a packed block is longer than its 16-bit length word holds: `needed`
+  kLibrary,        // a library the run needs cannot be loaded: `reason`
 };
 
 // The first pixel a layout cannot hold: where it lies in the body (column
@@ -46,6 +47,7 @@ struct FileResult {
   int64_t missing = 0;      // kInputShrank: bytes listed as zeros
   PixelProblem pixel{};     // kPixel
   std::string directory{};  // kOutputDirectory
+  std::string reason{};     // kLibrary: what cannot be done, and the loader's words
   // kInputShrank: the padded output was thrown away (a replaced or new
   // file stays as it was); false when it went out (a pipe, a terminal).
   bool discarded = false;

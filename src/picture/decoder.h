@@ -17,6 +17,16 @@ struct Failure {
 
 [[noreturn]] void Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A picture library's calls (picture/libraries.h), loaded on first use, or
+// a failure naming the library: "cannot read PNG pictures: libspng.so.0: ...".
+template <class Calls>
+const Calls& NeedLibrary(const Calls* (*load)(std::string&), const char* format) {
+  std::string why;
+  const Calls* calls = load(why);
+  if (calls == nullptr) Fail("cannot read %s pictures: %s", format, why.c_str());
+  return *calls;
+}
+
 // Sequential reads through a fixed buffer, with jumps. Past the end it
 // reports "no more" instead of failing, so each decoder can say where its
 // data ended; a failed read throws.

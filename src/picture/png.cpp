@@ -4,13 +4,12 @@
 // the palette in order of first appearance, top row first, left to right;
 // or, when asked to keep true colour, as their colours whatever their number.
 // Alpha plays no part: the palette holds red, green and blue only.
-#include <spng.h>
-
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "picture/decoder.h"
+#include "picture/libraries.h"
 
 namespace terevox::picture::detail {
 
@@ -22,15 +21,16 @@ int ReadStream(spng_ctx*, void* user, void* out, size_t length) {
 }
 
 struct CtxFree {
-  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+  const SpngCalls* png;
+  void operator()(spng_ctx* ctx) const { png->spng_ctx_free(ctx); }
 };
 
 // Raises what went wrong: the read failure itself, the end of the data, or
 // libspng's reason.
-[[noreturn]] void Raise(const CallbackReader& stream, int error, const char* where) {
+[[noreturn]] void Raise(const SpngCalls& png, const CallbackReader& stream, int error, const char* where) {
   if (stream.failed) throw stream.failure;
   if (error == SPNG_IO_EOF || error == SPNG_EOF) Fail("PNG data ends %s", where);
-  Fail("PNG is damaged %s: %s", where, spng_strerror(error));
+  Fail("PNG is damaged %s: %s", where, png.spng_strerror(error));
 }
 
 // Distinct colours of a true-colour picture, at most 256 of them, by
@@ -120,12 +120,12 @@ constexpr uint32_t kPassDx[7] = {8, 8, 4, 4, 2, 2, 1};
 
 // The picture's bits a pixel, and its palette: the PLTE chunk's for an
 // indexed picture, the grey levels for a grey one of at most 8 bits.
-void TakePalette(spng_ctx* ctx, const spng_ihdr& ihdr, CallbackReader& stream, Picture& picture) {
+void TakePalette(const SpngCalls& png, spng_ctx* ctx, const spng_ihdr& ihdr, CallbackReader& stream, Picture& picture) {
   static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
   picture.bits = ihdr.bit_depth * (ihdr.color_type <= 6 ? kChannels[ihdr.color_type] : 1);
   if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED) {
     spng_plte plte;
-    if (int e = spng_get_plte(ctx, &plte)) Raise(stream, e, "in its header");
+    if (int e = png.spng_get_plte(ctx, &plte)) Raise(png, stream, e, "in its header");
     for (uint32_t i = 0; i < plte.n_entries; ++i)
       picture.palette.push_back({plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue});
   } else if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE && ihdr.bit_depth <= 8) {
@@ -140,23 +140,24 @@ void TakePalette(spng_ctx* ctx, const spng_ihdr& ihdr, CallbackReader& stream, P
 }  // namespace
 
 void DecodePng(Source& source, Picture& picture, const Rules& rules) {
+  const SpngCalls& png = NeedLibrary(Spng, "PNG");
   CallbackReader stream(source);
-  std::unique_ptr<spng_ctx, CtxFree> owner(spng_ctx_new(kFuzzing ? SPNG_CTX_IGNORE_ADLER32 : 0));
+  std::unique_ptr<spng_ctx, CtxFree> owner(png.spng_ctx_new(kFuzzing ? SPNG_CTX_IGNORE_ADLER32 : 0), CtxFree{&png});
   spng_ctx* ctx = owner.get();
   if (ctx == nullptr) Fail("PNG: out of memory");
-  if (kFuzzing) spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE);
+  if (kFuzzing) png.spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE);
   // Text and other side chunks are kept within a fixed budget.
-  spng_set_chunk_limits(ctx, 1u << 22, 1u << 24);
-  spng_set_png_stream(ctx, ReadStream, &stream);
+  png.spng_set_chunk_limits(ctx, 1u << 22, 1u << 24);
+  png.spng_set_png_stream(ctx, ReadStream, &stream);
   spng_ihdr ihdr;
-  if (int e = spng_get_ihdr(ctx, &ihdr)) Raise(stream, e, "in its header");
+  if (int e = png.spng_get_ihdr(ctx, &ihdr)) Raise(png, stream, e, "in its header");
   SetSize(picture, ihdr.width, ihdr.height, rules.max_pixels);
   const uint32_t width = picture.width;
   const uint32_t height = picture.height;
 
   const bool indexed = ihdr.color_type == SPNG_COLOR_TYPE_INDEXED;
   const bool grey = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE && ihdr.bit_depth <= 8;
-  TakePalette(ctx, ihdr, stream, picture);
+  TakePalette(png, ctx, ihdr, stream, picture);
 
   // Deflate makes at most 1032 bytes of one (two bits for a match of 258),
   // so no file holds more rows than that many times its bits.
@@ -174,27 +175,27 @@ void DecodePng(Source& source, Picture& picture, const Rules& rules) {
   // Starting the decode reads the first piece of the data chunks (libspng
   // takes up to 8 KiB at once): an end there is an end in the pixel data,
   // though which row it cuts is not known yet.
-  if (int e = spng_decode_image(ctx, nullptr, 0, fmt, SPNG_DECODE_PROGRESSIVE))
-    Raise(stream, e, e == SPNG_IO_EOF || e == SPNG_EOF ? "in its first data chunk" : "in its header");
+  if (int e = png.spng_decode_image(ctx, nullptr, 0, fmt, SPNG_DECODE_PROGRESSIVE))
+    Raise(png, stream, e, e == SPNG_IO_EOF || e == SPNG_EOF ? "in its first data chunk" : "in its header");
   size_t image_bytes = 0;
-  if (int e = spng_decoded_image_size(ctx, fmt, &image_bytes)) Raise(stream, e, "in its header");
+  if (int e = png.spng_decoded_image_size(ctx, fmt, &image_bytes)) Raise(png, stream, e, "in its header");
   const size_t row_bytes = image_bytes / height;
   std::vector<uint8_t> rgba(chunky ? 0 : row_bytes);
   ColourMap colours;
   char where[48];
   for (;;) {
     spng_row_info row;
-    if (int e = spng_get_row_info(ctx, &row)) {
+    if (int e = png.spng_get_row_info(ctx, &row)) {
       if (e == SPNG_EOI) break;
-      Raise(stream, e, "in its pixels");
+      Raise(png, stream, e, "in its pixels");
     }
     std::snprintf(where, sizeof where, "in row %u of %u", row.row_num + 1, height);
     const size_t first = static_cast<size_t>(row.row_num) * width;
     uint8_t* slot = keep_colours ? nullptr : picture.pixels.data() + first;
     // A packed row lies at the end of its slot until it is unpacked.
     uint8_t* out = chunky ? slot + (width - row_bytes) : rgba.data();
-    const int e = spng_decode_row(ctx, out, row_bytes);
-    if (e != 0 && e != SPNG_EOI) Raise(stream, e, where);
+    const int e = png.spng_decode_row(ctx, out, row_bytes);
+    if (e != 0 && e != SPNG_EOI) Raise(png, stream, e, where);
     if (!chunky) {
       const bool interlaced = ihdr.interlace_method != 0;
       const uint32_t step = interlaced ? kPassDx[row.pass] : 1;
@@ -211,7 +212,7 @@ void DecodePng(Source& source, Picture& picture, const Rules& rules) {
     if (e == SPNG_EOI) break;
   }
   // The checksum of the last data chunk and what follows it.
-  if (int e = spng_decode_chunks(ctx)) Raise(stream, e, "after its pixels");
+  if (int e = png.spng_decode_chunks(ctx)) Raise(png, stream, e, "after its pixels");
   if (colours.TooMany()) Fail("PNG has %u colours, more than the 256 a palette holds", colours.counted());
   if (chunky && ihdr.bit_depth < 8) {
     for (uint32_t y = 0; y < height; ++y)

@@ -10,9 +10,7 @@
 #include "platform/signals.h"
 
 // ncurses last: its headers define short names (lines, columns, ...).
-#define NCURSES_WIDECHAR 1
-#define NCURSES_NOMACROS 1
-#include <ncursesw/curses.h>
+#include "platform/curses_calls.h"
 
 namespace terevox {
 
@@ -30,26 +28,27 @@ constexpr char kTooSmall[] = "Please make the window at least 80 x 24.";
 }  // namespace
 
 void TerminalRenderer::SetUpColours(bool truecolour) {
+  const CursesCalls& nc = Curses();
   colours_ = Colours::kNone;
   rich_.SetDepth(16);
-  if (!has_colors() || start_color() != OK) return;
-  if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+  if (!nc.has_colors() || nc.start_color() != OK) return;
+  if (*nc.COLORS >= 16 && *nc.COLOR_PAIRS >= 129) {
     colours_ = Colours::k16;
     // A direct-colour terminal numbers its colours past the first 8 by
     // their 24-bit value: the bright ones are given so.
-    const bool direct = COLORS > 256;
+    const bool direct = *nc.COLORS > 256;
     for (int back = 0; back < 8; ++back)
       for (int fore = 0; fore < 16; ++fore) {
         const int pair = 1 + back * 16 + fore;
         if (direct && fore >= 8) {
           const Rgb c = TextColours()[fore];
-          init_extended_pair(pair, c.r << 16 | c.g << 8 | c.b, CursesColour(back));
+          nc.init_extended_pair(pair, c.r << 16 | c.g << 8 | c.b, CursesColour(back));
         } else {
-          init_pair(static_cast<short>(pair), static_cast<short>(CursesColour(fore & 7) + (fore & 8)),
-                    CursesColour(back));
+          nc.init_pair(static_cast<short>(pair), static_cast<short>(CursesColour(fore & 7) + (fore & 8)),
+                       CursesColour(back));
         }
       }
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+  } else if (*nc.COLORS >= 8 && *nc.COLOR_PAIRS >= 64) {
     colours_ = Colours::k8;
     // Pair 0 keeps the terminal's own colours, so 63 pairs are left for the
     // 64 combinations. Black on black (which dark grey, bold black, needs)
@@ -59,15 +58,15 @@ void TerminalRenderer::SetUpColours(bool truecolour) {
       for (int fore = 0; fore < 8; ++fore) {
         const int pair = back * 8 + fore;
         if (pair == kBlackOnBlack) {
-          init_pair(static_cast<short>(pair), COLOR_BLACK, COLOR_BLACK);
+          nc.init_pair(static_cast<short>(pair), COLOR_BLACK, COLOR_BLACK);
         } else if (pair != 0) {
-          init_pair(static_cast<short>(pair), CursesColour(fore), CursesColour(back));
+          nc.init_pair(static_cast<short>(pair), CursesColour(fore), CursesColour(back));
         }
       }
   }
   if (colours_ == Colours::kNone) return;
   // The one probe, which --preview=- takes too.
-  const TerminalDepth depth = DepthOf({true, COLORS, COLOR_PAIRS, truecolour}, std::getenv("COLORTERM"));
+  const TerminalDepth depth = DepthOf({true, *nc.COLORS, *nc.COLOR_PAIRS, truecolour}, std::getenv("COLORTERM"));
   rich_.SetDepth(depth == TerminalDepth::k24Bit ? 24
                  : depth == TerminalDepth::k256  ? 256
                  : colours_ == Colours::k8       ? 8
@@ -75,7 +74,7 @@ void TerminalRenderer::SetUpColours(bool truecolour) {
   // Curses ends every update in plain attributes and the colours of pair 0,
   // and takes the terminal to be in them; a page 3 frame ends there too.
   short fore = 0, back = 0;
-  pair_content(0, &fore, &back);
+  nc.pair_content(0, &fore, &back);
   rich_reset_ = "\x1b[0m\x1b[39;49m";
   if (fore >= 0 && fore < 8) rich_reset_ += "\x1b[3" + std::to_string(fore) + "m";
   if (back >= 0 && back < 8) rich_reset_ += "\x1b[4" + std::to_string(back) + "m";
@@ -119,25 +118,26 @@ void TerminalRenderer::Forget() {
 }
 
 void TerminalRenderer::ShowCursor(const Video& video, bool force) {
+  const CursesCalls& nc = Curses();
   int where = kCursorHidden;
   if (video.CursorVisible()) {
     const CursorPosition c = video.cursor[Video::ValidPage(video.active_page) ? video.active_page : 0];
-    if (c.left >= 0 && c.left < kColumns && c.left < COLS && c.top >= 0 && c.top < kRows && c.top < LINES)
+    if (c.left >= 0 && c.left < kColumns && c.left < *nc.COLS && c.top >= 0 && c.top < kRows && c.top < *nc.LINES)
       where = c.top * kColumns + c.left;
   }
-  if (where >= 0) wmove(stdscr, where / kColumns, where % kColumns);
+  if (where >= 0) nc.wmove(*nc.stdscr, where / kColumns, where % kColumns);
   if (!force && where == shown_cursor_) return;
   if ((where < 0) != (shown_cursor_ < 0) || force || shown_cursor_ == kCursorUnknown) {
     if (where < 0) {
-      curs_set(0);
+      nc.curs_set(0);
     } else {
       // curs_set only sends what it thinks has changed; after a stop the
       // terminal's state is unknown.
-      if (force) curs_set(0);
-      curs_set(1);
+      if (force) nc.curs_set(0);
+      nc.curs_set(1);
       if (!cursor_style_.empty()) {
-        wnoutrefresh(stdscr);
-        doupdate();
+        nc.wnoutrefresh(*nc.stdscr);
+        nc.doupdate();
         WriteAll(kTerminalFd, cursor_style_);
       }
     }
@@ -146,12 +146,13 @@ void TerminalRenderer::ShowCursor(const Video& video, bool force) {
 }
 
 void TerminalRenderer::DrawRich(const Video& video, bool full) {
+  const CursesCalls& nc = Curses();
   if (full || !on_rich_page_) {
     // Under the page a blank terminal that curses knows to be blank.
-    werase(stdscr);
-    clearok(curscr, TRUE);
-    wnoutrefresh(stdscr);
-    doupdate();
+    nc.werase(*nc.stdscr);
+    nc.clearok(*nc.curscr, TRUE);
+    nc.wnoutrefresh(*nc.stdscr);
+    nc.doupdate();
     on_rich_page_ = true;
     full = true;
   }
@@ -161,17 +162,19 @@ void TerminalRenderer::DrawRich(const Video& video, bool full) {
   // so that curses' next output needs nothing of the frame. (Telling curses
   // instead with mvcur would go through the C library's stdout buffer, which
   // sends it later, cut in pieces, inside other frames or after the end.)
-  std::string frame = rich_.Frame(video, full, LINES, COLS, rich_reset_);
+  std::string frame = rich_.Frame(video, full, *nc.LINES, *nc.COLS, rich_reset_);
   if (!frame.empty()) {
-    frame += "\x1b[" + std::to_string(getcury(curscr) + 1) + ";" + std::to_string(getcurx(curscr) + 1) + "H";
+    frame +=
+        "\x1b[" + std::to_string(nc.getcury(*nc.curscr) + 1) + ";" + std::to_string(nc.getcurx(*nc.curscr) + 1) + "H";
     WriteAll(kTerminalFd, frame);
   }
   ShowCursor(video, full);
-  wnoutrefresh(stdscr);
-  doupdate();
+  nc.wnoutrefresh(*nc.stdscr);
+  nc.doupdate();
 }
 
 void TerminalRenderer::Draw(const Video& video, bool full) {
+  const CursesCalls& nc = Curses();
   if (rich_.Takes(video)) {
     DrawRich(video, full);
     return;
@@ -179,15 +182,15 @@ void TerminalRenderer::Draw(const Video& video, bool full) {
   if (on_rich_page_) {
     // What the terminal shows is not what curses thinks: all of it again.
     on_rich_page_ = false;
-    werase(stdscr);
-    clearok(curscr, TRUE);
+    nc.werase(*nc.stdscr);
+    nc.clearok(*nc.curscr, TRUE);
     shown_valid_ = false;
     full = true;
   }
   const int page_number = Video::ValidPage(video.active_page) ? video.active_page : 0;
   const uint8_t* page = video.Page(page_number);
-  const int rows = std::min(LINES, kRows);
-  const int cols = std::min(COLS, kColumns);
+  const int rows = std::min(*nc.LINES, kRows);
+  const int cols = std::min(*nc.COLS, kColumns);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const int at = (r * kColumns + c) * 2;
@@ -202,40 +205,43 @@ void TerminalRenderer::Draw(const Video& video, bool full) {
       const Look look = LookOf(attribute);
       if (look.blank) text[0] = L' ';
       cchar_t cell;
-      setcchar(&cell, text, look.attrs, look.pair, nullptr);
-      mvwadd_wch(stdscr, r, c, &cell);
+      nc.setcchar(&cell, text, look.attrs, look.pair, nullptr);
+      nc.mvwadd_wch(*nc.stdscr, r, c, &cell);
     }
   }
   std::memcpy(shown_.data(), page, kPageBytes);
   shown_valid_ = true;
   ShowCursor(video, full);
-  wnoutrefresh(stdscr);
-  doupdate();
+  nc.wnoutrefresh(*nc.stdscr);
+  nc.doupdate();
 }
 
 void TerminalRenderer::Redraw(const Video& video) {
-  werase(stdscr);
-  clearok(curscr, TRUE);
+  const CursesCalls& nc = Curses();
+  nc.werase(*nc.stdscr);
+  nc.clearok(*nc.curscr, TRUE);
   shown_valid_ = false;
   Draw(video, true);
 }
 
 bool TerminalRenderer::Resize(int rows, int cols) {
-  resize_term(rows, cols);
+  const CursesCalls& nc = Curses();
+  nc.resize_term(rows, cols);
   shown_valid_ = false;
   return cols >= kColumns && rows >= kMinimumRows;
 }
 
 void TerminalRenderer::ShowTooSmall() {
+  const CursesCalls& nc = Curses();
   on_rich_page_ = false;
   rich_.Forget();
-  werase(stdscr);
-  mvwaddnstr(stdscr, 0, 0, kTooSmall, std::min(COLS, static_cast<int>(sizeof kTooSmall - 1)));
-  curs_set(0);
+  nc.werase(*nc.stdscr);
+  nc.mvwaddnstr(*nc.stdscr, 0, 0, kTooSmall, std::min(*nc.COLS, static_cast<int>(sizeof kTooSmall - 1)));
+  nc.curs_set(0);
   shown_cursor_ = kCursorHidden;
-  clearok(curscr, TRUE);
-  wnoutrefresh(stdscr);
-  doupdate();
+  nc.clearok(*nc.curscr, TRUE);
+  nc.wnoutrefresh(*nc.stdscr);
+  nc.doupdate();
 }
 
 }  // namespace terevox

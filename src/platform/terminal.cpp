@@ -26,9 +26,7 @@
 #include "screen/video.h"
 
 // ncurses last: its headers define short names (lines, columns, ...).
-#define NCURSES_WIDECHAR 1
-#define NCURSES_NOMACROS 1
-#include <ncursesw/curses.h>
+#include "platform/curses_calls.h"
 
 namespace terevox {
 
@@ -166,6 +164,12 @@ bool TerminalPlatform::Enter8x50() {
                   " (this one is " + std::to_string(cols) + " x " + std::to_string(rows) + ")");
   if (!m.signals.SaveShellModes()) return refuse(std::string("cannot read the terminal's modes: ") + std::strerror(errno));
 
+  // The terminal library is loaded only now: a batch run never needs it.
+  std::string why;
+  const CursesCalls* loaded = LoadCurses(why);
+  if (loaded == nullptr) return refuse("cannot load the terminal library: " + why);
+  const CursesCalls& nc = *loaded;
+
   UseUtf8Locale();
   // Look at the terminal's description before anything is sent to it.
   const std::string type = TerminalType();
@@ -182,25 +186,25 @@ bool TerminalPlatform::Enter8x50() {
   // Handlers before curses starts, so that it leaves these signals to us.
   if (!m.signals.Install()) return refuse(std::string("cannot make a pipe: ") + std::strerror(errno));
   // The size is the window's, not that of stale LINES/COLUMNS variables.
-  use_tioctl(TRUE);
-  m.screen = newterm(nullptr, stdout, stdin);
+  nc.use_tioctl(TRUE);
+  m.screen = nc.newterm(nullptr, stdout, stdin);
   if (m.screen == nullptr) {
     m.signals.Restore();
     return refuse("curses cannot start on terminal type '" + type + "'");
   }
-  set_term(m.screen);
-  raw();
-  noecho();
-  nonl();
-  typeahead(-1);  // input is ours: curses must not look at it
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
-  leaveok(stdscr, FALSE);
+  nc.set_term(m.screen);
+  nc.raw();
+  nc.noecho();
+  nc.nonl();
+  nc.typeahead(-1);  // input is ours: curses must not look at it
+  nc.intrflush(*nc.stdscr, FALSE);
+  nc.keypad(*nc.stdscr, FALSE);
+  nc.scrollok(*nc.stdscr, FALSE);
+  nc.leaveok(*nc.stdscr, FALSE);
   m.render.SetUpColours(d.truecolour);
-  werase(stdscr);
-  wnoutrefresh(stdscr);
-  doupdate();
+  nc.werase(*nc.stdscr);
+  nc.wnoutrefresh(*nc.stdscr);
+  nc.doupdate();
   m.signals.SaveProgramModes();
   WriteAll(kTerminalFd, d.smkx);
   if (m.mouse) WriteAll(kTerminalFd, kMouseOn);
@@ -230,16 +234,17 @@ void TerminalPlatform::LeaveTextScreen() {
     SignalHold hold;
     // What curses does not know about: keyboard protocol, keypad mode,
     // cursor style. Then curses gives back the screen and the modes.
-    set_term(m.screen);
-    wnoutrefresh(stdscr);
-    doupdate();
+    const CursesCalls& nc = Curses();
+    nc.set_term(m.screen);
+    nc.wnoutrefresh(*nc.stdscr);
+    nc.doupdate();
     std::string before_end = m.mouse ? kMouseOff : "";
     before_end += m.kitty_pushed ? kKittyPop : "";
     before_end += m.description.rmkx + m.description.cursor_reset;
     WriteAll(kTerminalFd, before_end);
-    curs_set(1);
-    endwin();
-    delscreen(m.screen);
+    nc.curs_set(1);
+    nc.endwin();
+    nc.delscreen(m.screen);
     m.screen = nullptr;
     m.signals.RestoreShellModes();
     m.signals.SetActive(false);
@@ -323,9 +328,9 @@ std::string TerminalPlatform::RefusalReason() const { return impl_->refusal; }
 
 int TerminalPlatform::RichDepth() const { return impl_->active ? impl_->render.rich_depth() : 16; }
 
-int TerminalPlatform::VisibleRows() const { return impl_->active ? std::min(LINES, kRows) : kRows; }
+int TerminalPlatform::VisibleRows() const { return impl_->active ? std::min(*Curses().LINES, kRows) : kRows; }
 
-int TerminalPlatform::VisibleColumns() const { return impl_->active ? std::min(COLS, kColumns) : kColumns; }
+int TerminalPlatform::VisibleColumns() const { return impl_->active ? std::min(*Curses().COLS, kColumns) : kColumns; }
 
 void TerminalPlatform::WriteConsole(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 

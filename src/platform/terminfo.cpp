@@ -6,10 +6,7 @@
 #include "screen/keywords.h"
 
 // ncurses last: its headers define short names (lines, columns, ...).
-#define NCURSES_WIDECHAR 1
-#define NCURSES_NOMACROS 1
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
+#include "platform/curses_calls.h"
 
 namespace terevox {
 
@@ -17,7 +14,8 @@ namespace {
 
 // A terminfo string, or empty when the terminal has none.
 std::string Cap(const char* name) {
-  char* s = tigetstr(const_cast<char*>(name));
+  const CursesCalls& nc = Curses();
+  char* s = nc.tigetstr(const_cast<char*>(name));
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
   return s;
 }
@@ -25,9 +23,10 @@ std::string Cap(const char* name) {
 // A terminfo capability that is there, whatever its kind: RGB may be a
 // flag, a number or a string.
 bool Flag(const char* name) {
+  const CursesCalls& nc = Curses();
   char* n = const_cast<char*>(name);
-  if (tigetflag(n) > 0 || tigetnum(n) > 0) return true;
-  char* s = tigetstr(n);
+  if (nc.tigetflag(n) > 0 || nc.tigetnum(n) > 0) return true;
+  char* s = nc.tigetstr(n);
   return s != nullptr && s != reinterpret_cast<char*>(-1);
 }
 
@@ -49,8 +48,9 @@ constexpr KeyCap kKeyCaps[] = {
 }  // namespace
 
 bool ReadTerminalDescription(int fd, TerminalDescription& out) {
+  const CursesCalls& nc = Curses();
   int error = 0;
-  if (setupterm(nullptr, fd, &error) != OK) return false;
+  if (nc.setupterm(nullptr, fd, &error) != OK) return false;
   out = TerminalDescription{};
   out.smcup = Cap("smcup");
   out.rmcup = Cap("rmcup");
@@ -65,8 +65,8 @@ bool ReadTerminalDescription(int fd, TerminalDescription& out) {
   // user's own choice: that one is given back, not Se's fixed block.
   const std::string ss = Cap("Ss");
   if (!ss.empty()) {
-    if (const char* s = tiparm(ss.c_str(), 4)) out.cursor_style = s;
-    if (const char* s = tiparm(ss.c_str(), 0)) out.cursor_reset = s;
+    if (const char* s = nc.tiparm(ss.c_str(), 4)) out.cursor_style = s;
+    if (const char* s = nc.tiparm(ss.c_str(), 0)) out.cursor_reset = s;
   }
   for (const KeyCap& c : kKeyCaps) {
     std::string s = Cap(c.cap);
@@ -76,7 +76,7 @@ bool ReadTerminalDescription(int fd, TerminalDescription& out) {
   out.linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
   out.truecolour = Flag("RGB") || Flag("Tc");
   out.mouse = !Cap("kmous").empty() && !out.linux_console;
-  del_curterm(cur_term);
+  nc.del_curterm(*nc.cur_term);
   return true;
 }
 

@@ -1,12 +1,13 @@
 #include "preview/png.h"
 
-#include <spng.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "picture/libraries.h"
 
 namespace terevox::preview {
 
@@ -34,7 +35,8 @@ int WriteToFd(spng_ctx*, void* user, void* data, size_t length) {
 }
 
 struct CtxFree {
-  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+  const picture::SpngCalls* png;
+  void operator()(spng_ctx* ctx) const { png->spng_ctx_free(ctx); }
 };
 
 }  // namespace
@@ -55,7 +57,14 @@ PngResult WritePng(Canvas& canvas, int fd, RunObserver* watch) {
     result.reason = *why;
     return result;
   }
-  std::unique_ptr<spng_ctx, CtxFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+  std::string why;
+  const picture::SpngCalls* png = picture::Spng(why);
+  if (png == nullptr) {
+    result.failure = PngResult::kOutput;
+    result.reason = "cannot write PNG pictures: " + why;
+    return result;
+  }
+  std::unique_ptr<spng_ctx, CtxFree> ctx(png->spng_ctx_new(SPNG_CTX_ENCODER), CtxFree{png});
   Sink sink{fd};
   spng_ihdr ihdr{};
   ihdr.width = static_cast<uint32_t>(width);
@@ -63,9 +72,10 @@ PngResult WritePng(Canvas& canvas, int fd, RunObserver* watch) {
   ihdr.bit_depth = 8;
   ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
   int rc = ctx ? 0 : SPNG_EMEM;
-  if (rc == 0) rc = spng_set_png_stream(ctx.get(), WriteToFd, &sink);
-  if (rc == 0) rc = spng_set_ihdr(ctx.get(), &ihdr);
-  if (rc == 0) rc = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+  if (rc == 0) rc = png->spng_set_png_stream(ctx.get(), WriteToFd, &sink);
+  if (rc == 0) rc = png->spng_set_ihdr(ctx.get(), &ihdr);
+  if (rc == 0)
+    rc = png->spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
   std::vector<Rgb> line(static_cast<size_t>(width));
   static_assert(sizeof(Rgb) == 3);
   for (int64_t y = 0; rc == 0 && y < height; ++y) {
@@ -79,13 +89,13 @@ PngResult WritePng(Canvas& canvas, int fd, RunObserver* watch) {
       result.reason = std::strerror(errno);
       return result;
     }
-    rc = spng_encode_row(ctx.get(), line.data(), line.size() * sizeof(Rgb));
+    rc = png->spng_encode_row(ctx.get(), line.data(), line.size() * sizeof(Rgb));
     if (rc == SPNG_EOI) rc = y + 1 == height ? 0 : rc;
   }
   if (rc != 0) {
     result.failure = PngResult::kOutput;
     result.error_number = sink.error_number;
-    result.reason = sink.error_number != 0 ? std::strerror(sink.error_number) : spng_strerror(rc);
+    result.reason = sink.error_number != 0 ? std::strerror(sink.error_number) : png->spng_strerror(rc);
   }
   return result;
 }

@@ -288,19 +288,28 @@ def test_failure_on_small_or_no_terminal():
     assert open(out, "rb").read() == FAILURE_BYTES, open(out, "rb").read()
     assert errors(err) == "terevox: standard input is not a terminal"
 
-    # In a terminal: (window size, TERM, how standard output goes, the reason).
-    # (The pane's command outlives the program a little, so that tmux is
-    # set up before the pane ends.)
+    # The terminal library is loaded when the screen starts: one that cannot
+    # be loaded (not a shared object, found first) is named.
+    broken = os.path.join(WORK, "broken-libraries")
+    os.makedirs(broken, exist_ok=True)
+    with open(os.path.join(broken, "libncursesw.so.6"), "w") as f:
+        f.write("not a shared object\n")
+    no_curses = f"cannot load the terminal library: {broken}/libncursesw.so.6: "
+
+    # In a terminal: (window size, TERM, how standard output goes, the reason,
+    # more of the environment). (The pane's command outlives the program a
+    # little, so that tmux is set up before the pane ends.)
     cases = [
-        ((80, 50), "tmux-256color", "> {out}", "standard output is not a terminal"),
-        ((79, 50), "tmux-256color", "", "needs a terminal of at least 80 x 24 (this one is 79 x 50)"),
-        ((80, 23), "tmux-256color", "", "needs a terminal of at least 80 x 24 (this one is 80 x 23)"),
-        ((80, 50), "dumb", "", "terminal type 'dumb' cannot address the cursor"),
-        ((80, 50), "no-such-terminal", "", "terminal type 'no-such-terminal' is not known"),
+        ((80, 50), "tmux-256color", "> {out}", "standard output is not a terminal", ""),
+        ((79, 50), "tmux-256color", "", "needs a terminal of at least 80 x 24 (this one is 79 x 50)", ""),
+        ((80, 23), "tmux-256color", "", "needs a terminal of at least 80 x 24 (this one is 80 x 23)", ""),
+        ((80, 50), "dumb", "", "terminal type 'dumb' cannot address the cursor", ""),
+        ((80, 50), "no-such-terminal", "", "terminal type 'no-such-terminal' is not known", ""),
+        ((80, 50), "tmux-256color", "", no_curses, f"LD_LIBRARY_PATH={broken}"),
     ]
-    for n, ((cols, rows), term, redirect, reason) in enumerate(cases):
+    for n, ((cols, rows), term, redirect, reason, env) in enumerate(cases):
         out, err = os.path.join(WORK, f"failure-out-{n}"), os.path.join(WORK, f"failure-err-{n}")
-        command = f"TERM={term} {TEREVOX} {redirect.format(out=out)} 2> {err}; s=$?; sleep 1; exit $s"
+        command = f"{env} TERM={term} {TEREVOX} {redirect.format(out=out)} 2> {err}; s=$?; sleep 1; exit $s"
         with Tmux(["sh", "-c", command], cols=cols, rows=rows) as t:
             if not redirect:
                 t.wait_for(FAILURE_TEXT)
@@ -309,7 +318,10 @@ def test_failure_on_small_or_no_terminal():
                 assert open(out, "rb").read() == FAILURE_BYTES
             else:
                 assert any("Program terminated." in line for line in t.screen()), t.screen()
-        assert errors(err) == f"terevox: {reason}", (cols, rows, term)
+        if reason == no_curses:
+            assert errors(err).startswith(f"terevox: {reason}"), read(err)
+        else:
+            assert errors(err) == f"terevox: {reason}", (cols, rows, term)
 
 
 # ---------------------------------------------------------------------------

@@ -30,9 +30,10 @@ constexpr int kCannotRunAsNobody = 125;
 // to `stdout_path` when given (opened without truncation), else it is
 // collected; `logs` is a directory for the collected streams. `as_nobody`:
 // when the tests run as root, the program runs as the user nobody, so that
-// file permissions apply to it.
+// file permissions apply to it. `env`: more variables, NAME=VALUE.
 inline Outcome RunTerevox(const std::vector<std::string>& args, const std::filesystem::path& logs,
-                          const std::string& stdout_path = "", bool as_nobody = false) {
+                          const std::string& stdout_path = "", bool as_nobody = false,
+                          const std::vector<std::string>& env = {}) {
   const std::string out_file = logs / ".stdout", err_file = logs / ".stderr";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -48,6 +49,7 @@ inline Outcome RunTerevox(const std::vector<std::string>& args, const std::files
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     setenv("SOURCE_DATE_EPOCH", "1709640000", 1);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     execv(TEREVOX_BINARY, argv.data());
     _exit(127);
   }

@@ -108,6 +108,8 @@ void StreamLines(const ValueFormat& values, const uint8_t* bytes, size_t count, 
 
 FileResult CompressBody(const ListingOptions& options, ListingInput& body, int64_t body_length, CompressedBody& out) {
   out = {};
+  FileResult missing{FileFailure::kLibrary, 0};
+  if (!compress::Loaded(options.Compress, missing.reason)) return missing;
   if (options.ConvertingMode == MODE_BLOCK) return CompressBlocks(options, body, out);
   return CompressWhole(options, body, body_length, out);
 }

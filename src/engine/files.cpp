@@ -202,6 +202,11 @@ ssize_t FdInput::ReadAt(int64_t pos, uint8_t* out, size_t count) {
   }
 }
 
+FdOutput::FdOutput(int fd) : fd_(fd) {
+  struct stat sb {};
+  regular_ = fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode);
+}
+
 bool FdOutput::Write(const char* data, size_t count) {
   while (count > 0) {
     const ssize_t put = write(fd_, data, count);

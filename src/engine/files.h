@@ -97,11 +97,13 @@ class FdInput : public ListingInput {
 
 class FdOutput : public ListingOutput {
  public:
-  explicit FdOutput(int fd) : fd_(fd) {}
+  explicit FdOutput(int fd);
   bool Write(const char* data, size_t count) override;
+  bool CopiesAtOnce() const override { return regular_; }
 
  private:
   int fd_;
+  bool regular_;  // a regular file
 };
 
 }  // namespace terevox

@@ -24,6 +24,11 @@ class ListingOutput {
  public:
   virtual ~ListingOutput() = default;
   virtual bool Write(const char* data, size_t count) = 0;
+  // Whether a write is done once its bytes are copied (memory, a regular
+  // file's page cache): the writer then writes on the formatting thread,
+  // where the buffer is still in the CPU's cache. A pipe or a device may
+  // make a write wait, and is written by a thread of its own.
+  virtual bool CopiesAtOnce() const { return false; }
 };
 
 class MemoryInput : public ListingInput {
@@ -42,6 +47,7 @@ class StringOutput : public ListingOutput {
     text_.append(data, count);
     return true;
   }
+  bool CopiesAtOnce() const override { return true; }
 
  private:
   std::string& text_;

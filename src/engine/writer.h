@@ -69,7 +69,7 @@ class BufferedWriter {
   RunObserver* observer_;
   uint64_t done_ = 0;
   bool stopped_ = false;
-  bool no_thread_ = false;  // the writer thread could not start: written here
+  bool no_thread_;  // written here: an output that copies at once, or no writer thread could start
   std::unique_ptr<char[]> buffers_[kBuffers];
   size_t sizes_[kBuffers] = {};
   int fill_ = 0;  // the buffer being filled; the queued ones precede it

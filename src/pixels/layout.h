@@ -65,7 +65,9 @@ class Layout {
   // Turns the block's `height` rows of `width` indices (row y at
   // rows + y * stride) into BlockBytes(width, height) bytes at `out`. False
   // when a pixel's index does not fit, with `fault` (when given) naming the
-  // first one in row order; `out` is then undefined.
+  // first one in row order; `out` is then undefined. Blocks whose indices
+  // differ pack into bytes that differ (--unique compares blocks by their
+  // indices for that reason).
   virtual bool Pack(const uint8_t* rows, int64_t stride, int64_t width, int64_t height, uint8_t* out,
                     PixelFault* fault = nullptr) const = 0;
 

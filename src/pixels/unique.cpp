@@ -7,106 +7,190 @@ namespace terevox::pixels {
 
 namespace {
 
-uint64_t Hash(const uint8_t* p, size_t n) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-  size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + k, 8);
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-  }
-  for (; k < n; ++k) h = (h ^ p[k]) * 0x100000001B3ull;
-  h ^= h >> 29;
-  return h * 0xC4CEB9FE1A85EC53ull;
+uint64_t Load8(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
 }
 
-// The distinct blocks' packed bytes by open addressing: slots hold a tile
-// number + 1.
+// One step of a row's hash: a bijection of the word for a given h, so that
+// rows of up to 8 pixels that differ never hash alike.
+uint64_t Mix(uint64_t h, uint64_t w) { return (h ^ w) * 0xFF51AFD7ED558CCDull; }
+
+constexpr uint64_t kRowSeed = 0x9E3779B97F4A7C15ull;
+
+// A row's hash: its 8-byte words, then its last bytes one at a time.
+uint64_t RowHash(const uint8_t* row, int64_t width) {
+  uint64_t h = kRowSeed;
+  int64_t x = 0;
+  for (; x + 8 <= width; x += 8) h = Mix(h, Load8(row + x));
+  for (; x < width; ++x) h = (h ^ row[x]) * 0x100000001B3ull;
+  return h;
+}
+
+// RowHash of the row reversed, without reversing it: the reversed row's
+// words are the row's last words with their bytes swapped.
+uint64_t ReversedRowHash(const uint8_t* row, int64_t width) {
+  uint64_t h = kRowSeed;
+  int64_t x = width;
+  for (; x >= 8; x -= 8) h = Mix(h, __builtin_bswap64(Load8(row + x - 8)));
+  for (; x > 0; --x) h = (h ^ row[x - 1]) * 0x100000001B3ull;
+  return h;
+}
+
+// A block's hash from its rows' hashes, first row first or (`up`) last row
+// first: the block turned upside down hashes as its rows taken upwards.
+uint64_t BlockHash(const uint64_t* rows, int64_t height, bool up, uint64_t keep) {
+  uint64_t h = static_cast<uint64_t>(height);
+  if (up)
+    for (int64_t y = height - 1; y >= 0; --y) h = h * 0xC2B2AE3D27D4EB4Full + rows[y];
+  else
+    for (int64_t y = 0; y < height; ++y) h = h * 0xC2B2AE3D27D4EB4Full + rows[y];
+  h = (h ^ (h >> 29)) * 0xC4CEB9FE1A85EC53ull;
+  return (h ^ (h >> 32)) & keep;
+}
+
+// A block's rows: row y at at + y * stride.
+struct Rows {
+  const uint8_t* at;
+  int64_t stride;
+  const uint8_t* Row(int64_t y) const { return at + y * stride; }
+};
+
+bool SameRow(const uint8_t* a, const uint8_t* b, int64_t width) {
+  int64_t x = 0;
+  for (; x + 8 <= width; x += 8)
+    if (Load8(a + x) != Load8(b + x)) return false;
+  for (; x < width; ++x)
+    if (a[x] != b[x]) return false;
+  return true;
+}
+
+// Row a is row b reversed.
+bool SameReversed(const uint8_t* a, const uint8_t* b, int64_t width) {
+  int64_t x = 0;
+  for (; x + 8 <= width; x += 8)
+    if (Load8(a + x) != __builtin_bswap64(Load8(b + width - x - 8))) return false;
+  for (; x < width; ++x)
+    if (a[x] != b[width - 1 - x]) return false;
+  return true;
+}
+
+// The distinct blocks' pixels by open addressing; a slot holds a tile
+// number + 1 and the upper half of its hash, so that most misses are told
+// without touching the tile.
 class TileIndex {
  public:
-  TileIndex(int64_t blocks, TileSet& set) : set_(set) {
+  TileIndex(int64_t blocks, int64_t width, int64_t height) : width_(width), height_(height) {
     size_t size = 16;
     while (size < static_cast<size_t>(blocks) * 2) size *= 2;
-    slots_.assign(size, 0);
+    slots_.assign(size, Slot{});
   }
-  // The tile whose bytes equal `bytes`, or -1; `hash` their Hash.
-  int64_t Find(const uint8_t* bytes, uint64_t hash, size_t& slot) const {
-    const size_t n = static_cast<size_t>(set_.block_bytes);
-    for (slot = hash & (slots_.size() - 1); slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
-      const int64_t t = static_cast<int64_t>(slots_[slot]) - 1;
-      if (hashes_[static_cast<size_t>(t)] == hash && (n == 0 || std::memcmp(set_.Tile(t), bytes, n) == 0)) return t;
+  int64_t tiles() const { return tiles_; }
+
+  // The tile whose pixels, mirrored as `flips` says, are the block's;
+  // `hash` is that mirror's hash. -1 when there is none, with `slot` where
+  // the hash would go.
+  int64_t Find(const Rows& block, uint8_t flips, uint64_t hash, size_t& slot) const {
+    const auto tag = static_cast<uint32_t>(hash >> 32);
+    for (slot = hash & (slots_.size() - 1); slots_[slot].tile != 0; slot = (slot + 1) & (slots_.size() - 1)) {
+      if (slots_[slot].tag != tag) continue;
+      const int64_t t = static_cast<int64_t>(slots_[slot].tile) - 1;
+      if (Same(t, block, flips)) return t;
     }
     return -1;
   }
-  int64_t Add(const uint8_t* bytes, uint64_t hash, size_t slot, int64_t block) {
-    set_.bytes.insert(set_.bytes.end(), bytes, bytes + set_.block_bytes);
-    set_.first.push_back(block);
-    hashes_.push_back(hash);
-    slots_[slot] = static_cast<uint32_t>(set_.tiles());
-    return set_.tiles() - 1;
+  void Add(const Rows& block, uint64_t hash, size_t slot) {
+    for (int64_t y = 0; y < height_; ++y) pixels_.insert(pixels_.end(), block.Row(y), block.Row(y) + width_);
+    slots_[slot] = {static_cast<uint32_t>(++tiles_), static_cast<uint32_t>(hash >> 32)};
   }
 
  private:
-  TileSet& set_;
-  std::vector<uint32_t> slots_;
-  std::vector<uint64_t> hashes_;
+  struct Slot {
+    uint32_t tile = 0;
+    uint32_t tag = 0;
+  };
+  // Tile t's pixels mirrored as `flips` says equal the block's.
+  bool Same(int64_t t, const Rows& block, uint8_t flips) const {
+    const uint8_t* tile = pixels_.data() + t * width_ * height_;
+    for (int64_t y = 0; y < height_; ++y) {
+      const uint8_t* a = tile + ((flips & kFlipV) != 0 ? height_ - 1 - y : y) * width_;
+      if (!((flips & kFlipH) != 0 ? SameReversed(a, block.Row(y), width_) : SameRow(a, block.Row(y), width_)))
+        return false;
+    }
+    return true;
+  }
+
+  int64_t width_, height_;
+  std::vector<uint8_t> pixels_;  // the tiles' pixels, one after another
+  std::vector<Slot> slots_;
+  int64_t tiles_ = 0;
 };
 
 }  // namespace
 
-void Mirror(const uint8_t* in, int64_t width, int64_t height, uint8_t flips, uint8_t* out) {
-  for (int64_t y = 0; y < height; ++y) {
-    const uint8_t* row = in + ((flips & kFlipV) != 0 ? height - 1 - y : y) * width;
-    uint8_t* to = out + y * width;
-    if ((flips & kFlipH) != 0) std::reverse_copy(row, row + width, to);
-    else std::memcpy(to, row, static_cast<size_t>(width));
-  }
-}
-
+// Blocks are compared by their indices, which says the same as comparing
+// them packed (a layout packs blocks that differ into bytes that differ),
+// and lets a mirror be hashed from the rows' hashes alone: each block is
+// hashed once, its rows reversed only when it is not found as it is, and
+// packed only when it is new.
 bool FindTiles(std::string_view body, const Grid& grid, const Layout& layout, bool flips, TileSet& set,
-               TileFault& fault) {
+               TileFault& fault, uint64_t hash_bits) {
   set = {};
   const int64_t w = std::max<int64_t>(grid.BlockSize_X, 0), h = std::max<int64_t>(grid.BlockSize_Y, 0);
   const int64_t blocks = grid.Empty() ? 0 : grid.BlockCount();
   set.block_bytes = layout.BlockBytes(w, h);
   set.map.resize(static_cast<size_t>(blocks));
   if (flips) set.flips.assign(static_cast<size_t>(blocks), 0);
-  TileIndex index(blocks, set);
-  const auto pixels = static_cast<size_t>(w * h);
-  std::vector<uint8_t> block(pixels), mirrored(pixels);
-  std::vector<uint8_t> packed(static_cast<size_t>(set.block_bytes) + 1);
+  TileIndex index(blocks, w, h);
+  std::vector<uint8_t> copy(static_cast<size_t>(w * h));
+  std::vector<uint64_t> hashes(static_cast<size_t>(h)), reversed(static_cast<size_t>(h));
+  std::vector<uint8_t> packed(static_cast<size_t>(set.block_bytes));
   const auto size = static_cast<int64_t>(body.size());
   const auto* data = reinterpret_cast<const uint8_t*>(body.data());
-  const auto pack = [&](const uint8_t* rows, int64_t k) {
-    if (layout.Pack(rows, w, w, h, packed.data(), &fault.pixel)) return true;
-    fault.block = k;
-    return false;
-  };
   for (int64_t k = 0; k < blocks; ++k) {
-    for (int64_t y = 0; y < h; ++y) {
-      const int64_t at = grid.RowStart(k, y);
-      const int64_t n = std::clamp<int64_t>(size - at, 0, w);
-      uint8_t* row = block.data() + y * w;
-      if (n > 0) std::memcpy(row, data + at, static_cast<size_t>(n));
-      std::memset(row + n, 0, static_cast<size_t>(w - n));
+    // The block's rows where they are in the body; copied with zeros only
+    // where it reaches past either end.
+    const int64_t start = grid.BlockStart(k), last = start + (h - 1) * grid.MaxSize;
+    Rows rows{copy.data(), w};
+    if (grid.MaxSize >= 0 && start >= 0 && last <= size - w) {
+      rows = {data + start, grid.MaxSize};
+    } else {
+      for (int64_t y = 0; y < h; ++y) {
+        const int64_t from = start + y * grid.MaxSize;
+        const int64_t n = from < 0 ? 0 : std::clamp<int64_t>(size - from, 0, w);
+        uint8_t* row = copy.data() + y * w;
+        if (n > 0) std::memcpy(row, data + from, static_cast<size_t>(n));
+        std::memset(row + n, 0, static_cast<size_t>(w - n));
+      }
     }
-    if (!pack(block.data(), k)) return false;
-    const uint64_t hash = Hash(packed.data(), static_cast<size_t>(set.block_bytes));
+    for (int64_t y = 0; y < h; ++y) hashes[static_cast<size_t>(y)] = RowHash(rows.Row(y), w);
+    const uint64_t hash = BlockHash(hashes.data(), h, false, hash_bits);
     size_t slot = 0;
-    int64_t t = index.Find(packed.data(), hash, slot);
-    // A mirrored block is found by mirroring it back: the earlier tile
-    // mirrored as the entry says is this block.
-    for (uint8_t f = kFlipH; flips && t < 0 && f <= (kFlipH | kFlipV); ++f) {
-      Mirror(block.data(), w, h, f, mirrored.data());
-      if (!pack(mirrored.data(), k)) return false;
-      size_t other = 0;
-      t = index.Find(packed.data(), Hash(packed.data(), static_cast<size_t>(set.block_bytes)), other);
-      if (t >= 0) set.flips[static_cast<size_t>(k)] = f;
+    int64_t t = index.Find(rows, 0, hash, slot);
+    if (flips && t < 0) {
+      for (int64_t y = 0; y < h; ++y) reversed[static_cast<size_t>(y)] = ReversedRowHash(rows.Row(y), w);
+      // Left-right, top-bottom, both: the order of preference.
+      const uint64_t mirrors[] = {BlockHash(reversed.data(), h, false, hash_bits),
+                                  BlockHash(hashes.data(), h, true, hash_bits),
+                                  BlockHash(reversed.data(), h, true, hash_bits)};
+      for (uint8_t f = kFlipH; t < 0 && f <= (kFlipH | kFlipV); ++f) {
+        size_t other = 0;
+        t = index.Find(rows, f, mirrors[f - 1], other);
+        if (t >= 0) set.flips[static_cast<size_t>(k)] = f;
+      }
     }
     if (t < 0) {
-      if (flips) pack(block.data(), k);  // the block itself again, not its last mirror
-      t = index.Add(packed.data(), hash, slot, k);
+      // A repeat holds the pixels of a block packed before it, so only a new
+      // block can hold one that the layout cannot.
+      if (!layout.Pack(rows.at, rows.stride, w, h, packed.data(), &fault.pixel)) {
+        fault.block = k;
+        return false;
+      }
+      set.bytes.insert(set.bytes.end(), packed.begin(), packed.end());
+      set.first.push_back(k);
+      t = index.tiles();
+      index.Add(rows, hash, slot);
     }
     set.map[static_cast<size_t>(k)] = static_cast<uint32_t>(t);
   }

@@ -38,11 +38,10 @@ struct TileFault {
 // line; positions past its end are 0, as the listing reads them) packed by
 // `layout`; with `flips` a block that equals an earlier one mirrored
 // left-right, top-bottom or both (in that order of preference) is that one.
-// False with `fault` when a pixel does not fit the layout.
+// False with `fault` when a pixel does not fit the layout. `hash_bits`
+// keeps only those bits of each hash, so that tests can make distinct blocks
+// collide.
 bool FindTiles(std::string_view body, const Grid& grid, const Layout& layout, bool flips, TileSet& set,
-               TileFault& fault);
-
-// The block of `width` x `height` indices at `in` mirrored as `flips` says.
-void Mirror(const uint8_t* in, int64_t width, int64_t height, uint8_t flips, uint8_t* out);
+               TileFault& fault, uint64_t hash_bits = ~uint64_t{0});
 
 }  // namespace terevox::pixels

@@ -16,12 +16,6 @@ constexpr int64_t kBandCacheBytes = int64_t{4} << 20;
 
 bool Dense(int64_t span, int64_t bytes) { return span <= (int64_t{256} << 10) || bytes * 8 >= span; }
 
-uint64_t Digits(int64_t n) {
-  uint64_t digits = n < 0 ? 2 : 1;
-  for (uint64_t u = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n); u >= 10; u /= 10) ++digits;
-  return digits;
-}
-
 char* Append(char* p, std::string_view text) {
   std::memcpy(p, text.data(), text.size());
   return p + text.size();

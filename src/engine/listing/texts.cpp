@@ -184,6 +184,12 @@ std::string LabelLine(Syntax syntax, std::string_view name, int8_t type) {
   return {};
 }
 
+uint64_t Digits(int64_t n) {
+  uint64_t digits = n < 0 ? 2 : 1;
+  for (uint64_t u = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n); u >= 10; u /= 10) ++digits;
+  return digits;
+}
+
 uint64_t DigitsBelow(int64_t n) {
   uint64_t sum = n > 0 ? 1 : 0;  // 0
   for (int64_t low = 1, digits = 1; low < n; low *= 10, ++digits) {

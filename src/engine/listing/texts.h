@@ -119,6 +119,8 @@ void PutTileTable(Syntax syntax, std::string_view name, int64_t blocks, bool dd,
                   std::string_view after, BufferedWriter& out, std::string_view suffix = {});
 uint64_t TileTableSize(Syntax syntax, std::string_view name, int64_t blocks, bool dd, size_t line_end_chars,
                        std::string_view suffix = {});
+// The characters of n in decimal, its sign included.
+uint64_t Digits(int64_t n);
 // The decimal digits of every number in [0, n).
 uint64_t DigitsBelow(int64_t n);
 

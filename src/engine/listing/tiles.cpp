@@ -17,9 +17,6 @@ char* Put(char* p, std::string_view text) {
 
 char* Number(char* p, int64_t n) { return std::to_chars(p, p + 20, n).ptr; }
 
-// A tile's text is at most this long besides its lines.
-constexpr size_t kHeadRoom = 512;
-
 }  // namespace
 
 TileSetSection::TileSetSection(const ValueFormat& values, const BlockGeometry& grid, bool labels,
@@ -38,10 +35,26 @@ TileSetSection::TileSetSection(const ValueFormat& values, const BlockGeometry& g
   }
   lines_ = layout.Lines(g_.row_bytes, g_.rows);
   if (s.label == LabelForm::kCArray && labels_) close_ = std::string(lines_.Bytes() == 0 ? "  0," + eol : "") + "};" + eol;
+  for (int i = 0; i < lines_.count; ++i) {
+    const pixels::LineRun& run = lines_.runs[static_cast<size_t>(i)];
+    lines_chars_ += static_cast<uint64_t>(run.lines) * values.RowChars(run.bytes);
+  }
+  // Sized by counting digits, as Tile writes them: a set may hold 10^5 tiles
+  // and a plan is made more than once a run.
   start_.assign(static_cast<size_t>(set_->tiles()) + 1, 0);
-  std::vector<char> text(kHeadRoom + static_cast<size_t>(lines_.Bytes()) * 16 + 64);
-  for (int64_t t = 0; t < set_->tiles(); ++t)
-    start_[static_cast<size_t>(t) + 1] = start_[static_cast<size_t>(t)] + static_cast<uint64_t>(Tile(t, text.data()) - text.data());
+  for (int64_t t = 0; t < set_->tiles(); ++t) start_[static_cast<size_t>(t) + 1] = start_[static_cast<size_t>(t)] + TileChars(t);
+}
+
+uint64_t TileSetSection::TileChars(int64_t t) const {
+  uint64_t n = (t > 0 ? close_.size() : 0) + comment_[0].size() + lines_chars_;
+  if (comment_.size() == 4) {
+    const int64_t k = set_->first[static_cast<size_t>(t)];
+    const int64_t v = g_.across > 0 ? k / g_.across : 0, z = g_.across > 0 ? k % g_.across : 0;
+    n += Digits(t) + comment_[1].size() + Digits(z * g_.step_x) + comment_[2].size() + Digits(v * g_.step_y) +
+         comment_[3].size();
+  }
+  if (labels_) n += label_open_.size() + Digits(t) + label_shut_.size();
+  return n;
 }
 
 // Tile t's whole text at p: the end of the one before, the comment and the

@@ -30,6 +30,7 @@ class TileSetSection : public Section {
 
  private:
   char* Tile(int64_t t, char* p) const;
+  uint64_t TileChars(int64_t t) const;
 
   const ValueFormat& values_;
   BlockGeometry g_;
@@ -38,6 +39,7 @@ class TileSetSection : public Section {
   std::vector<std::string> comment_;  // the block comment cut at its numbers
   std::string label_open_, label_shut_;
   pixels::BlockLines lines_;
+  uint64_t lines_chars_ = 0;  // a tile's lines
   std::shared_ptr<const pixels::TileSet> set_;
   std::vector<uint64_t> start_;  // where each tile's text begins; the last: the end
 };

@@ -5,7 +5,9 @@
 // (few distinct tiles, a small listing), and one drawn from 60,000 (most
 // blocks new: the most hashing, a listing nearly as long as the blocks' and
 // a map of words besides; more than 65,536 distinct tiles fit no word
-// entry). Runs are interleaved; figures are medians.
+// entry). Runs are interleaved; figures are medians, of wall and of CPU
+// time (user and system: a machine shared with other work slows the wall
+// figures more).
 //
 //   bench_tiles [--rounds=N] [DIR]   (scratch in DIR, default /dev/shm or $TMPDIR)
 #include <unistd.h>
@@ -56,7 +58,7 @@ bool Run(const std::string& dir, int rounds) {
                                          "--blocknumber-y=512", "--maxsize=4096"};
   std::printf("%u x %u picture of 8 x 8 tiles (%u blocks); medians of %d interleaved rounds\n", kSide, kSide,
               (kSide / kTile) * (kSide / kTile), rounds);
-  std::printf("%-48s %9s %10s\n", "run", "seconds", "output MB");
+  std::printf("%-48s %9s %9s %10s\n", "run", "seconds", "CPU s", "output MB");
   bool met = true;
   const struct {
     const char* name;
@@ -72,23 +74,30 @@ bool Run(const std::string& dir, int rounds) {
         if (*jobs != 0) args->push_back(jobs);
         args->insert(args->end(), {input, output});
       }
-      std::vector<double> plain_s, tiles_s;
+      std::vector<double> plain_s, tiles_s, plain_cpu, tiles_cpu;
       long long plain_bytes = 0, tiles_bytes = 0;
       for (int r = 0; r < rounds; ++r) {
         unlink(output.c_str());
-        plain_s.push_back(bench::RunOrThrow(plain).seconds);
+        const bench::Timing p = bench::RunOrThrow(plain);
+        plain_s.push_back(p.seconds);
+        plain_cpu.push_back(p.cpu_seconds);
         plain_bytes = bench::FileSize(output);
         unlink(output.c_str());
-        tiles_s.push_back(bench::RunOrThrow(tiles).seconds);
+        const bench::Timing t = bench::RunOrThrow(tiles);
+        tiles_s.push_back(t.seconds);
+        tiles_cpu.push_back(t.cpu_seconds);
         tiles_bytes = bench::FileSize(output);
       }
       unlink(output.c_str());
       const double a = bench::Median(plain_s), b = bench::Median(tiles_s);
+      const double a_cpu = bench::Median(plain_cpu), b_cpu = bench::Median(tiles_cpu);
       const std::string name = std::string(picture.name) + (*jobs != 0 ? ", N=1" : ", N=default");
-      std::printf("%-48s %9.3f %10.1f\n", (name + ", blocks").c_str(), a, plain_bytes / 1e6);
-      std::printf("%-48s %9.3f %10.1f\n", (name + ", --unique=flips --tilemap").c_str(), b, tiles_bytes / 1e6);
+      std::printf("%-48s %9.3f %9.3f %10.1f\n", (name + ", blocks").c_str(), a, a_cpu, plain_bytes / 1e6);
+      std::printf("%-48s %9.3f %9.3f %10.1f\n", (name + ", --unique=flips --tilemap").c_str(), b, b_cpu,
+                  tiles_bytes / 1e6);
       std::printf("  %-44s %8.2fx  (target <= 2.00x)  %s\n", "tile set and map / blocks", b / a,
                   b <= 2 * a ? "met" : "MISSED");
+      std::printf("  %-44s %8.2fx\n", "the same in CPU time", b_cpu / a_cpu);
       met = met && b <= 2 * a;
     }
     unlink(input.c_str());

@@ -16,10 +16,12 @@
 #include "compress/compress.h"
 #include "engine/compress_options.h"
 #include "engine/listing.h"
+#include "engine/remap_options.h"
 #include "engine/sprite_options.h"
 #include "engine/tile_options.h"
 #include "engine/tile_table.h"
 #include "pixels/prepare.h"
+#include "pixels/remap.h"
 
 namespace terevox {
 
@@ -104,8 +106,8 @@ std::string SpriteSettingsProblem(const ListingOptions& o, bool is_picture) {
 // The tile set and map options that do not go together, as the command
 // line says it, or "": they list a picture's blocks.
 std::string TileSettingsProblem(const ListingOptions& o, bool is_picture) {
-  if (o.Unique == 0 && o.TileMap == 0) return {};
   if (std::string problem = TileOptionsProblem(o); !problem.empty()) return problem;
+  if (o.Unique == 0 && o.TileMap == 0) return {};
   if (!is_picture)
     return std::string(o.Unique != 0 ? "--unique" : "--tilemap") + " takes a picture's blocks, and the input is not a picture";
   return {};
@@ -126,6 +128,13 @@ struct SettingsCheck {
   bool noted;
 };
 constexpr SettingsCheck kSettingsChecks[] = {
+    {"ERROR: remap options clash.",
+     [](const ListingOptions& o, bool picture, std::string_view) {
+       return o.Remap.on() && !picture ? std::string("--remap gives a picture's pixels new indices, and the input is "
+                                                     "not a picture")
+                                       : std::string();
+     },
+     true},
     {"ERROR: sprite options clash.",
      [](const ListingOptions& o, bool picture, std::string_view) { return SpriteSettingsProblem(o, picture); }, true},
     {"ERROR: tile options clash.",
@@ -143,7 +152,47 @@ std::string PackedText(const ListingOptions& o, const FileResult& result) {
          std::to_string(result.unpacked) + " bytes, packed";
 }
 
+// What the note line says after a run that went well: the pixels a remap
+// moved, what was packed; "" for neither (the key help stays).
+std::string RunText(const ListingOptions& o, const FileResult& result, const ListingPicture& listing) {
+  std::string text;
+  if (listing.moved >= 0)
+    text = "remapped " + std::to_string(listing.moved) + (listing.moved == 1 ? " pixel" : " pixels");
+  if (o.Compress != compress::Format::kNone) text += (text.empty() ? "" : "; ") + PackedText(o, result);
+  return text;
+}
+
 }  // namespace
+
+bool Terevox::PreparedInput(const std::string& path, pixels::PreparedPicture& prepared) {
+  const pixels::RemapSettings& remap = st.options.Remap;
+  pixels::RemapSettings opened = remap;
+  opened.file = remap.on() ? SystemPath(remap.file.c_str()) : std::string();
+  prepared = pixels::PreparePicture(path, {.max_size = kOptionMax, .remap = opened});
+  switch (prepared.status) {
+    case pixels::PreparedPicture::kRaw:
+    case pixels::PreparedPicture::kPicture: return true;
+    // Unreadable now, though F3 took it: an error, not a listing of raw bytes.
+    case pixels::PreparedPicture::kUnreadable:
+      scr.DrawMsgBox(FailureText(FileFailure::kOpenInput), MSGBOX_ERROR, prepared.error_number);
+      return false;
+    // A run needs the picture's indices (block mode, the pixels listing, a
+    // palette), and a picture without any (true colour, damaged) has none.
+    case pixels::PreparedPicture::kBad:
+      ShowNote(prepared.error);
+      scr.DrawMsgBox("ERROR: bad picture.", MSGBOX_ERROR, EBADMSG);
+      return false;
+    // The command line's message, with the names as the screen has them.
+    case pixels::PreparedPicture::kBadPalette:
+    case pixels::PreparedPicture::kColourMissing:
+      ShowNote(pixels::RemapFailureText(prepared, "'" + std::string(st.Inputfile) + "'", "'" + remap.file + "'"));
+      scr.DrawMsgBox(prepared.status == pixels::PreparedPicture::kBadPalette ? "ERROR: bad palette file."
+                                                                               : "ERROR: colour missing.",
+                     MSGBOX_ERROR, EBADMSG);
+      return false;
+  }
+  return false;
+}
 
 void Terevox::StartConverting() {
   // A label the chosen syntax does not take as a name would not assemble:
@@ -156,6 +205,13 @@ void Terevox::StartConverting() {
   // 16-bit block addresses past 64 KiB would be cut short.
   if (!TileTableProblem(st.options).empty()) {
     scr.DrawMsgBox("ERROR: addresses need a DD table.", MSGBOX_ERROR, EINVAL);
+    return;
+  }
+  // The remap's options go together before its palette is read, as on
+  // the command line.
+  if (const std::string why = RemapOptionsProblem(st.options); !why.empty()) {
+    ShowNote(why);
+    scr.DrawMsgBox("ERROR: remap options clash.", MSGBOX_ERROR, EINVAL);
     return;
   }
   ShowStatus(STATUS_WORKING);
@@ -172,18 +228,7 @@ void Terevox::StartConverting() {
   const bool needs_picture = st.options.ConvertingMode == MODE_BLOCK || st.options.ListPixels == 1 ||
                              st.options.PaletteOut != PALETTE_NONE;
   pixels::PreparedPicture prepared;
-  if (needs_picture) prepared = pixels::PreparePicture(files.input_path, {.max_size = kOptionMax});
-  // Unreadable now, though F3 took it: an error, not a listing of raw bytes.
-  if (prepared.status == pixels::PreparedPicture::kUnreadable) {
-    scr.DrawMsgBox(FailureText(FileFailure::kOpenInput), MSGBOX_ERROR, prepared.error_number);
-    ShowStatus(STATUS_READY);
-    return;
-  }
-  // They need the picture's indices (block mode, the pixels listing, a
-  // palette), and a picture without any (true colour, damaged) has none.
-  if (prepared.status == pixels::PreparedPicture::kBad) {
-    ShowNote(prepared.error);
-    scr.DrawMsgBox("ERROR: bad picture.", MSGBOX_ERROR, EBADMSG);
+  if (needs_picture && !PreparedInput(files.input_path, prepared)) {
     ShowStatus(STATUS_READY);
     return;
   }
@@ -204,6 +249,7 @@ void Terevox::StartConverting() {
     listing.pixels = prepared.Indices();
     listing.width = prepared.picture.width;
     listing.palette = prepared.palette;
+    if (options.Remap.nearest) listing.moved = prepared.remapped.moved;
   } else {
     options.PaletteOut = PALETTE_NONE;
     options.ListPixels = 0;
@@ -217,7 +263,7 @@ void Terevox::StartConverting() {
       ConvertFile(options, files, st.Inputfile, TodayForListing(), &progress, is_picture ? &listing : nullptr);
   scr.PutC(kPercentLeft, 22, ' ', 1, 1, kPercentCells, kMainPage);
   if (result.failure == FileFailure::kCancelled) ShowNote("run cancelled: the output is as it was");
-  if (result.ok() && options.Compress != compress::Format::kNone) ShowNote(PackedText(options, result));
+  if (const std::string text = result.ok() ? RunText(options, result, listing) : ""; !text.empty()) ShowNote(text);
   if (const char* text = FailureText(result.failure)) scr.DrawMsgBox(text, MSGBOX_ERROR, result.error_number);
 
   ShowOutputFileSize();

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/terevox.h"
+#include "engine/remap_options.h"
+#include "engine/tile_options.h"
 #include "screen/widget.h"
 
 namespace terevox {
@@ -30,6 +33,11 @@ struct ExtraLine {
   bool (*takes)(const ListingOptions& options, int choice) = nullptr;  // with count 0, set wraps
   std::string (*shown)(const ListingOptions& options) = nullptr;
   int alt_step = 1;  // what an arrow with Alt steps (a line of numbers: more than 1)
+  // The rule between this line and the others, as both front ends refuse
+  // options (nullptr: none): a choice it would refuse is passed over, and
+  // a line left with only its own choice is grey.
+  std::string (*rule)(const ListingOptions& options) = nullptr;
+  bool file = false;  // its value is a file name, chosen in a file window
 };
 
 constexpr PaletteOutCode kPaletteCodes[] = {PALETTE_NONE, PALETTE_VGA, PALETTE_RGB};
@@ -133,6 +141,34 @@ void SetCompress(ListingOptions& o, int choice) {
   if (o.Compress == compress::Format::kNone) o.Decompressor = 0;
 }
 
+// The tile map's entries: the number added, their size, the bits their
+// mirroring goes into (off: the attribute map; else two neighbouring bits,
+// as the consoles have them).
+constexpr int kTileBaseChoices = 65536;
+void SetTileBase(ListingOptions& o, int choice) { o.TileBase = (choice % kTileBaseChoices + kTileBaseChoices) % kTileBaseChoices; }
+constexpr const char* kMapEntryTexts[] = {"bytes while they fit", "bytes", "words"};
+constexpr int kFlipChoices = 16;
+int FlipChoice(const ListingOptions& o) { return o.FlipBitH < 0 ? 0 : std::min(o.FlipBitH + 1, kFlipChoices - 1); }
+void SetFlipChoice(ListingOptions& o, int choice) {
+  o.FlipBitH = static_cast<int8_t>(choice - 1);
+  o.FlipBitV = static_cast<int8_t>(choice == 0 ? -1 : choice);
+}
+std::string FlipText(const ListingOptions& o) {
+  if (o.FlipBitH < 0) return "off, an attribute map";
+  return "H bit " + std::to_string(o.FlipBitH) + ", V bit " + std::to_string(o.FlipBitV);
+}
+
+// The remap's palette file, its end when it is longer than the field.
+constexpr size_t kFileShown = 25;
+std::string RemapText(const ListingOptions& o) {
+  const std::string& name = o.Remap.file;
+  if (name.empty()) return "off";
+  return name.size() <= kFileShown ? name : "..." + name.substr(name.size() - (kFileShown - 3));
+}
+constexpr const char* kNearestTexts[] = {"refuses the run", "takes the nearest"};
+// In the order of pixels::RawPalette.
+constexpr const char* kRawPaletteTexts[] = {"guessed", "RGB, 8-bit", "VGA DAC, 6-bit"};
+
 int PaletteChoice(const ListingOptions& o) {
   for (int i = 0; i < static_cast<int>(std::size(kPaletteCodes)); ++i)
     if (kPaletteCodes[i] == o.PaletteOut) return i;
@@ -171,13 +207,28 @@ constexpr ExtraLine kExtraLines[] = {
     {"decompressor", kOffOnTexts, 2, [](const ListingOptions& o) { return o.Decompressor == 1 ? 1 : 0; },
      [](ListingOptions& o, int i) { o.Decompressor = static_cast<int8_t>(i); },
      [](const ListingOptions& o, int i) { return i == 0 || o.Compress != compress::Format::kNone; }},
+    // The fourth part: the tile map's entries and the remap.
+    {"tile base", nullptr, 0, [](const ListingOptions& o) { return static_cast<int>(o.TileBase); }, SetTileBase,
+     nullptr, [](const ListingOptions& o) { return std::to_string(o.TileBase); }, 16, TileOptionsProblem},
+    {"map entries", kMapEntryTexts, static_cast<int>(std::size(kMapEntryTexts)),
+     [](const ListingOptions& o) { return static_cast<int>(o.MapEntry); },
+     [](ListingOptions& o, int i) { o.MapEntry = static_cast<int8_t>(i); }, nullptr, nullptr, 1, TileOptionsProblem},
+    {"flip bits", nullptr, kFlipChoices, FlipChoice, SetFlipChoice, nullptr, FlipText, 1, TileOptionsProblem},
+    {"remap to palette", nullptr, 0, [](const ListingOptions&) { return 0; }, [](ListingOptions&, int) {}, nullptr,
+     RemapText, 1, nullptr, true},
+    {"missing colour", kNearestTexts, 2, [](const ListingOptions& o) { return o.Remap.nearest ? 1 : 0; },
+     [](ListingOptions& o, int i) { o.Remap.nearest = i == 1; }, nullptr, nullptr, 1, RemapOptionsProblem},
+    {"raw palette", kRawPaletteTexts, static_cast<int>(std::size(kRawPaletteTexts)),
+     [](const ListingOptions& o) { return static_cast<int>(o.Remap.format); },
+     [](ListingOptions& o, int i) { o.Remap.format = static_cast<pixels::RawPalette>(i); }, nullptr, nullptr, 1,
+     RemapOptionsProblem},
 };
 constexpr int kExtraCount = static_cast<int>(std::size(kExtraLines));
 // The window shows its lines in parts of up to kPartLines, each starting
 // at its line of kPartStarts (the listing's, the pixels', the sprites'
 // and packing's); PgDn and PgUp turn them.
 constexpr int kPartLines = 6;
-constexpr int kPartStarts[] = {0, 6, 10, kExtraCount};
+constexpr int kPartStarts[] = {0, 6, 10, 15, kExtraCount};
 constexpr int kParts = static_cast<int>(std::size(kPartStarts)) - 1;
 constexpr int PartLines(int part) { return kPartStarts[part + 1] - kPartStarts[part]; }
 constexpr bool PartsFit() {
@@ -212,16 +263,42 @@ void DrawFrame(Screen& scr, const char* title, const Rect& frame) {
   scr.PutC(frame.left + 1, frame.top + 2, 0xC4, 7, 8, static_cast<int>(inner), kWindowPage);
 }
 
+// Whether the line's rule takes `choice`: one that brings no refusal the
+// options do not have already.
+bool RuleTakes(const ExtraLine& l, const ListingOptions& options, int choice) {
+  if (l.rule == nullptr) return true;
+  ListingOptions after = options;
+  l.set(after, choice);
+  const std::string problem = l.rule(after);
+  return problem.empty() || problem == l.rule(options);
+}
+
+bool Takes(const ExtraLine& l, const ListingOptions& options, int choice) {
+  return (l.takes == nullptr || l.takes(options, choice)) && RuleTakes(l, options, choice);
+}
+
+// A line whose rule leaves it no choice but its own is grey.
+bool Fixed(const ExtraLine& l, const ListingOptions& options) {
+  if (l.rule == nullptr) return false;
+  const int now = l.get(options);
+  if (l.count == 0) return !RuleTakes(l, options, now + 1) && !RuleTakes(l, options, now - 1);
+  for (int i = 0; i < l.count; ++i)
+    if (i != now && Takes(l, options, i)) return false;
+  return true;
+}
+
 // `line` counts from the top of its part.
 void DrawExtraLine(Screen& scr, const ListingOptions& options, int part, int line, bool focus) {
   const ExtraLine& l = kExtraLines[kPartStarts[part] + line];
   const Rect area = ExtraLineArea(line);
   const int row = area.top;
+  const bool grey = Fixed(l, options);
   std::string label = std::string(l.label) + " ";
   label.resize(kValueLeft - area.left - 2, '.');
-  scr.PutString(area.left, row, (label + ":").c_str(), 7, 0, kWindowPage);
+  scr.PutString(area.left, row, (label + ":").c_str(), 7, grey ? 8 : 0, kWindowPage);
   const std::string value = " " + (l.shown != nullptr ? l.shown(options) : std::string(l.choices[l.get(options)]));
-  scr.PutString(kValueLeft, row, Padded(value, kValueWidth).c_str(), focus ? 1 : 0, focus ? 15 : 7, kWindowPage);
+  const int fore = grey ? (focus ? 7 : 8) : (focus ? 15 : 7);
+  scr.PutString(kValueLeft, row, Padded(value, kValueWidth).c_str(), focus ? 1 : 0, fore, kWindowPage);
 }
 
 // The hint lines; the keys of the second are clicked as those keys.
@@ -248,10 +325,13 @@ constexpr uint16_t kAltLeft = pc::KeyWord(pc::kLeft, pc::kAlt), kAltRight = pc::
 // takes as the options are.
 void StepLine(const ExtraLine& l, ListingOptions& options, int step) {
   const int now = l.get(options);
-  if (l.count == 0) return l.set(options, now + step);
+  if (l.count == 0) {
+    if (RuleTakes(l, options, now + step)) l.set(options, now + step);
+    return;
+  }
   int next = now;
   do next = (next + step + l.count) % l.count;
-  while (l.takes != nullptr && !l.takes(options, next) && next != now);
+  while (!Takes(l, options, next) && next != now);
   l.set(options, next);
 }
 
@@ -309,6 +389,12 @@ constexpr HelpRow kHelpRows[] = {
     {"PgDn / PgUp", "the pixel layout, its bits a pixel,"},
     {"", "each block once, the tile map; back"},
     {"", "then transparent, mask, sprite code, compress"},
+    // Page 4.
+    {"", "then tile base, map entries, flip bits, remap:"},
+    {"Space, arrows", "remap: choose its palette file"},
+    {"Del, Backspace", "remap: off"},
+    {"Alt+arrows", "tile base, transparent: step by 16"},
+    {"", "a grey line: the options set refuse it"},
 };
 constexpr int kHelpCount = static_cast<int>(std::size(kHelpRows));
 constexpr int kHelpPageRows = 15;
@@ -350,7 +436,7 @@ void DrawHelpPage(Screen& scr, int page) {
 // it; on its value, it changes it as Space does.
 class ExtraWindow : public Widget {
  public:
-  explicit ExtraWindow(ListingOptions& options) : Widget(kExtraFrame), options_(options), edited_(options) {}
+  explicit ExtraWindow(Terevox& t) : Widget(kExtraFrame), t_(t), options_(t.st.options), edited_(t.st.options) {}
   void Draw(Screen& scr) override { DrawExtraWindow(scr, edited_, part_, focus_); }
   Reply Handle(Screen& scr, const Event& event) override {
     if (event.IsClick()) return Click(scr, event);
@@ -369,8 +455,10 @@ class ExtraWindow : public Widget {
       return Reply::kHandled;
     }
     const bool alt = key == kAltLeft || key == kAltRight;
+    const ExtraLine& focused = kExtraLines[kPartStarts[part_] + focus_];
+    if (focused.file) return FileKey(scr, key, alt);
     if (key == KEY_SPACE || key == KEY_RIGHT || key == KEY_LEFT || alt) {
-      const ExtraLine& line = kExtraLines[kPartStarts[part_] + focus_];
+      const ExtraLine& line = focused;
       StepLine(line, edited_, (key == KEY_LEFT || key == kAltLeft ? -1 : 1) * (alt ? line.alt_step : 1));
       // A line may change what another shows (the layout its bits).
       for (int line = 0; line < PartLines(part_); ++line) DrawExtraLine(scr, edited_, part_, line, line == focus_);
@@ -398,6 +486,23 @@ class ExtraWindow : public Widget {
     if (event.column >= kValueLeft) return Handle(scr, Event::Key(KEY_SPACE));
     return Reply::kHandled;
   }
+  // On the remap line the keys that change a line open the file window for
+  // the palette file, and Del or Backspace turn the remap off (with what
+  // goes with it).
+  Reply FileKey(Screen& scr, uint16_t key, bool alt) {
+    const bool cleared = key == pc::KeyWord(pc::kDel) || key == pc::KeyWord(pc::kPadDel) || key == KEY_BACKSPACE;
+    if (cleared) {
+      edited_.Remap = {};
+    } else if (key == KEY_SPACE || key == KEY_RIGHT || key == KEY_LEFT || alt) {
+      if (std::optional<std::string> name = t_.ChooseRemapFile(edited_.Remap.format)) edited_.Remap.file = *name;
+      scr.CursorArt(-1, -1, 0);
+      scr.SetActivePage(kWindowPage);
+    } else {
+      return Reply::kIgnored;
+    }
+    return Reply::kRedraw;
+  }
+  Terevox& t_;
   ListingOptions& options_;
   ListingOptions edited_;
   int part_ = 0;
@@ -432,7 +537,7 @@ class HelpPages : public Widget {
 
 void Terevox::ExtraOptionsControl() {
   scr.CursorArt(-1, -1, 0);
-  ExtraWindow window(st.options);
+  ExtraWindow window(*this);
   window.Draw(scr);
   scr.SetActivePage(kWindowPage);
   ClickAsKey take(kExtraTakeArea, KEY_ENTER, window), leave(kExtraLeaveArea, KEY_ESC, window);

@@ -19,6 +19,7 @@
 #include "engine/files.h"
 #include "engine/recipe.h"
 #include "engine/text_file.h"
+#include "pixels/palette_files.h"
 #include "pixels/prepare.h"
 #include "screen/widget.h"
 
@@ -50,6 +51,9 @@ constexpr WindowKind kInputWindow = {"  >>> inputfile                           
 constexpr WindowKind kOutputWindow = {"  >>> outputfile                                                  ",
                                       "ERROR: can't create file.", 9, true};
 // The recipe is written on Enter; the main screen shows no name of it.
+// The remap's palette file, for the extra-options window.
+constexpr WindowKind kRemapWindow = {"  >>> palette file to remap to                                    ",
+                                     "ERROR: not a palette.", 0, false};
 constexpr WindowKind kRecipeWindow = {"  >>> save settings as recipe                                      ",
                                       "ERROR: can't create file.", 0, true};
 
@@ -72,9 +76,11 @@ Editor OutputEditor(Terevox& t) {
   return {t.OutputName, t.st.GetOutPutFileMEM, t.st.OutPutFileLeft, t.st.OutPutFileArrayPos};
 }
 Editor RecipeEditor(Terevox& t) { return {t.RecipeName, t.GetRecipeFileMEM, t.RecipeFileLeft, t.RecipeFileArrayPos}; }
+Editor RemapEditor(Terevox& t) { return {t.RemapName, t.GetRemapFileMEM, t.RemapFileLeft, t.RemapFileArrayPos}; }
 
 Editor EditorOf(Terevox& t, const WindowKind& kind) {
   if (&kind == &kRecipeWindow) return RecipeEditor(t);
+  if (&kind == &kRemapWindow) return RemapEditor(t);
   return kind.output ? OutputEditor(t) : InputEditor(t);
 }
 
@@ -328,7 +334,9 @@ bool EditStep(Terevox& t, const WindowKind& kind, char (&target)[PATH_MAX], char
   // picture with its indices, anything else as its bytes.
   pixels::PreparedPicture prepared;
   if (!kind.output) {
-    prepared = pixels::PreparePicture(path, {.max_size = kOptionMax});
+    // With a remap a true-colour picture is one: a run gives it indices.
+    const auto true_colour = t.st.options.Remap.on() ? picture::TrueColour::kKept : picture::TrueColour::kRefused;
+    prepared = pixels::PreparePicture(path, {.max_size = kOptionMax, .true_colour = true_colour});
     if (prepared.status == pixels::PreparedPicture::kUnreadable) {
       scr.DrawMsgBox(kind.error_text, MSGBOX_ERROR, prepared.error_number);
       CursorForTyping(scr);
@@ -364,6 +372,35 @@ bool Terevox::GetRecipeFile() {
   ed.field.Mirror(ed.buffer, ed.left, ed.pos);
   CursorHidden(scr);
   scr.SetActivePage(kMainPage);
+  return true;
+}
+
+std::optional<std::string> Terevox::ChooseRemapFile(pixels::RawPalette format) {
+  RemapFormatAsked = format;
+  RemapTaken.clear();
+  OpenWindow(*this, kRemapWindow, &Terevox::GetRemapFile);
+  if (RemapTaken.empty()) return std::nullopt;
+  return RemapTaken;
+}
+
+// Enter takes a file that reads as a palette; the status bar says why
+// another is not one, as a run would.
+bool Terevox::GetRemapFile() {
+  const Editor ed = RemapEditor(*this);
+  if (!TypingStep(*this, ed)) return false;
+  const std::string& name = ed.field.text();
+  const pixels::PaletteFile palette = pixels::LoadPalette(SystemPath(name.c_str()), RemapFormatAsked);
+  if (!palette.ok()) {
+    ShowNote("--remap: '" + name + "': " + palette.error);
+    scr.DrawMsgBox(kRemapWindow.error_text, MSGBOX_ERROR, EBADMSG);
+    CursorForTyping(scr);
+    return false;
+  }
+  RemapTaken = name;
+  Names.Add(name);
+  ed.field = NameField(kNameField);
+  ed.field.Mirror(ed.buffer, ed.left, ed.pos);
+  CursorHidden(scr);
   return true;
 }
 

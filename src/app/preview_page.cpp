@@ -407,7 +407,20 @@ void Terevox::PreviewShow() {
 }
 
 void Terevox::PreviewControl() {
-  if (st.TESTDUMMY == 1) {
+  PreviewPicture = {};
+  if (st.TESTDUMMY == 1 && st.options.Remap.on()) {
+    // The picture as a run lists it: remapped, or refused as F2 refuses it.
+    const std::string path = SystemPath(st.Inputfile);
+    if (!PreparedInput(path, PreviewPicture)) return;
+    const FileResult opened =
+        PreviewPicture.IsPicture()
+            ? preview::OpenDecodedSource(path, InputRule::kFileOrDevice, PreviewPicture.picture, PreviewSource)
+            : preview::OpenSource(path, InputRule::kFileOrDevice, false, PreviewSource).file;
+    if (!opened.ok()) {
+      scr.DrawMsgBox("ERROR: can't open file.", MSGBOX_ERROR, opened.error_number);
+      return;
+    }
+  } else if (st.TESTDUMMY == 1) {
     const preview::SourceResult opened =
         preview::OpenSource(SystemPath(st.Inputfile), InputRule::kFileOrDevice, false, PreviewSource);
     if (!opened.file.ok()) {
@@ -419,16 +432,16 @@ void Terevox::PreviewControl() {
       scr.DrawMsgBox("ERROR: bad picture.", MSGBOX_ERROR, EBADMSG);
       return;
     }
-    // A picture's lines are its width, as F2 takes them: the field follows
-    // a picture whose width changed since F3.
-    const int64_t width = PreviewSource.body.LineWidth();
-    OptionsSettingsRecord& settings = st.options.OptionsSettings;
-    if (PreviewSource.IsPicture() && width <= kOptionMax && width != settings.MaxSize) {
-      settings.MaxSize = static_cast<int16_t>(width);
-      DrawSettingValue(scr, st, SETTING_MAXSIZE);
-    }
   } else {
     preview::EmptySource(PreviewSource);
+  }
+  // A picture's lines are its width, as F2 takes them: the field follows
+  // a picture whose width changed since F3.
+  const int64_t width = PreviewSource.body.LineWidth();
+  OptionsSettingsRecord& settings = st.options.OptionsSettings;
+  if (st.TESTDUMMY == 1 && PreviewSource.IsPicture() && width <= kOptionMax && width != settings.MaxSize) {
+    settings.MaxSize = static_cast<int16_t>(width);
+    DrawSettingValue(scr, st, SETTING_MAXSIZE);
   }
   auto keep_in_sight = [&] {
     if (auto canvas = CanvasOf(st, PreviewSource)) preview::KeepCursorInSight(PreviewView, *canvas, PictureWindow(scr));

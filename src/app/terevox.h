@@ -11,6 +11,7 @@
 #include "app/name_field.h"
 #include "app/name_help.h"
 #include "engine/state.h"
+#include "pixels/prepare.h"
 #include "preview/source.h"
 #include "preview/view.h"
 #include "screen/screen.h"
@@ -34,6 +35,9 @@ class Terevox {
   void StartConverting();
   // A refusal of settings that do not go together, shown; false when none.
   bool SettingsRefused(const ListingOptions& options, bool is_picture, std::string_view pixels);
+  // The input decoded for a run or the preview, remapped as the options
+  // say: the failure shown when it has one (false).
+  bool PreparedInput(const std::string& path, pixels::PreparedPicture& prepared);
   void ShowStatus(int8_t ART);
   void ShowOutputFileSize();
   // A line in the status bar over the key help (why a file is listed as
@@ -61,6 +65,18 @@ class Terevox {
   int16_t RecipeFileLeft = 11;
   int16_t RecipeFileArrayPos = 0;
 
+  // The palette file window of the extra options' remap line: the name
+  // taken, once the file reads as a palette (by `format` for a raw one);
+  // none for Esc.
+  std::optional<std::string> ChooseRemapFile(pixels::RawPalette format);
+  bool GetRemapFile();
+  NameField RemapName;
+  char GetRemapFileMEM[100] = {};
+  int16_t RemapFileLeft = 11;
+  int16_t RemapFileArrayPos = 0;
+  pixels::RawPalette RemapFormatAsked = pixels::RawPalette::kGuess;
+  std::string RemapTaken;
+
   // The settings to start with instead of the defaults (a recipe's).
   std::optional<ListingOptions> StartOptions;
 
@@ -85,6 +101,7 @@ class Terevox {
   void PreviewControl();
   preview::View PreviewView;      // zoom, scroll and block cursor, kept between visits
   preview::Source PreviewSource;  // the input while the preview is shown
+  pixels::PreparedPicture PreviewPicture;  // a remapped picture PreviewSource shows
 };
 
 // The main screen image, built from its element and text tables.

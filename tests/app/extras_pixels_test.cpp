@@ -53,7 +53,7 @@ TEST_F(PixelsWindow, LinesSetTheLayoutTheBitsAndTheTileSet) {
       {"up wraps to the tile map", {kPgDn, KEY_UP, KEY_SPACE, KEY_ENTER}, {}, 0, 1, 0},
       {"back to the first part", {kPgDn, kPgUp, KEY_DOWN, KEY_SPACE, KEY_ENTER}, {}, 0, 0, 1},
       {"the keypad's PgDn", {pc::KeyWord(pc::kPadPgDn), KEY_UP, KEY_SPACE, KEY_ENTER}, {}, 0, 1, 0},
-      {"PgDn on the last part stays", {kPgDn, kPgDn, kPgDn, kPgUp, KEY_UP, KEY_SPACE, KEY_ENTER}, {}, 0, 1, 0},
+      {"PgDn on the last part stays", {kPgDn, kPgDn, kPgDn, kPgDn, kPgUp, kPgUp, KEY_UP, KEY_SPACE, KEY_ENTER}, {}, 0, 1, 0},
       {"Esc leaves them", {kPgDn, KEY_RIGHT, KEY_DOWN, KEY_DOWN, KEY_RIGHT, KEY_ESC}, {}, 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -90,7 +90,7 @@ TEST_F(PixelsWindow, TheSecondPartShowsTheLayoutAsItIs) {
     t.st.options.PixelLayout = c.layout;
     p.Press({KEY_ALT_X, kPgDn});
     App::Run();
-    EXPECT_EQ(ShownText(13, 6, 54), "  >>> extra options" + std::string(26, ' ') + "part 2/3 ");
+    EXPECT_EQ(ShownText(13, 6, 54), "  >>> extra options" + std::string(26, ' ') + "part 2/4 ");
     EXPECT_EQ(Text(1, 14, 9, 23), "layout ...............:");
     EXPECT_EQ(Text(1, 38, 9, static_cast<int>(std::string(c.shown).size())), c.shown);
     EXPECT_EQ(Attr(1, 38, 9), 0x1F);
@@ -105,7 +105,7 @@ TEST_F(PixelsWindow, TheSecondPartShowsTheLayoutAsItIs) {
   // The first part is as it was, with its own mark.
   p.Press({KEY_ALT_X, kPgDn, kPgUp});
   App::Run();
-  EXPECT_EQ(ShownText(13, 6, 54), "  >>> extra options" + std::string(26, ' ') + "part 1/3 ");
+  EXPECT_EQ(ShownText(13, 6, 54), "  >>> extra options" + std::string(26, ' ') + "part 1/4 ");
   EXPECT_EQ(Text(1, 14, 9, 23), "palette after body ...:");
   p.Press(KEY_ESC);
   App::Run();

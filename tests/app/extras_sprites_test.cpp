@@ -88,7 +88,7 @@ TEST_F(SpritesWindow, TheThirdPartShowsTheOptionsAsTheyAre) {
   t.st.options.Decompressor = 1;
   p.Press({KEY_ALT_X, kPgDn, kPgDn});
   App::Run();
-  EXPECT_EQ(ShownText(13, 6, 54), "  >>> extra options" + std::string(26, ' ') + "part 3/3 ");
+  EXPECT_EQ(ShownText(13, 6, 54), "  >>> extra options" + std::string(26, ' ') + "part 3/4 ");
   const struct {
     const char* label;
     const char* value;
@@ -111,7 +111,7 @@ TEST_F(SpritesWindow, HelpNamesTheThirdPartsLines) {
   App::Run();
   std::string all;
   for (int row = 6; row < 21; ++row) all += ShownText(14, row, 52) + "\n";
-  for (const char* word : {"transparent", "mask", "sprite code", "compress", "page 3/3"})
+  for (const char* word : {"transparent", "mask", "sprite code", "compress", "page 3/4"})
     EXPECT_NE((all + ShownText(13, 4, 54)).find(word), std::string::npos) << word << "\n" << all;
   p.Press(KEY_ESC);
   App::Run();

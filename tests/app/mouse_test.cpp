@@ -94,7 +94,7 @@ TEST(Mouse, ClicksOnEachScreen) {
        [](App& a) { EXPECT_EQ(a.t.st.options.ListingSyntax, Syntax::kClassic); }},
       {"help pages turned by the hint and the wheel",
        {KEY_F1, Click(43, 22)},
-       [](App& a) { EXPECT_NE(a.ShownText(13, 4, 54).find("page 2/3"), std::string::npos); }},
+       [](App& a) { EXPECT_NE(a.ShownText(13, 4, 54).find("page 2/4"), std::string::npos); }},
       {"the help's close hint", {KEY_F1, Wheel(B::kWheelDown, 40, 10), Click(20, 22)},
        [](App& a) { EXPECT_EQ(a.scr.GetActivePage(), 0); }},
       {"a click on [F10] quits", {Click(45, 22)}, [](App& a) { EXPECT_FALSE(a.exhausted); }},

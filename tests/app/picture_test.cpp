@@ -276,6 +276,7 @@ TEST_F(PictureScreen, HelpWindowTurnsItsPages) {
       {"Esc", "Backspace", "Left / Right", "Tab, Shift+Tab", "+ / -", "arrows", "PgUp / PgDn", "Home / End", "z",
        "Esc, F5"},
       {"Tab", "Tab, Tab", "Up / Down", "click", "wheel", "Ctrl+wheel"},
+      {"Space, arrows", "Del, Backspace", "Alt+arrows"},
   };
   const struct {
     std::vector<uint16_t> keys;
@@ -285,7 +286,8 @@ TEST_F(PictureScreen, HelpWindowTurnsItsPages) {
       {{KEY_F1, kPgDn}, 2},
       {{KEY_F1, pc::KeyWord(pc::kPadPgDn)}, 2},
       {{KEY_F1, kPgDn, kPgDn}, 3},
-      {{KEY_F1, kPgDn, kPgDn, kPgDn}, 3},  // the last page stays
+      {{KEY_F1, kPgDn, kPgDn, kPgDn}, 4},
+      {{KEY_F1, kPgDn, kPgDn, kPgDn, kPgDn}, 4},  // the last page stays
       {{KEY_F1, kPgDn, kPgUp}, 1},
       {{KEY_F1, kPgDn, pc::KeyWord(pc::kPadPgUp)}, 1},
       {{KEY_F1, kPgUp}, 1},
@@ -295,7 +297,7 @@ TEST_F(PictureScreen, HelpWindowTurnsItsPages) {
     for (uint16_t k : c.keys) p.Press(k);
     App::Run();
     ASSERT_EQ(scr.GetActivePage(), 1);
-    EXPECT_EQ(ShownText(13, 4, 54), "  >>> keys" + std::string(35, ' ') + "page " + std::to_string(c.page) + "/3 ");
+    EXPECT_EQ(ShownText(13, 4, 54), "  >>> keys" + std::string(35, ' ') + "page " + std::to_string(c.page) + "/4 ");
     // The key column of the table; a blank cell before the right frame.
     std::set<std::string> keys;
     for (int row = 6; row < 21; ++row) {

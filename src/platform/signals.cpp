@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -28,8 +29,11 @@ ControlBytes g_enter_bytes{};
 struct termios g_shell_modes {};
 struct termios g_program_modes {};
 volatile sig_atomic_t g_active = 0;
-volatile sig_atomic_t g_redraw = 0;
-volatile sig_atomic_t g_resized = 0;
+// Taken with an exchange: a signal between reading and clearing a plain
+// flag would be lost, its wake-up byte already drained.
+std::atomic<int> g_redraw{0};
+std::atomic<int> g_resized{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 int g_wake_pipe[2] = {-1, -1};
 // The terminal's answer to the keyboard protocol query is still on its way:
 // given back before it comes, the terminal would hand it to the shell as
@@ -141,7 +145,7 @@ void OnStop(int) {
   if (was_active && g_active) {
     tcsetattr(kTerminalFd, TCSADRAIN, &g_program_modes);
     WriteAll(kTerminalFd, g_enter_bytes.bytes, g_enter_bytes.length);
-    g_redraw = 1;
+    g_redraw.store(1);
     Wake();
   }
   errno = saved_errno;
@@ -149,14 +153,14 @@ void OnStop(int) {
 
 void OnContinue(int) {
   const int saved_errno = errno;
-  g_redraw = 1;
+  g_redraw.store(1);
   Wake();
   errno = saved_errno;
 }
 
 void OnResize(int) {
   const int saved_errno = errno;
-  g_resized = 1;
+  g_resized.store(1);
   Wake();
   errno = saved_errno;
 }
@@ -234,8 +238,8 @@ void TerminalSignals::Restore() {
     if (fd >= 0) close(fd);
     fd = -1;
   }
-  g_resized = 0;
-  g_redraw = 0;
+  g_resized.store(0);
+  g_redraw.store(0);
   g_answer_owed = 0;
   g_held_input.length = 0;
 }
@@ -253,10 +257,8 @@ TerminalSignals::Events TerminalSignals::Take() {
     }
   }
   Events e;
-  e.resized = g_resized;
-  e.redraw = g_redraw;
-  g_resized = 0;
-  g_redraw = 0;
+  e.resized = g_resized.exchange(0) != 0;
+  e.redraw = g_redraw.exchange(0) != 0;
   if (g_held_input.length > 0) {
     SignalHold hold;
     e.typed.assign(g_held_input.bytes, g_held_input.length);

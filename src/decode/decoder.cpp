@@ -84,13 +84,15 @@ void Decoder::Line() {
   // A line that begins as the one before ("   DB ") goes straight to its
   // values: most lines of a listing do. Not where a ':' follows: that is a
   // label named like the directive, as the statement reads it.
+  bool first = true;
   if (same_start_size_ > 0 && static_cast<size_t>(end_ - p_) > same_start_size_ &&
       std::memcmp(p_, same_start_, same_start_size_) == 0 && !IsIdent(p_[same_start_size_]) &&
       !LabelFollows(p_ + same_start_size_)) {
     p_ += same_start_size_;
     Values(*same_directive_, {reinterpret_cast<const char*>(same_start_) + same_word_, same_start_size_ - same_word_});
+    first = false;
   }
-  for (;;) {
+  for (;; first = false) {
     SkipSpaces();
     const uint8_t c = *p_;
     if (AtEnd()) return;
@@ -119,7 +121,7 @@ void Decoder::Line() {
       Word();
       Fail(s, Quoted(s, p_) + " is not data");
     } else if (IsIdentStart(c)) {
-      Statement();
+      Statement(first);
     } else if (RawLabelLine()) {
     } else if ((candidates_ & kC) && (IsDigit(c) || c == '-' || c == '\'')) {
       Narrow(kC, p_, p_ + 1);  // values without a declaration: a C list to #include
@@ -160,13 +162,13 @@ bool Decoder::RawLabelLine() {
   return true;
 }
 
-void Decoder::Statement() {
+void Decoder::Statement(bool first) {
   const std::string_view w = Word();
   if (MapSizeLine(w)) return;
   // NASM, GNU as and ca65 take a directive's or a C type's name as a label
   // ("dw:", "int:"); no value or C name begins with ':'.
   const DataDirective* d = FindDirective(w);
-  if (d != nullptr && NextIsColon()) d = nullptr;
+  if (d != nullptr && first && NextIsColon()) d = nullptr;
   if (d != nullptr) {
     Narrow(d->syntaxes, Begin(w), End(w));
     RememberStart(w, d);
@@ -238,7 +240,7 @@ bool Decoder::NextIsColon() {
 
 void Decoder::NasmLabel(const uint8_t* s) {
   while (IsIdent(*p_) || *p_ == '#' || *p_ == '~') ++p_;
-  if (p_ == end_ && !eof_) Fail(s, "word too long");
+  if (TooLong(s)) Fail(s, "word too long");
   const uint8_t* name_end = p_;
   SkipSpaces();
   if (*p_ != ':') Fail(s, "unknown directive " + Quoted(s, name_end));

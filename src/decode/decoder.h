@@ -107,6 +107,12 @@ class Decoder {
       Refill();
     }
   }
+  // Whether the token from `s` to p_ is longer than the window: so it is
+  // refused whatever the reads have brought in behind it, so that the
+  // message never depends on their sizes.
+  bool TooLong(const uint8_t* s) const {
+    return static_cast<size_t>(p_ - s) >= kWindow || (p_ == end_ && !eof_);
+  }
   // To the line feed that ends the line (left for the caller) or the end.
   void SkipToLineEnd();
   static constexpr ptrdiff_t kKeptBehind = 8;
@@ -201,7 +207,10 @@ class Decoder {
   // whatever the name before it holds: the name field takes any character.
   bool RawLabelLine();
   // A statement that begins with a word: data, a label, a LABEL line, or C.
-  void Statement();
+  // `first`: the line's first; only there is a directive's name followed by
+  // ':' a label ("DB:"), as NASM reads it: after a label it is the
+  // directive ("foo: DB :" is refused).
+  void Statement(bool first);
   // Past the map's width or height constant that begins with `w` (to its
   // line's end), narrowing to its syntaxes; false where it is none.
   bool MapSizeLine(std::string_view w);

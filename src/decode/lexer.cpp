@@ -123,7 +123,7 @@ void Decoder::SkipBlockComment() {
 std::string_view Decoder::Word() {
   const uint8_t* s = p_;
   while (IsIdent(*p_)) ++p_;
-  if (p_ == end_ && !eof_) Fail(s, "word too long");
+  if (TooLong(s)) Fail(s, "word too long");
   return {reinterpret_cast<const char*>(s), static_cast<size_t>(p_ - s)};
 }
 

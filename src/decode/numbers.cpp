@@ -65,7 +65,7 @@ void Decoder::Emit(uint64_t magnitude, bool negative, unsigned size, const uint8
 void Decoder::Number(const uint8_t* token, unsigned size, std::string_view type, bool negative) {
   const uint8_t* s = p_;
   while (IsIdent(*p_)) ++p_;
-  if (p_ == end_ && !eof_) Fail(token, "number too long");
+  if (TooLong(s)) Fail(token, "number too long");
   const uint8_t* e = p_;
   if (candidates_ == kC) {
     // C's integer suffixes: 255u, 0xffUL.

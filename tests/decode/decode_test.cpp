@@ -339,16 +339,26 @@ const BadCase kBad[] = {
     {"# 1 \"x.c\"\nunsigned char a[] = {1};", "1:1: '# 1' is not data"},
     {"; c \\\n db 1", "1:1: a comment that ends in '\\' goes on in the next line in nasm, but not in classic, masm or "
      "ca65: give --syntax"},
-    {"DB 1" + std::string(5000, '0'), "1:4: value 1" + std::string(39, '0') + "\xE2\x80\xA6 does not fit in DB"},
+    {"DB 1" + std::string(4000, '0'), "1:4: value 1" + std::string(39, '0') + "\xE2\x80\xA6 does not fit in DB"},
+    // A token longer than the decoder's window is too long however much of
+    // it the reads brought in.
+    {"DB 1" + std::string(5000, '0'), "1:4: number too long"},
+    {"DB 1" + std::string(20000, '0'), "1:4: number too long"},
+    {" " + std::string(20000, 'w') + ": DB 1", "1:2: word too long"},
+    {"DB " + std::string(20000, 'w'), "1:4: word too long"},
+    // After a label a directive's name is the directive, as NASM reads it.
+    {"foo: DB :", "1:9: unexpected character ':'"},
+    {"a: db: db 1", "1:6: unexpected character ':'"},
 };
 
 TEST(Decode, BadListingsSayWhereAndWhy) {
   for (const BadCase& b : kBad) {
-    SCOPED_TRACE(b.listing);
+    SCOPED_TRACE(b.listing.substr(0, 80));
     const Decoded d = Decode(b.listing, b.syntax);
     EXPECT_TRUE(d.result.fault);
     EXPECT_EQ(d.Error(), b.error);
     EXPECT_EQ(Decode(b.listing, b.syntax, false, 1).Error(), b.error);
+    EXPECT_EQ(Decode(b.listing, b.syntax, false, 4097).Error(), b.error);
     EXPECT_EQ(Decode(b.listing, b.syntax, false, 1, {8, 3}).Error(), b.error);
     EXPECT_EQ(Decode(b.listing, b.syntax, false, 0, {8, 3}).Error(), b.error);
     EXPECT_EQ(Decode(b.listing, b.syntax, false, 0, {5, 2}).Error(), b.error);

@@ -54,6 +54,7 @@ const BadLine kBadLines[] = {
     {" DB 1}", "6: unexpected character '}'"},
     {" DB : frob", "7: unknown directive 'frob'"},
     {"foo: DB 300", "9: value 300 does not fit in DB"},
+    {"foo: DB :", "9: unexpected character ':'"},
     {" DW 'AB'", "5: string in DW (only byte lines take strings)"},
     {" DW 65536", "5: value 65536 does not fit in DW"},
     {" DD 0x10", "5: mixed syntaxes: '0x10' is nasm, gas or c, but line 1 is classic or masm"},

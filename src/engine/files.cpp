@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace terevox {
@@ -61,6 +62,33 @@ bool ReadUnsized(int fd, std::string& bytes) {
   }
   bytes.resize(got);
   return true;
+}
+
+// File systems whose files make their bytes as they are read, whatever
+// size they report: procfs and friends give 0, sysfs a page (4096) for a
+// file of a few bytes. Their files are read to their real end.
+constexpr unsigned long kGeneratedFileSystems[] = {
+    0x9fa0,      // proc
+    0x62656572,  // sysfs
+    0x64626720,  // debugfs
+    0x74726163,  // tracefs
+    0x62656570,  // configfs
+    0x73636673,  // securityfs
+    0x27e0eb,    // cgroup
+    0x63677270,  // cgroup2
+};
+
+bool Generated(const struct statfs& fs) {
+  return std::find(std::begin(kGeneratedFileSystems), std::end(kGeneratedFileSystems),
+                   static_cast<unsigned long>(fs.f_type)) != std::end(kGeneratedFileSystems);
+}
+
+// Whether the size `info` reports for the regular file `fd` (or, at -1,
+// `path`) says nothing of its bytes.
+bool SizeUnknown(int fd, const std::string& path, const struct stat& info) {
+  if (info.st_size == 0) return true;
+  struct statfs fs {};
+  return (fd >= 0 ? fstatfs(fd, &fs) : statfs(path.c_str(), &fs)) == 0 && Generated(fs);
 }
 
 // What an unsized file held, as a descriptor that every reader of the
@@ -130,7 +158,7 @@ FileResult OpenInput(const std::string& path, InputRule rule, OpenedInput& in) {
     const off_t end = lseek(fd.get(), 0, SEEK_END);
     if (end < 0) return Fail(FileFailure::kOpenInput, errno);
     length = end;
-  } else if (length == 0) {
+  } else if (SizeUnknown(fd.get(), path, info)) {
     if (const FileResult r = TakeUnsized(fd, length); !r.ok()) return r;
   }
   in.fd = std::move(fd);
@@ -173,9 +201,9 @@ bool SameOutputFile(const std::string& a, const std::string& b) {
 FileResult FileLength(const std::string& path, int64_t& length) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return Fail(FileFailure::kLength, errno);
-  if (S_ISREG(info.st_mode) && info.st_size == 0) {
-    // Reporting no size is not having no bytes (procfs, sysfs): as many
-    // as a run would list.
+  if (S_ISREG(info.st_mode) && SizeUnknown(-1, path, info)) {
+    // The size reported is not the bytes held (procfs, sysfs): as many as
+    // a run would list.
     OpenedInput in;
     const FileResult r = OpenInput(path, InputRule::kRegularFile, in);
     if (!r.ok()) return Fail(FileFailure::kLength, r.error_number);

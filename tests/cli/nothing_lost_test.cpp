@@ -93,25 +93,37 @@ const std::vector<std::string> kLongRun = {"--mode=block", "--blocksize-x=300", 
 const std::vector<std::string> kLongPreview = {"--mode=block", "--maxsize=8000", "--blocksize-y=300",
                                                "--blocknumber-y=100"};
 
-// Sends `signal` once the run has made its temporary file (at most 20 s on).
+// Waits until the run has made its temporary file (at most 20 s on), then
+// does `then`.
+void OnceTheTemporaryFileIsThere(pid_t pid, const std::function<void()>& then) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  auto made = [&] {  // one of its descriptors is open on the temporary file
+    std::error_code e;
+    for (const auto& f : std::filesystem::directory_iterator(fds, e))
+      if (std::filesystem::read_symlink(f.path(), e).filename().string().rfind(".terevox-", 0) == 0) return true;
+    return false;
+  };
+  while (!made() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  then();
+}
+
+// Sends `signal` once the run has made its temporary file.
 std::function<void(pid_t)> KillOnceTheTemporaryFileIsThere(int signal) {
-  return [signal](pid_t pid) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-    auto made = [&] {  // one of its descriptors is open on the temporary file
-      std::error_code e;
-      for (const auto& f : std::filesystem::directory_iterator(fds, e))
-        if (std::filesystem::read_symlink(f.path(), e).filename().string().rfind(".terevox-", 0) == 0) return true;
-      return false;
-    };
-    while (!made() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    kill(pid, signal);
+  return [signal](pid_t pid) { OnceTheTemporaryFileIsThere(pid, [&] { kill(pid, signal); }); };
+}
+
+// An input of 128 MiB (a hole) that is cut to 64 KiB once the run has made
+// its temporary file: it ends long before the size taken at the start.
+constexpr off_t kShrinkingFrom = off_t{128} << 20;
+std::function<void(pid_t)> ShrinkOnceTheTemporaryFileIsThere(const std::string& input) {
+  return [input](pid_t pid) {
+    OnceTheTemporaryFileIsThere(pid, [&] { EXPECT_EQ(truncate(input.c_str(), 64 << 10), 0); });
   };
 }
 
 TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
-  const std::string sys_file = "/sys/devices/system/cpu/online";  // its size says 4096
   struct Case {
     const char* what;
     std::vector<std::string> options;
@@ -127,6 +139,8 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
     // Nonzero: the file size limit (ulimit -f) this many bytes short of
     // the whole output, in the part that the calling thread writes.
     uint64_t limit_short_by = 0;
+    // The scratch input is of kShrinkingFrom bytes and shrinks during the run.
+    bool shrinking = false;
   };
   std::string bytes_listing;  // 160 KB of bytes
   for (int k = 0; k < 20000; ++k) bytes_listing += "  DB 1,2,3,4,5,6,7,8\n";
@@ -160,8 +174,8 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
          kill(pid, SIGINT);
        },
        -1, SIGINT, ""},
-      {"an input that is shorter than its size", {}, sys_file, {}, {}, 1, 0,
-       "shrank by 4091 bytes during the run; 'OUT' was not written"},
+      {"an input that is shorter than its size", {}, "", {}, {}, 1, 0,
+       " bytes during the run; 'OUT' was not written", false, false, "", 0, true},
       {"SIGTERM while the preview is written", kLongPreview, "", {}, KillOnceTheTemporaryFileIsThere(SIGTERM), -1,
        SIGTERM, "", true},
       {"SIGINT while the preview is written", kLongPreview, "", {}, KillOnceTheTemporaryFileIsThere(SIGINT), -1,
@@ -190,7 +204,6 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.input == sys_file && !std::filesystem::exists(sys_file)) continue;
     ScratchDir dir;
     // The long run is refused up front where its listing has no room; that
     // refusal is a case of its own, so such a disk only skips these cases.
@@ -228,7 +241,12 @@ TEST(NothingLost, TheOldOutputSurvivesEveryFailedRun) {
         setrlimit(RLIMIT_FSIZE, &l);
       };
     }
-    const Ended r = Spawn(args, dir, in_child, c.meanwhile);
+    std::function<void(pid_t)> meanwhile = c.meanwhile;
+    if (c.shrinking) {
+      ASSERT_EQ(truncate(in.c_str(), kShrinkingFrom), 0);
+      meanwhile = ShrinkOnceTheTemporaryFileIsThere(in);
+    }
+    const Ended r = Spawn(args, dir, in_child, meanwhile);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.signal, c.signal);
     std::string message = c.message;
@@ -309,18 +327,29 @@ TEST(NothingLost, AnOutputInALockedDirectoryIsNeverWrittenInPlace) {
 // case above), while a listing that went out directly was padded, and each
 // message says which.
 TEST(NothingLost, AShrunkInputsListingOnStandardOutputIsPadded) {
-  const std::string sys_file = "/sys/devices/system/cpu/online";  // its size says 4096
-  if (!std::filesystem::exists(sys_file)) GTEST_SKIP() << "no " << sys_file;
   ScratchDir dir;
-  const std::string got = dir / "got.asm";
-  const Ended r = Spawn(Plain({sys_file, "-"}), dir, [&] {
-    const int fd = open(got.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, STDOUT_FILENO);
-  });
+  const std::string in = dir / "in.bin", got = dir / "got.asm", whole = dir / "whole.asm";
+  WriteFile(in, "");
+  ASSERT_EQ(truncate(in.c_str(), off_t{32} << 20), 0);
+  ASSERT_EQ(Spawn(Plain({in, whole}), dir).status, 0);  // what the run pads to: the input was all zeros
+  WriteFile(got, "");
+  const Ended r = Spawn(
+      Plain({"--jobs=1", in, "-"}), dir,
+      [&] {
+        const int fd = open(got.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, STDOUT_FILENO);
+      },
+      [&](pid_t) {  // cut once the listing has begun
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::error_code e;
+        while ((std::filesystem::file_size(got, e) == 0 || e) && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(truncate(in.c_str(), 64 << 10), 0);
+      });
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("shrank by "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(" bytes during the run; padded with zeros\n"), std::string::npos) << r.err;
-  EXPECT_EQ(std::filesystem::file_size(got), Listing(Options{}.Record(), std::string(4096, '\0')).size());
+  EXPECT_EQ(std::filesystem::file_size(got), std::filesystem::file_size(whole));
 }
 
 TEST(NothingLost, AFreshOutputIsOnlyCreatedByASuccessfulRun) {

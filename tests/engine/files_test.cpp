@@ -163,19 +163,22 @@ TEST_F(FileRun, LengthIsAResultNeverANegativeSize) {
   }
 }
 
-// procfs reports a size of 0 for files that have bytes: they are listed
-// (and their length shown) as what they hold, as cat reads them; an empty
-// regular file stays empty.
+// procfs reports a size of 0 for files that have bytes, sysfs a page for
+// files of a few: they are listed (and their length shown) as what they
+// hold, as cat reads them; an empty regular file stays empty.
 TEST_F(FileRun, FilesReportingNoSizeAreReadToTheirEnd) {
   const std::string empty = dir / "empty.bin";
   WriteFile(empty, "");
-  for (const std::string& path : {std::string("/proc/version"), std::string("/proc/self/cmdline"), empty}) {
+  for (const std::string& path : {std::string("/proc/version"), std::string("/proc/self/cmdline"),
+                                  std::string("/sys/devices/system/cpu/online"),
+                                  std::string("/sys/kernel/mm/transparent_hugepage/enabled"), empty}) {
     SCOPED_TRACE(path);
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || info.st_size != 0) continue;  // no procfs, or it gives sizes
+    if (stat(path.c_str(), &info) != 0) continue;  // no such file system here
     const std::string bytes = ReadFile(path);
     if (path != empty) {
       ASSERT_FALSE(bytes.empty());
+      if (info.st_size == static_cast<off_t>(bytes.size())) continue;  // it gives its true size
     }
     ASSERT_TRUE(Run(path, out).ok());
     EXPECT_EQ(ReadFile(out), Listing(st, bytes));

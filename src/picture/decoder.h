@@ -99,6 +99,12 @@ void SetSize(Picture& picture, int64_t width, int64_t height, uint64_t max_pixel
 inline constexpr uint64_t kAnyRows = UINT64_MAX;
 void SizePixels(Picture& picture, uint64_t rows, bool exact, uint64_t file_bytes, bool colours = false);
 
+// How many threads a decoder's work on `bytes` bytes of pixels pays for: 1
+// below a few MiB, else up to the CPUs the process may use.
+int Shares(uint64_t bytes);
+// Takes the pages of [data, data + count) for writing with `shares` threads.
+void PopulateWrite(uint8_t* data, size_t count, int shares);
+
 // Refuses an index that lies outside the palette (row counted from 1);
 // a picture kept as its colours has none.
 void CheckIndices(const Picture& picture);

@@ -2,6 +2,7 @@
 #include "picture/picture.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/threads.h"
 #include "picture/decoder.h"
 
 namespace terevox::picture {
@@ -108,10 +110,36 @@ void SizePixels(Picture& picture, uint64_t rows, bool exact, uint64_t file_bytes
     Fail("%s is %u x %u pixels, more than its %llu bytes can hold", name, picture.width, picture.height,
          static_cast<unsigned long long>(file_bytes));
   const size_t count = static_cast<size_t>(picture.width) * picture.height;
-  if (colours)
+  if (colours) {
     picture.colours.assign(count, Colour{});
-  else
-    picture.pixels.assign(count, 0);
+    return;
+  }
+  // A large store's pages are taken by several threads at once before it is
+  // cleared: one thread's page faults were about half of the time a
+  // 4096 x 4096 picture took to decode.
+  if (const int shares = Shares(count); shares > 1) {
+    picture.pixels.reserve(count);
+    PopulateWrite(picture.pixels.data(), count, shares);
+  }
+  picture.pixels.assign(count, 0);
+}
+
+int Shares(uint64_t bytes) {
+  constexpr uint64_t kShareFrom = uint64_t{1} << 20;
+  return bytes < 2 * kShareFrom ? 1 : static_cast<int>(std::min<uint64_t>(bytes / kShareFrom, DefaultWorkers()));
+}
+
+void PopulateWrite(uint8_t* data, size_t count, int shares) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(data) / page * page;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + count + page - 1) / page * page;
+  const uintptr_t pages = (end - begin) / page;
+  RunShares(shares, [&](int k) {
+    const uintptr_t from = begin + pages * static_cast<uintptr_t>(k) / static_cast<uintptr_t>(shares) * page;
+    const uintptr_t to = begin + pages * static_cast<uintptr_t>(k + 1) / static_cast<uintptr_t>(shares) * page;
+    // (Where the kernel lacks it, the clearing takes the pages instead.)
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  });
 }
 
 void CheckIndices(const Picture& picture) {

@@ -2,6 +2,8 @@
 // what is wrong and where, never decoded half.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "support/picture_files.h"
@@ -204,6 +206,51 @@ TEST(PictureCorrupt, UnknownBmpHeaderIsRawByContentAndRefusedByName) {
   const Decoded d = picture::DecodeAs(source, picture::Format::kBmp);
   EXPECT_EQ(d.status, Decoded::kBad);
   EXPECT_EQ(d.error, "BMP info header of 2 bytes is not supported");
+}
+
+// A file whose reads from `from` on fail (-1 with `error`) or find its end
+// (`error` 0), as a file cut or unreadable after its header was checked.
+class FailingSource : public picture::Source {
+ public:
+  FailingSource(const std::string& bytes, uint64_t from, int error) : bytes_(bytes), from_(from), error_(error) {}
+  ssize_t ReadAt(uint64_t pos, uint8_t* out, size_t count) override {
+    if (pos + count > from_) {
+      if (error_ == 0) return 0;
+      errno = error_;
+      return -1;
+    }
+    return picture::MemorySource(bytes_).ReadAt(pos, out, count);
+  }
+  uint64_t Size() const override { return bytes_.size(); }
+
+ private:
+  const std::string& bytes_;
+  uint64_t from_;
+  int error_;
+};
+
+// The rows of a large picture are read by several threads; what is reported
+// is the first row in the file's order that failed, as one reader meets it.
+TEST(PictureCorrupt, ARowThatCannotBeReadIsTheFirstThatFailed) {
+  const std::string bmp = BmpFile(Pattern(2048, 1200, 256));
+  const uint64_t data = 14 + 40 + 1024, row = 2048;
+  const struct {
+    uint64_t from;
+    int error;
+    const char* message;
+  } cases[] = {
+      {data + 700 * row + 5, 0, "BMP data ends in row 701 of 1200"},
+      {data + 30 * row, 0, "BMP data ends in row 31 of 1200"},
+      {data + 900 * row + 1, EIO, std::strerror(EIO)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    FailingSource source(bmp, c.from, c.error);
+    const Decoded d = picture::Decode(source);
+    ASSERT_EQ(d.status, Decoded::kBad);
+    EXPECT_EQ(d.error, c.message);
+    EXPECT_EQ(d.error_number, c.error);
+  }
 }
 
 }  // namespace

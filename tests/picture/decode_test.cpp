@@ -41,6 +41,12 @@ std::vector<Case> Cases() {
   const Sprite s2 = Pattern(19, 5, 2);
   const Sprite s8 = Pattern(10, 6, 8);
   const Sprite bands = Bands(300, 4, 256);   // runs longer than any one code holds
+  // Large enough that its rows are read by several threads; every row
+  // differs from every other, and the odd width pads each.
+  Sprite large = Pattern(2051, 1100, 256);
+  for (uint32_t y = 0; y < large.height; ++y)
+    for (uint32_t x = 0; x < large.width; ++x)
+      large.pixels[y * large.width + x] = static_cast<uint8_t>(x * 7 + y * 13 + (y >> 8) * 5);
   return {
       {"pcx 8-bit RLE", PcxFile(s256), Format::kPcx, 8, 256, true, s256},
       {"pcx 8-bit long runs", PcxFile(bands), Format::kPcx, 8, 256, true, bands},
@@ -56,6 +62,8 @@ std::vector<Case> Cases() {
        false, s16},
       {"bmp 8-bit bottom up", BmpFile(s256), Format::kBmp, 8, 256, true, s256},
       {"bmp 8-bit top down", BmpFile(s16, {.top_down = true}), Format::kBmp, 8, 256, true, s16},
+      {"bmp 8-bit large bottom up", BmpFile(large), Format::kBmp, 8, 256, true, large},
+      {"bmp 8-bit large top down", BmpFile(large, {.top_down = true}), Format::kBmp, 8, 256, true, large},
       {"bmp 8-bit few colours used", BmpFile(s8, {.colours_used = 8}), Format::kBmp, 8, 8, true, s8},
       {"bmp 4-bit", BmpFile(s16, {.bits = 4}), Format::kBmp, 4, 16, true, s16},
       {"bmp 1-bit", BmpFile(s2, {.bits = 1}), Format::kBmp, 1, 2, true, s2},

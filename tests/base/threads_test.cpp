@@ -6,7 +6,7 @@
 #include <sched.h>
 #include <string_view>
 
-#include "engine/workers.h"
+#include "base/threads.h"
 
 namespace terevox {
 namespace {

@@ -15,8 +15,6 @@ std::string CompressOptionsProblem(const ListingOptions& o) {
     return "--piece cuts whole-file mode's input for --compress (each block is a stream of its own)";
   if (o.Decompressor == 1 && o.ListingSyntax == Syntax::kCa65)
     return "--decompressor writes 8086 code or C, and ca65 assembles for the 6502";
-  if (packed && (o.Unique != 0 || o.TileMap == 1))
-    return std::string(o.Unique != 0 ? "--unique" : "--tilemap") + " lists blocks as they are, not with --compress";
   if (packed && o.SpriteCode != codegen::SpriteTarget::kNone)
     return "--sprite-code writes each block as code, which --compress cannot pack";
   if (packed && o.ConvertingMode == MODE_WHOLEFILE && o.ConvertingType != TYPE_BYTE)

@@ -45,7 +45,9 @@ FileResult WriteListing(const ListingOptions& options, ListingInput& input, int6
   const bool compressed = options.Compress != compress::Format::kNone;
   CompressedBody own;
   if (compressed && packed == nullptr) {
-    const FileResult r = CompressBody(options, body, BodyLength(options, length, picture), own);
+    const std::shared_ptr<const FoundTiles> tiles =
+        picture == nullptr ? nullptr : picture->tiles != nullptr ? picture->tiles : FindListingTiles(options, *picture);
+    const FileResult r = CompressBody(options, body, BodyLength(options, length, picture), own, tiles.get());
     if (!r.ok()) return r;
     packed = &own;
   }
@@ -79,6 +81,14 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
   if (!result.ok()) return result;
   // Before the output is touched.
   if (!RangeOf(options, BodyLength(options, in.length, picture)).fits) return {FileFailure::kPastEnd, 0};
+  // The distinct blocks of --unique: found once for the packing, the size,
+  // the fit check and the writing.
+  ListingPicture with_tiles;
+  if (picture != nullptr && picture->tiles == nullptr) {
+    with_tiles = *picture;
+    with_tiles.tiles = FindListingTiles(options, *picture);
+    if (with_tiles.tiles != nullptr) picture = &with_tiles;
+  }
   // A compressed listing's size is known once its body is packed: that is
   // done first, and once.
   CompressedBody packed;
@@ -87,19 +97,11 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
     FdInput input(in.fd.get());
     ShrinkWatch watched(input, in.length);
     ListedBody listed(options, watched, picture);
-    result = listed.fault().ok()
-                 ? CompressBody(options, listed.input(), BodyLength(options, in.length, picture), packed)
-                 : listed.fault();
+    result = listed.fault().ok() ? CompressBody(options, listed.input(), BodyLength(options, in.length, picture),
+                                                packed, picture != nullptr ? picture->tiles.get() : nullptr)
+                                 : listed.fault();
     if (result.ok() && watched.missing() > 0) result = {FileFailure::kInputShrank, EIO};
     if (!result.ok()) return result;
-  }
-  // The distinct blocks of --unique: found once for the size, the fit
-  // check and the writing.
-  ListingPicture with_tiles;
-  if (picture != nullptr && picture->tiles == nullptr) {
-    with_tiles = *picture;
-    with_tiles.tiles = FindListingTiles(options, *picture);
-    if (with_tiles.tiles != nullptr) picture = &with_tiles;
   }
   SafeWriteTarget target;
   target.path = files.output_path;

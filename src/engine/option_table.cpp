@@ -525,7 +525,7 @@ constexpr OptionDef kOptions[] = {
      "16- or 32-bit addresses in that table (dw)"},
     {"unique", 0, "[=flips]", SetUnique, ShowUnique, false,
      "block mode on a picture: each distinct block once,\nin order of first appearance; flips: also a block\n"
-     "mirrored left-right, top-bottom or both"},
+     "mirrored left-right, top-bottom or both; also\nthe blocks of --mask, --sprite-code, --compress"},
     {"tilemap", 0, nullptr, SwitchOn<&L::TileMap>, ShowOn<&L::TileMap>, false,
      "after the blocks, NAME_map: the number of the\nblock at each grid position, row by row"},
     {"tile-base", 0, "N", SetTileBase, ShowTileBase, false, "added to every map entry (0)"},
@@ -568,7 +568,7 @@ constexpr OptionDef kOptions[] = {
     // --decode --decompress takes --compress for the streams' format.
     {"compress", 0, "packbits|lz4", SetCompress, ShowCompress, true,
      "list the bytes packed: each block (after its\nlayout) or whole-file pieces, as PackBits or\nLZ4 "
-     "block streams, each after its length as a\n16-bit little-endian word"},
+     "block streams, each after its length as a\n16-bit little-endian word; a --tilemap stays\nunpacked"},
     {"piece", 0, "N", SetPiece, ShowPiece, false,
      "whole-file mode: --compress packs pieces of at\nmost N bytes (32k, at most 65535)"},
     {"decompressor", 0, nullptr, SwitchOn<&L::Decompressor>, ShowOn<&L::Decompressor>, false,

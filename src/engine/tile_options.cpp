@@ -11,8 +11,11 @@ std::string TileOptionsProblem(const ListingOptions& o) {
   if (o.FlipBitH >= 0 && o.Unique != 2)
     return "--flip-bits holds the mirroring of --unique=flips, which is not given";
   if (o.FlipBitH >= 0 && o.MapEntry == 1) return "--flip-bits needs word entries, and --map-entry=byte is given";
-  if (o.Unique != 0 && (o.Mask == 1 || o.SpriteCode != codegen::SpriteTarget::kNone))
-    return std::string("--unique lists blocks as data, not with ") + (o.Mask == 1 ? "--mask" : "--sprite-code");
+  // A compiled routine draws its block one way round: a mirrored entry
+  // would need a second routine.
+  if (o.Unique == 2 && o.SpriteCode != codegen::SpriteTarget::kNone)
+    return "--unique=flips counts mirrored blocks as seen, and a --sprite-code routine draws its block unmirrored: "
+           "use --unique";
   return {};
 }
 

@@ -154,6 +154,16 @@ TEST(PixelsListing, TheScreenListsWhatTheCommandLineLists) {
       {"gba with a tile map", {kPgDn, KEY_LEFT, KEY_LEFT, KEY_LEFT, KEY_LEFT, KEY_LEFT, KEY_LEFT, KEY_LEFT, KEY_UP,
                                 KEY_SPACE},
        {"--layout=gba", "--tilemap"}},
+      // The third part's sprite and packing options on the distinct blocks.
+      {"each block once, a mask of colour 0",
+       {kPgDn, KEY_DOWN, KEY_DOWN, KEY_RIGHT, kPgDn, KEY_RIGHT, KEY_DOWN, KEY_SPACE},
+       {"--unique", "--transparent=0", "--mask"}},
+      {"each block once, mode 13h code",
+       {kPgDn, KEY_DOWN, KEY_DOWN, KEY_RIGHT, kPgDn, KEY_RIGHT, KEY_DOWN, KEY_DOWN, KEY_RIGHT},
+       {"--unique", "--transparent=0", "--sprite-code=13h"}},
+      {"each block once, a tile map, lz4",
+       {kPgDn, KEY_DOWN, KEY_DOWN, KEY_RIGHT, KEY_DOWN, KEY_SPACE, kPgDn, KEY_UP, KEY_UP, KEY_LEFT},
+       {"--unique", "--tilemap", "--compress=lz4"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

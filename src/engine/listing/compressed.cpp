@@ -52,6 +52,18 @@ FileResult CompressWhole(const ListingOptions& options, ListingInput& body, int6
   return {};
 }
 
+// The distinct blocks are packed already: each is a stream.
+FileResult CompressTiles(const ListingOptions& options, const FoundTiles& tiles, CompressedBody& out) {
+  if (!tiles.failure.ok()) return tiles.failure;
+  const pixels::TileSet& set = *tiles.set;
+  const auto size = static_cast<size_t>(set.block_bytes);
+  for (int64_t t = 0; t < set.tiles(); ++t) {
+    const FileResult added = AddStream(compress::Pack(options.Compress, set.Tile(t), size), size, out);
+    if (!added.ok()) return added;
+  }
+  return {};
+}
+
 FileResult CompressBlocks(const ListingOptions& options, ListingInput& body, CompressedBody& out) {
   const BlockGeometry g = BlockGeometryOf(options.OptionsSettings);
   const pixels::Layout& base = pixels::LayoutFor(options.PixelLayout);
@@ -106,16 +118,18 @@ void StreamLines(const ValueFormat& values, const uint8_t* bytes, size_t count, 
 
 }  // namespace
 
-FileResult CompressBody(const ListingOptions& options, ListingInput& body, int64_t body_length, CompressedBody& out) {
+FileResult CompressBody(const ListingOptions& options, ListingInput& body, int64_t body_length, CompressedBody& out,
+                        const FoundTiles* tiles) {
   out = {};
   FileResult missing{FileFailure::kLibrary, 0};
   if (!compress::Loaded(options.Compress, missing.reason)) return missing;
+  if (options.ConvertingMode == MODE_BLOCK && tiles != nullptr) return CompressTiles(options, *tiles, out);
   if (options.ConvertingMode == MODE_BLOCK) return CompressBlocks(options, body, out);
   return CompressWhole(options, body, body_length, out);
 }
 
 CompressedLines CompressedListing(const ValueFormat& values, const ListingOptions& options, const CompressedBody& body,
-                                  const std::string& name, bool tiles) {
+                                  const std::string& name, bool tiles, const pixels::TileSet* set) {
   const SyntaxInfo& s = values.syntax();
   const bool block = options.ConvertingMode == MODE_BLOCK, first = values.line_end_first(block);
   const std::string eol(values.eol());
@@ -143,7 +157,9 @@ CompressedLines CompressedListing(const ValueFormat& values, const ListingOption
       if (k > 0) out.text += out.block_close;
       out.text += comment[0];
       if (comment.size() == 4) {
-        const int64_t v = g.across > 0 ? kk / g.across : 0, z = g.across > 0 ? kk % g.across : 0;
+        // A distinct block's place is where it first appears.
+        const int64_t at = set != nullptr ? set->first[k] : kk;
+        const int64_t v = g.across > 0 ? at / g.across : 0, z = g.across > 0 ? at % g.across : 0;
         out.text += std::to_string(kk) + comment[1] + std::to_string(z * g.step_x) + comment[2] +
                     std::to_string(v * g.step_y) + comment[3];
       }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/io.h"
+#include "engine/listing/texts.h"
 #include "engine/listing/values.h"
 #include "engine/listing_options.h"
 #include "engine/result.h"
@@ -34,7 +35,10 @@ struct CompressedBody {
 // bytes (a piece whose stream would not fit its length word is halved).
 // kPixel as for a block listing; kStreamTooLong when a block's stream does
 // not fit.
-FileResult CompressBody(const ListingOptions& options, ListingInput& body, int64_t body_length, CompressedBody& out);
+// With `tiles` (--unique) the distinct blocks' bytes are packed, one stream
+// each, and a pixel the tiles found no room for fails as kPixel.
+FileResult CompressBody(const ListingOptions& options, ListingInput& body, int64_t body_length, CompressedBody& out,
+                        const FoundTiles* tiles = nullptr);
 
 // The listing's lines of the streams: a remark naming the format and the
 // sizes, then per stream its remark (whole-file) or its block's head (block
@@ -44,7 +48,7 @@ struct CompressedLines {
   std::string block_close;  // C's end of the last block's array (tile labels)
 };
 CompressedLines CompressedListing(const ValueFormat& values, const ListingOptions& options, const CompressedBody& body,
-                                  const std::string& name, bool tiles);
+                                  const std::string& name, bool tiles, const pixels::TileSet* set = nullptr);
 
 // --decompressor: the routine `name`_unpack ("unpack" when `name` is "")
 // that unpacks one stream, after a comment on how it is called and its

@@ -201,21 +201,22 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
   const std::vector<std::string> remarks = ExtraRemarks(options, set.get(), picture, whole_layout);
   AddText(FrameHead(options, values_, length, input_name, date, indices ? body_length : -1, name, c_null, remarks));
   const CompressedLines streams =
-      packed != nullptr ? CompressedListing(values_, options, *packed, name, tiles) : CompressedLines{};
+      packed != nullptr ? CompressedListing(values_, options, *packed, name, tiles, set.get()) : CompressedLines{};
   if (whole && type >= 0 && packed == nullptr) Add(std::make_unique<WholeFileSection>(values_, type, range));
   if (whole) AddText(streams.text + array_end);
   if (!failure.ok()) Add(std::make_unique<FailedSection>(failure));
   const int64_t listed = set != nullptr ? set->tiles() : grid.blocks();
   if (block && options.SpriteCode != codegen::SpriteTarget::kNone) {
     // Routines instead of data, called through their table.
-    AddText(SpriteCodeText(options, values_, grid, picture != nullptr ? picture->pixels : std::string_view(), name));
-    AddTable(options, name, grid.blocks(), "");
+    AddText(SpriteCodeText(options, values_, grid, picture != nullptr ? picture->pixels : std::string_view(), name,
+                           set.get()));
+    AddTable(options, name, listed, "");
   } else if (block && packed != nullptr) {
-    // The streams in place of the blocks; a masked block's stream holds its
-    // mask after its data.
+    // The streams in place of the blocks (the distinct ones with --unique);
+    // a masked block's stream holds its mask after its data.
     AddText(streams.text);
-    AddText((grid.blocks() > 0 ? streams.block_close : std::string()) + array_end);
-    if (tiles) AddTable(options, name, grid.blocks(), "");
+    AddText((listed > 0 ? streams.block_close : std::string()) + array_end);
+    if (tiles) AddTable(options, name, listed, "");
   } else if (block) {
     std::string after;
     if (set != nullptr) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "codegen/sprite_code.h"
+#include "pixels/layouts.h"
 
 namespace terevox {
 
@@ -46,6 +47,15 @@ codegen::SpriteRoutine RoutineOf(const ListingOptions& options, const BlockGeome
                                 options.Transparent, stride);
 }
 
+// The grid blocks whose routines are listed, in order: every block, or
+// where each distinct block first appears.
+std::vector<int64_t> ListedBlocks(const BlockGeometry& g, const pixels::TileSet* set) {
+  if (set != nullptr) return set->first;
+  std::vector<int64_t> blocks(static_cast<size_t>(g.blocks()));
+  for (int64_t k = 0; k < g.blocks(); ++k) blocks[static_cast<size_t>(k)] = k;
+  return blocks;
+}
+
 int32_t StrideOf(const ListingOptions& options, const codegen::SpriteTargetInfo& target) {
   return options.SpriteStride > 0 ? options.SpriteStride : target.default_stride;
 }
@@ -85,7 +95,7 @@ std::string SpriteRemark(const ListingOptions& options) {
 }
 
 std::string SpriteCodeText(const ListingOptions& options, const ValueFormat& values, const BlockGeometry& g,
-                           std::string_view pixels, const std::string& name) {
+                           std::string_view pixels, const std::string& name, const pixels::TileSet* set) {
   const CodeSyntax* syntax = CodeSyntaxOf(options.ListingSyntax);
   const codegen::SpriteTargetInfo* target = codegen::FindSpriteTarget(options.SpriteCode);
   if (syntax == nullptr || target == nullptr) return {};
@@ -93,14 +103,16 @@ std::string SpriteCodeText(const ListingOptions& options, const ValueFormat& val
   const auto line = [&](std::string_view text) { return CodeLine(values, text, first); };
   const int32_t stride = StrideOf(options, *target);
   std::string out = CodeHead(*syntax, values, first);
-  for (int64_t k = 0; k < g.blocks(); ++k) {
-    const int64_t v = k / g.across, z = k % g.across;
+  const std::vector<int64_t> blocks = ListedBlocks(g, set);
+  for (size_t n = 0; n < blocks.size(); ++n) {
+    const int64_t k = blocks[n], v = k / g.across, z = k % g.across;
     const codegen::SpriteRoutine r = RoutineOf(options, g, pixels, k, stride);
-    const std::string comment = Numbered(values.syntax().block_comment, {k, z * g.step_x, v * g.step_y}) + ": " +
+    const auto number = static_cast<int64_t>(n);
+    const std::string comment = Numbered(values.syntax().block_comment, {number, z * g.step_x, v * g.step_y}) + ": " +
                                 std::to_string(r.bytes) + " bytes, " + std::to_string(r.stores) +
                                 (r.stores == 1 ? " store" : " stores");
     out += values.Comment(comment, first);
-    const std::string label = name + "_" + std::to_string(k);
+    const std::string label = name + "_" + std::to_string(number);
     out += line(label + syntax->label_open);
     for (const codegen::Instruction& in : r.code)
       out += line(std::string(kCodeIndent) + codegen::Text(in, syntax->dialect));
@@ -114,10 +126,18 @@ RoutinePlace FirstRoutinePast(const ListingOptions& options, const BlockGeometry
   const codegen::SpriteTargetInfo* target = codegen::FindSpriteTarget(options.SpriteCode);
   if (target == nullptr) return {};
   const int32_t stride = StrideOf(options, *target);
+  // The distinct blocks as the listing finds them; when a pixel does not
+  // fit, the listing fails on it anyway.
+  pixels::TileSet set;
+  pixels::TileFault fault;
+  const bool unique =
+      options.Unique != 0 && pixels::FindTiles(pixels, pixels::Grid::From(options.OptionsSettings),
+                                               pixels::LayoutFor(options.PixelLayout), false, set, fault);
+  const std::vector<int64_t> blocks = ListedBlocks(g, unique ? &set : nullptr);
   int64_t at = 0;
-  for (int64_t k = 0; k < g.blocks(); ++k) {
-    if (at > limit) return {k, at};
-    at += RoutineOf(options, g, pixels, k, stride).bytes;
+  for (size_t n = 0; n < blocks.size(); ++n) {
+    if (at > limit) return {static_cast<int64_t>(n), at};
+    at += RoutineOf(options, g, pixels, blocks[n], stride).bytes;
   }
   return {};
 }

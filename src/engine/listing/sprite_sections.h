@@ -10,6 +10,7 @@
 #include "engine/listing/sections.h"
 #include "engine/listing/values.h"
 #include "engine/listing_options.h"
+#include "pixels/unique.h"
 
 namespace terevox {
 
@@ -38,13 +39,16 @@ bool SpriteCodeSyntax(Syntax syntax);
 std::string SpriteRemark(const ListingOptions& options);
 
 // The routines NAME_0 .. of every block of `grid` over `pixels` (the
-// picture's indices; zeros past their end), in order.
+// picture's indices; zeros past their end), in order; with `set` (--unique)
+// one routine per distinct block, numbered as the distinct blocks are and
+// drawn from the block where each first appears.
 std::string SpriteCodeText(const ListingOptions& options, const ValueFormat& values, const BlockGeometry& grid,
-                           std::string_view pixels, const std::string& name);
+                           std::string_view pixels, const std::string& name, const pixels::TileSet* set = nullptr);
 
 // The first block whose routine begins more than `limit` bytes after the
 // first routine, and where; block -1 when none does. The routines follow
-// each other with nothing between them.
+// each other with nothing between them; with --unique only the distinct
+// blocks have one, and `block` is a distinct block's number.
 struct RoutinePlace {
   int64_t block = -1;
   int64_t at = 0;

@@ -35,6 +35,13 @@ TileSetSection::TileSetSection(const ValueFormat& values, const BlockGeometry& g
   }
   lines_ = layout.Lines(g_.row_bytes, g_.rows);
   if (s.label == LabelForm::kCArray && labels_) close_ = std::string(lines_.Bytes() == 0 ? "  0," + eol : "") + "};" + eol;
+  // A masked tile's mask is labelled NAME_N_mask, as a block's is.
+  if (labels_ && lines_.mask_from > 0) {
+    const std::string label = std::string(values.c_storage()) + LabelLine(s.syntax, name + "_\x01_mask", TYPE_BYTE);
+    const std::vector<std::string> parts = SplitAtNumbers(first ? eol + label : label + eol);
+    mask_open_ = close_ + parts[0];
+    mask_shut_ = parts[1];
+  }
   for (int i = 0; i < lines_.count; ++i) {
     const pixels::LineRun& run = lines_.runs[static_cast<size_t>(i)];
     lines_chars_ += static_cast<uint64_t>(run.lines) * values.RowChars(run.bytes);
@@ -54,6 +61,7 @@ uint64_t TileSetSection::TileChars(int64_t t) const {
          comment_[3].size();
   }
   if (labels_) n += label_open_.size() + Digits(t) + label_shut_.size();
+  if (!mask_open_.empty()) n += mask_open_.size() + Digits(t) + mask_shut_.size();
   return n;
 }
 
@@ -72,6 +80,7 @@ char* TileSetSection::Tile(int64_t t, char* p) const {
   if (labels_) p = Put(Number(Put(p, label_open_), t), label_shut_);
   const uint8_t* bytes = set_->Tile(t);
   for (int i = 0; i < lines_.count; ++i) {
+    if (i == lines_.mask_from && !mask_open_.empty()) p = Put(Number(Put(p, mask_open_), t), mask_shut_);
     const pixels::LineRun& run = lines_.runs[static_cast<size_t>(i)];
     p = values_.Rows(bytes, run.bytes, run.lines, static_cast<size_t>(run.bytes), p);
     bytes += run.lines * run.bytes;

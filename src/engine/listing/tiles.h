@@ -38,6 +38,7 @@ class TileSetSection : public Section {
   std::string name_, close_;
   std::vector<std::string> comment_;  // the block comment cut at its numbers
   std::string label_open_, label_shut_;
+  std::string mask_open_, mask_shut_;  // a masked tile's NAME_N_mask label, or ""
   pixels::BlockLines lines_;
   uint64_t lines_chars_ = 0;  // a tile's lines
   std::shared_ptr<const pixels::TileSet> set_;

@@ -5,6 +5,7 @@
 // stores as its comment says. The masm and gas forms give nasm's bytes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <regex>
 #include <set>
@@ -114,6 +115,92 @@ TEST(SpriteFrame, NamesMaskOrSpriteCode) {
   }
 }
 
+// Every routine of `listing` (nasm) assembled, run at each of the target's
+// positions over a known background: it draws exactly the opaque pixels of
+// `pixel`(routine, x, y), keeps the registers it must keep, and stores as
+// often as its comment says.
+void ExpectRoutinesDraw(const ScratchDir& dir, const Toolchain& nasm, const Target& t, const std::string& listing,
+                        int routines, const std::function<uint8_t(int, int, int)>& pixel) {
+  const bool modex = t.target == SpriteTarget::kModeX;
+  std::string log;
+  const auto bin = nasm.Build(listing, log);
+  ASSERT_TRUE(bin.has_value()) << log << listing;
+  const std::string code = dir.Make("code.bin", *bin);
+  // The table of the routines' addresses ends the binary.
+  const size_t table = bin->size() - 2 * routines;
+  const auto entry = [&](int k) {
+    return static_cast<long>(static_cast<uint8_t>((*bin)[table + 2 * k]) |
+                             static_cast<uint8_t>((*bin)[table + 2 * k + 1]) << 8);
+  };
+  const auto comments = Comments(listing);
+  ASSERT_EQ(comments.size(), static_cast<size_t>(routines)) << listing;
+  for (int k = 0; k < routines; ++k) {
+    const long end = k + 1 < routines ? entry(k + 1) : static_cast<long>(table);
+    EXPECT_EQ(end - entry(k), comments[static_cast<size_t>(k)].first) << "size of routine " << k;
+    int opaque = 0;
+    for (int y = 0; y < kBy; ++y)
+      for (int x = 0; x < kBx; ++x) opaque += pixel(k, x, y) != kTransparent;
+    EXPECT_LE(comments[static_cast<size_t>(k)].second, opaque);
+    for (long di : t.positions) {
+      SCOPED_TRACE("block " + std::to_string(k) + " at DI " + std::to_string(di));
+      // 13h: one 64 KiB screen; mode X: four planes.
+      std::vector<std::string> expected;
+      for (int p = 0; p < (modex ? 4 : 1); ++p) expected.push_back(Background(0x10000, 7 + 40 * p));
+      for (int p = 0; p < static_cast<int>(expected.size()); ++p)
+        dir.Make("back" + std::to_string(p), expected[static_cast<size_t>(p)]);
+      for (int y = 0; y < kBy; ++y)
+        for (int x = 0; x < kBx; ++x) {
+          const uint8_t c = pixel(k, x, y);
+          if (c == kTransparent) continue;
+          const long at = (di + y * t.stride + (modex ? x / 4 : x)) & 0xFFFF;
+          expected[modex ? static_cast<size_t>(x % 4) : 0][static_cast<size_t>(at)] = static_cast<char>(c);
+        }
+      std::vector<std::string> args = {code, "--entry=" + std::to_string(entry(k)), "--set=ax=0x1234",
+                                       "--set=bx=0x2345", "--set=cx=0x3456", "--set=dx=0x4567", "--set=si=0x5678",
+                                       "--set=bp=0x6789", "--set=ds=0x3000", "--set=es=0xA000",
+                                       "--set=di=" + std::to_string(di)};
+      if (modex) {
+        args.insert(args.end(), {"--planes=0xA000", "--load-planes=" + (dir / "back"),
+                                 "--dump-planes=" + (dir / "plane")});
+      } else {
+        args.insert(args.end(), {"--load=0xA000:0=" + (dir / "back0"), "--dump=0xA000:0:65536=" + (dir / "screen")});
+      }
+      const EmulatorRun run = X86Emulator::Run(args, dir.path().string());
+      ASSERT_TRUE(run.returned) << run.log;
+      for (int p = 0; p < static_cast<int>(expected.size()); ++p) {
+        const std::string got = ReadFile(modex ? dir / ("plane" + std::to_string(p)) : dir / "screen");
+        EXPECT_TRUE(got == expected[static_cast<size_t>(p)]) << "plane " << p;
+      }
+      EXPECT_EQ(run["stores"], comments[static_cast<size_t>(k)].second);
+      EXPECT_EQ(run["stack_writes"], 0);
+      const std::pair<const char*, long> kept[] = {{"bx", 0x2345}, {"cx", 0x3456}, {"si", 0x5678}, {"bp", 0x6789},
+                                                   {"ds", 0x3000}, {"es", 0xA000}, {"di", di},     {"sp", 0xFFF0},
+                                                   {"ax", 0x1234}, {"dx", 0x4567}};
+      for (const auto& [reg, value] : kept)
+        if (!modex || (std::string(reg) != "ax" && std::string(reg) != "dx")) {
+          EXPECT_EQ(run[reg], value) << reg;
+        }
+      if (modex) {
+        // Each plane with opaque pixels is chosen once.
+        std::set<long> planes;
+        for (int y = 0; y < kBy; ++y)
+          for (int x = 0; x < kBx; ++x)
+            if (pixel(k, x, y) != kTransparent) planes.insert(1L << (x % 4));
+        std::vector<long> chosen;
+        for (const auto& out : run.outs) {
+          EXPECT_EQ(out[0], 0x3C4);
+          EXPECT_EQ(out[1] & 0xFF, 2);  // the map mask
+          chosen.push_back(out[1] >> 8);
+        }
+        EXPECT_EQ(std::set<long>(chosen.begin(), chosen.end()), planes);
+        EXPECT_EQ(chosen.size(), planes.size());
+      } else {
+        EXPECT_TRUE(run.outs.empty());
+      }
+    }
+  }
+}
+
 TEST(SpriteCode, EveryRoutineDrawsItsOpaquePixelsInTheEmulator) {
   ScratchDir dir;
   const Toolchain nasm(Syntax::kNasm, dir.path().string());
@@ -128,83 +215,46 @@ TEST(SpriteCode, EveryRoutineDrawsItsOpaquePixelsInTheEmulator) {
     SCOPED_TRACE(std::string(modex ? "modex" : "13h") + " stride " + std::to_string(t.stride));
     const std::string listing = PictureListing(SpriteOptions(t.target, Syntax::kNasm, t.stride == 320 ? 0 : t.stride),
                                                sheet);
-    std::string log;
-    const auto bin = nasm.Build(listing, log);
-    ASSERT_TRUE(bin.has_value()) << log << listing;
-    const std::string code = dir.Make("code.bin", *bin);
-    // The table of the three routines' addresses ends the binary.
-    const size_t table = bin->size() - 2 * kAcross;
-    const auto entry = [&](int k) {
-      return static_cast<long>(static_cast<uint8_t>((*bin)[table + 2 * k]) |
-                               static_cast<uint8_t>((*bin)[table + 2 * k + 1]) << 8);
-    };
-    const auto comments = Comments(listing);
-    ASSERT_EQ(comments.size(), static_cast<size_t>(kAcross)) << listing;
-    for (int k = 0; k < kAcross; ++k) {
-      const long end = k + 1 < kAcross ? entry(k + 1) : static_cast<long>(table);
-      EXPECT_EQ(end - entry(k), comments[static_cast<size_t>(k)].first) << "size of routine " << k;
-      int opaque = 0;
-      for (int y = 0; y < kBy; ++y)
-        for (int x = 0; x < kBx; ++x) opaque += Pixel(sheet, k, x, y) != kTransparent;
-      EXPECT_LE(comments[static_cast<size_t>(k)].second, opaque);
-      for (long di : t.positions) {
-        SCOPED_TRACE("block " + std::to_string(k) + " at DI " + std::to_string(di));
-        // 13h: one 64 KiB screen; mode X: four planes.
-        std::vector<std::string> expected;
-        for (int p = 0; p < (modex ? 4 : 1); ++p) expected.push_back(Background(0x10000, 7 + 40 * p));
-        for (int p = 0; p < static_cast<int>(expected.size()); ++p)
-          dir.Make("back" + std::to_string(p), expected[static_cast<size_t>(p)]);
-        for (int y = 0; y < kBy; ++y)
-          for (int x = 0; x < kBx; ++x) {
-            const uint8_t c = Pixel(sheet, k, x, y);
-            if (c == kTransparent) continue;
-            const long at = (di + y * t.stride + (modex ? x / 4 : x)) & 0xFFFF;
-            expected[modex ? static_cast<size_t>(x % 4) : 0][static_cast<size_t>(at)] = static_cast<char>(c);
-          }
-        std::vector<std::string> args = {code, "--entry=" + std::to_string(entry(k)), "--set=ax=0x1234",
-                                         "--set=bx=0x2345", "--set=cx=0x3456", "--set=dx=0x4567", "--set=si=0x5678",
-                                         "--set=bp=0x6789", "--set=ds=0x3000", "--set=es=0xA000",
-                                         "--set=di=" + std::to_string(di)};
-        if (modex) {
-          args.insert(args.end(), {"--planes=0xA000", "--load-planes=" + (dir / "back"),
-                                   "--dump-planes=" + (dir / "plane")});
-        } else {
-          args.insert(args.end(), {"--load=0xA000:0=" + (dir / "back0"), "--dump=0xA000:0:65536=" + (dir / "screen")});
-        }
-        const EmulatorRun run = X86Emulator::Run(args, dir.path().string());
-        ASSERT_TRUE(run.returned) << run.log;
-        for (int p = 0; p < static_cast<int>(expected.size()); ++p) {
-          const std::string got = ReadFile(modex ? dir / ("plane" + std::to_string(p)) : dir / "screen");
-          EXPECT_TRUE(got == expected[static_cast<size_t>(p)]) << "plane " << p;
-        }
-        EXPECT_EQ(run["stores"], comments[static_cast<size_t>(k)].second);
-        EXPECT_EQ(run["stack_writes"], 0);
-        const std::pair<const char*, long> kept[] = {{"bx", 0x2345}, {"cx", 0x3456}, {"si", 0x5678}, {"bp", 0x6789},
-                                                     {"ds", 0x3000}, {"es", 0xA000}, {"di", di},     {"sp", 0xFFF0},
-                                                     {"ax", 0x1234}, {"dx", 0x4567}};
-        for (const auto& [reg, value] : kept)
-          if (!modex || (std::string(reg) != "ax" && std::string(reg) != "dx")) {
-            EXPECT_EQ(run[reg], value) << reg;
-          }
-        if (modex) {
-          // Each plane with opaque pixels is chosen once.
-          std::set<long> planes;
-          for (int y = 0; y < kBy; ++y)
-            for (int x = 0; x < kBx; ++x)
-              if (Pixel(sheet, k, x, y) != kTransparent) planes.insert(1L << (x % 4));
-          std::vector<long> chosen;
-          for (const auto& out : run.outs) {
-            EXPECT_EQ(out[0], 0x3C4);
-            EXPECT_EQ(out[1] & 0xFF, 2);  // the map mask
-            chosen.push_back(out[1] >> 8);
-          }
-          EXPECT_EQ(std::set<long>(chosen.begin(), chosen.end()), planes);
-          EXPECT_EQ(chosen.size(), planes.size());
-        } else {
-          EXPECT_TRUE(run.outs.empty());
-        }
-      }
+    ExpectRoutinesDraw(dir, nasm, t, listing, kAcross,
+                       [&](int k, int x, int y) { return Pixel(sheet, k, x, y); });
+  }
+}
+
+// --unique: one routine per distinct block, numbered as the distinct blocks
+// are, each drawing the block where it first appears; the table holds as
+// many addresses.
+TEST(SpriteCode, TheDistinctBlocksRoutinesDrawThemInTheEmulator) {
+  ScratchDir dir;
+  const Toolchain nasm(Syntax::kNasm, dir.path().string());
+  if (!nasm.available()) GTEST_SKIP() << "nasm is not installed";
+  if (!X86Emulator::Available()) GTEST_SKIP() << "the x86 emulator needs python3-unicorn";
+  // Five blocks of the sheet's three: A B A C B, distinct A, B, C.
+  const std::string sheet = Sheet();
+  constexpr int order[] = {0, 1, 0, 2, 1}, firsts[] = {0, 1, 3};
+  constexpr int16_t across = 5, max = across * (kBx + kSpace);
+  std::string five(static_cast<size_t>(max) * kBy, '\0');
+  for (int k = 0; k < across; ++k)
+    for (int y = 0; y < kBy; ++y)
+      for (int x = 0; x < kBx; ++x)
+        five[static_cast<size_t>(y * max + k * (kBx + kSpace) + x)] = static_cast<char>(Pixel(sheet, order[k], x, y));
+  for (const Target& t : {Target{SpriteTarget::kMode13h, 320, {0, 13 * 320 + 101}},
+                          Target{SpriteTarget::kModeX, 80, {0, 50 * 80 + 37}}}) {
+    SCOPED_TRACE(t.target == SpriteTarget::kModeX ? "modex" : "13h");
+    ListingOptions options = SprBlockOptions({kBx, kBy, kSpace, across, 1, max}, Syntax::kNasm);
+    options.Transparent = kTransparent;
+    options.SpriteCode = t.target;
+    options.Unique = 1;
+    const std::string listing = PictureListing(options, five);
+    EXPECT_NE(listing.find("unique blocks...: 3 distinct of 5"), std::string::npos);
+    for (int n = 0; n < 3; ++n) {
+      const std::string head = "; block " + std::to_string(n) + " (x " +
+                               std::to_string(firsts[n] * (kBx + kSpace)) + ", y 0): ";
+      EXPECT_NE(listing.find(head), std::string::npos) << head;
+      EXPECT_NE(listing.find("\nspr_" + std::to_string(n) + ":\n"), std::string::npos);
     }
+    EXPECT_EQ(listing.find("spr_3"), std::string::npos);
+    EXPECT_NE(listing.find(" dw spr_0,spr_1,spr_2\n"), std::string::npos) << listing;
+    ExpectRoutinesDraw(dir, nasm, t, listing, 3, [&](int n, int x, int y) { return Pixel(sheet, n, x, y); });
   }
 }
 

@@ -178,19 +178,14 @@ int64_t BlockAt(const pixels::Grid& g, int64_t x, int64_t y) {
 }
 
 // With --unique on a picture: its distinct blocks, so that the preview can
-// mark each block that repeats an earlier one. Empty when not asked or when
-// a pixel does not fit the layout (the listing says so).
-pixels::TileSet RepeatsOf(const ProgramState& st, const preview::Source& source) {
-  pixels::TileSet set;
+// mark each block that repeats an earlier one (found once while the options
+// stay the same). Empty when not asked or when a pixel does not fit the
+// layout (the listing says so).
+const pixels::TileSet& RepeatsOf(const ProgramState& st, preview::Source& source) {
+  static const pixels::TileSet kNone;
   const pixels::Grid grid = pixels::Grid::From(st.options.OptionsSettings);
-  if (st.options.Unique == 0 || !source.IsPicture() || grid.Unviewable()) return set;
-  std::string body(static_cast<size_t>(source.body.Length()), '\0');
-  int error = 0;
-  pixels::TileFault fault;
-  if (!source.body.Read(0, reinterpret_cast<uint8_t*>(body.data()), body.size(), error) ||
-      !pixels::FindTiles(body, grid, pixels::LayoutFor(st.options.PixelLayout), st.options.Unique == 2, set, fault))
-    return {};
-  return set;
+  if (st.options.Unique == 0 || !source.IsPicture() || grid.Unviewable()) return kNone;
+  return source.repeats.Of(source.body, grid, st.options.PixelLayout, st.options.Unique == 2);
 }
 
 bool IsRepeat(const pixels::TileSet& set, int64_t block) {
@@ -365,7 +360,7 @@ void Terevox::PreviewShow() {
   if (!layout.empty()) scr.PutString(layout_left, 0, layout.c_str(), kTopBack, kLabelFore, kPage);
 
   // Line 2: the cursor's block, then the chosen option as the panel shows it.
-  const pixels::TileSet repeats = RepeatsOf(st, PreviewSource);
+  const pixels::TileSet& repeats = RepeatsOf(st, PreviewSource);
   const std::string cursor = preview::CursorText(grid, PreviewView.cursor) + RepeatText(repeats, PreviewView.cursor);
   scr.PutString(1, 1, cursor.c_str(), kTopBack, kCursorFore, kPage);
   st.FormatOptionInfo(st.ConvertingSetting);

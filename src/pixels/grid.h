@@ -34,6 +34,7 @@ struct Grid {
   int64_t BlockNumber_X = 0;
   int64_t BlockNumber_Y = 0;
   int64_t MaxSize = 0;  // positions to a line
+  bool operator==(const Grid&) const = default;
 
   // No block holds a pixel.
   bool Empty() const { return BlockSize_X <= 0 || BlockSize_Y <= 0 || BlockNumber_X <= 0 || BlockNumber_Y <= 0; }

@@ -38,16 +38,30 @@ uint64_t ReversedRowHash(const uint8_t* row, int64_t width) {
   return h;
 }
 
-// A block's hash from its rows' hashes, first row first or (`up`) last row
-// first: the block turned upside down hashes as its rows taken upwards.
-uint64_t BlockHash(const uint64_t* rows, int64_t height, bool up, uint64_t keep) {
-  uint64_t h = static_cast<uint64_t>(height);
-  if (up)
-    for (int64_t y = height - 1; y >= 0; --y) h = h * 0xC2B2AE3D27D4EB4Full + rows[y];
-  else
-    for (int64_t y = 0; y < height; ++y) h = h * 0xC2B2AE3D27D4EB4Full + rows[y];
+uint64_t Finish(uint64_t h) {
   h = (h ^ (h >> 29)) * 0xC4CEB9FE1A85EC53ull;
-  return (h ^ (h >> 32)) & keep;
+  return h ^ (h >> 32);
+}
+
+// The key a block is filed under: its hash from its rows' hashes; with
+// flips the least of the hashes of its four mirrors, which every mirror of
+// it shares (left-right takes the reversed rows' hashes, top-bottom the rows
+// upwards), so that one look-up finds a block in any of them.
+uint64_t Key(const uint64_t* rows, const uint64_t* reversed, int64_t height, bool flips, uint64_t keep) {
+  constexpr uint64_t kStep = 0xC2B2AE3D27D4EB4Full;
+  const auto h = static_cast<uint64_t>(height);
+  uint64_t down = h, left = h, up = h, both = h;
+  if (!flips) {
+    for (int64_t y = 0; y < height; ++y) down = down * kStep + rows[y];
+    return Finish(down) & keep;
+  }
+  for (int64_t y = 0, z = height - 1; y < height; ++y, --z) {
+    down = down * kStep + rows[y];
+    left = left * kStep + reversed[y];
+    up = up * kStep + rows[z];
+    both = both * kStep + reversed[z];
+  }
+  return std::min({Finish(down), Finish(left), Finish(up), Finish(both)}) & keep;
 }
 
 // A block's rows: row y at at + y * stride.
@@ -88,21 +102,27 @@ class TileIndex {
   }
   int64_t tiles() const { return tiles_; }
 
-  // The tile whose pixels, mirrored as `flips` says, are the block's;
-  // `hash` is that mirror's hash. -1 when there is none, with `slot` where
-  // the hash would go.
-  int64_t Find(const Rows& block, uint8_t flips, uint64_t hash, size_t& slot) const {
-    const auto tag = static_cast<uint32_t>(hash >> 32);
-    for (slot = hash & (slots_.size() - 1); slots_[slot].tile != 0; slot = (slot + 1) & (slots_.size() - 1)) {
+  // The tile whose pixels are the block's, or (`flips`) are the block's
+  // mirrored as `flip` then says, preferring none, left-right, top-bottom,
+  // both; `key` is the block's Key. -1 when there is none, with `slot`
+  // where the key goes. Tiles differ in every mirror, so one at most can
+  // match.
+  int64_t Find(const Rows& block, uint64_t key, bool flips, uint8_t& flip, size_t& slot) const {
+    const auto tag = static_cast<uint32_t>(key >> 32);
+    for (slot = key & (slots_.size() - 1); slots_[slot].tile != 0; slot = (slot + 1) & (slots_.size() - 1)) {
       if (slots_[slot].tag != tag) continue;
       const int64_t t = static_cast<int64_t>(slots_[slot].tile) - 1;
-      if (Same(t, block, flips)) return t;
+      for (uint8_t f = 0; f <= (flips ? kFlipH | kFlipV : 0); ++f)
+        if (Same(t, block, f)) {
+          flip = f;
+          return t;
+        }
     }
     return -1;
   }
-  void Add(const Rows& block, uint64_t hash, size_t slot) {
+  void Add(const Rows& block, uint64_t key, size_t slot) {
     for (int64_t y = 0; y < height_; ++y) pixels_.insert(pixels_.end(), block.Row(y), block.Row(y) + width_);
-    slots_[slot] = {static_cast<uint32_t>(++tiles_), static_cast<uint32_t>(hash >> 32)};
+    slots_[slot] = {static_cast<uint32_t>(++tiles_), static_cast<uint32_t>(key >> 32)};
   }
 
  private:
@@ -132,8 +152,7 @@ class TileIndex {
 // Blocks are compared by their indices, which says the same as comparing
 // them packed (a layout packs blocks that differ into bytes that differ),
 // and lets a mirror be hashed from the rows' hashes alone: each block is
-// hashed once, its rows reversed only when it is not found as it is, and
-// packed only when it is new.
+// hashed once, looked up once, and packed only when it is new.
 bool FindTiles(std::string_view body, const Grid& grid, const Layout& layout, bool flips, TileSet& set,
                TileFault& fault, uint64_t hash_bits) {
   set = {};
@@ -164,22 +183,15 @@ bool FindTiles(std::string_view body, const Grid& grid, const Layout& layout, bo
         std::memset(row + n, 0, static_cast<size_t>(w - n));
       }
     }
-    for (int64_t y = 0; y < h; ++y) hashes[static_cast<size_t>(y)] = RowHash(rows.Row(y), w);
-    const uint64_t hash = BlockHash(hashes.data(), h, false, hash_bits);
-    size_t slot = 0;
-    int64_t t = index.Find(rows, 0, hash, slot);
-    if (flips && t < 0) {
-      for (int64_t y = 0; y < h; ++y) reversed[static_cast<size_t>(y)] = ReversedRowHash(rows.Row(y), w);
-      // Left-right, top-bottom, both: the order of preference.
-      const uint64_t mirrors[] = {BlockHash(reversed.data(), h, false, hash_bits),
-                                  BlockHash(hashes.data(), h, true, hash_bits),
-                                  BlockHash(reversed.data(), h, true, hash_bits)};
-      for (uint8_t f = kFlipH; t < 0 && f <= (kFlipH | kFlipV); ++f) {
-        size_t other = 0;
-        t = index.Find(rows, f, mirrors[f - 1], other);
-        if (t >= 0) set.flips[static_cast<size_t>(k)] = f;
-      }
+    for (int64_t y = 0; y < h; ++y) {
+      hashes[static_cast<size_t>(y)] = RowHash(rows.Row(y), w);
+      if (flips) reversed[static_cast<size_t>(y)] = ReversedRowHash(rows.Row(y), w);
     }
+    const uint64_t key = Key(hashes.data(), reversed.data(), h, flips, hash_bits);
+    size_t slot = 0;
+    uint8_t flip = 0;
+    int64_t t = index.Find(rows, key, flips, flip, slot);
+    if (t >= 0 && flips) set.flips[static_cast<size_t>(k)] = flip;
     if (t < 0) {
       // A repeat holds the pixels of a block packed before it, so only a new
       // block can hold one that the layout cannot.
@@ -190,7 +202,7 @@ bool FindTiles(std::string_view body, const Grid& grid, const Layout& layout, bo
       set.bytes.insert(set.bytes.end(), packed.begin(), packed.end());
       set.first.push_back(k);
       t = index.tiles();
-      index.Add(rows, hash, slot);
+      index.Add(rows, key, slot);
     }
     set.map[static_cast<size_t>(k)] = static_cast<uint32_t>(t);
   }

@@ -10,6 +10,7 @@
 #include "picture/picture.h"
 #include "pixels/body.h"
 #include "preview/colour.h"
+#include "preview/repeats.h"
 
 namespace terevox::preview {
 
@@ -20,6 +21,7 @@ struct Source {
   std::unique_ptr<ListingInput> bytes;  // the body as the canvas reads it
   int64_t length = 0;
   std::vector<Rgb> palette;
+  Repeats repeats;  // the distinct blocks marked, of this source only
   bool IsPicture() const { return body.IsPicture(); }
 };
 

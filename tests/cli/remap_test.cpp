@@ -35,15 +35,7 @@ Outcome ListBlocks(const ScratchDir& dir, std::vector<std::string> extra, const 
 
 // The picture's colours in the palette order `order` (a permutation of
 // kGame's first four), its pixels the same colours wherever the order.
-Sprite Reordered(const std::vector<int>& order) {
-  Sprite s = Pattern(8, 4, 4);
-  s.palette.clear();
-  for (int k : order) s.palette.push_back(kGame[static_cast<size_t>(k)]);
-  std::vector<int> where(4);
-  for (int i = 0; i < 4; ++i) where[static_cast<size_t>(order[static_cast<size_t>(i)])] = i;
-  for (uint8_t& p : s.pixels) p = static_cast<uint8_t>(where[p]);  // colour kGame[p] stays at its place
-  return s;
-}
+Sprite Reordered(const std::vector<int>& order) { return InPaletteOrder(Pattern(8, 4, 4), kGame, order); }
 
 TEST(RemapCommandLine, TwoPaletteOrdersAndFourPaletteFilesGiveOneListing) {
   ScratchDir dir;

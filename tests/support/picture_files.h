@@ -31,6 +31,20 @@ inline Sprite Pattern(uint32_t width, uint32_t height, unsigned colours) {
   return s;
 }
 
+// `s`, whose pixels index `colours`, with its palette in the order `order`
+// (entry i is colours[order[i]]): each pixel keeps its colour whatever the
+// order.
+inline Sprite InPaletteOrder(Sprite s, const std::vector<Colour>& colours, const std::vector<int>& order) {
+  s.palette.clear();
+  std::vector<int> where(colours.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    s.palette.push_back(colours[static_cast<size_t>(order[i])]);
+    where[static_cast<size_t>(order[i])] = static_cast<int>(i);
+  }
+  for (uint8_t& p : s.pixels) p = static_cast<uint8_t>(where[p]);
+  return s;
+}
+
 // Wide bands of one colour: long runs for every run-length coding.
 inline Sprite Bands(uint32_t width, uint32_t height, unsigned colours) {
   Sprite s = Pattern(width, height, colours);

@@ -93,6 +93,9 @@ void Decoder::Line() {
     first = false;
   }
   for (;; first = false) {
+    // A C declaration proved the listing C: the rest of its line is read as
+    // C, as it is where a piece begins within it.
+    if (candidates_ == kC) return;
     SkipSpaces();
     const uint8_t c = *p_;
     if (AtEnd()) return;

@@ -79,6 +79,7 @@ const BadLine kBadCLines[] = {
     {"#if 0", "1: '#if' is not data"},
     {"  1,,", "5: expected a value"},
     {"  'AB',", "3: character constant 'AB' holds more than one byte"},
+    {"}; DB 1", "4: unknown type 'DB'"},
 };
 
 constexpr char kHead[] = "x LABEL BYTE\r\n";

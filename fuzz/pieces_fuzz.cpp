@@ -15,7 +15,7 @@
 //      bit 5 pieces read by position, bit 6 three threads (else two)
 //   1: the piece size in bytes (1 to 256)
 //   2: how many short read sizes follow (0 to 7), each 1 to 256 bytes
-//   3: the first line a boundary is placed before (of the text's first 256)
+//   3: the first of the lines a boundary is placed before (modulo their count)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -93,14 +93,12 @@ void Compare(const char* how, std::string_view text, const Decoded& whole, const
   abort();
 }
 
-// The starts of the lines after the first, from the `first`-th of them, at
-// most `count`.
-std::vector<size_t> LineStarts(std::string_view text, size_t first, size_t count) {
+// The starts of the lines after the first, at most 256.
+std::vector<size_t> LineStarts(std::string_view text) {
   std::vector<size_t> starts;
-  size_t line = 0;
-  for (size_t at = text.find('\n'); at != std::string_view::npos && at + 1 < text.size() && starts.size() < count;
+  for (size_t at = text.find('\n'); at != std::string_view::npos && at + 1 < text.size() && starts.size() < 256;
        at = text.find('\n', at + 1))
-    if (line++ >= first) starts.push_back(at + 1);
+    starts.push_back(at + 1);
   return starts;
 }
 
@@ -145,7 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in_pieces(piece, (flags & 0x20) != 0, (flags & 0x20) ? "in pieces read by position" : "in pieces read front to back");
   // A boundary before each of a few lines, the text ending with that line:
   // whatever comes after it cannot hide what the line does there.
-  for (const size_t start : LineStarts(text, first_boundary, 3)) {
+  const std::vector<size_t> starts = LineStarts(text);
+  for (size_t k = 0; k < std::min<size_t>(3, starts.size()); ++k) {
+    const size_t start = starts[(first_boundary + k) % starts.size()];
     const size_t line_end = text.find('\n', start);
     const std::string_view part = text.substr(0, line_end == std::string_view::npos ? text.size() : line_end + 1);
     FrontToBack part_in(part, {});

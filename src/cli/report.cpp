@@ -36,9 +36,16 @@ void WriteMessage(int error_number, const char* tail, const char* format, va_lis
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+// What a failed run left behind, after its message.
+std::string LeftNote(const FileResult& r) {
+  if (r.left_temporary.empty()) return "";
+  return "; its temporary file " + Quoted(r.left_temporary) + " is left: cannot remove it: " +
+         std::strerror(r.left_error);
+}
+
 // A failed file operation always names its error, as strerror has it.
-int FileError(const std::string& what, int error_number) {
-  return Fail(1, 0, "%s: %s", what.c_str(), std::strerror(error_number));
+int FileError(const FileResult& r, const std::string& what, int error_number) {
+  return FailNoting(r, "%s: %s", what.c_str(), std::strerror(error_number));
 }
 
 }  // namespace
@@ -56,6 +63,14 @@ int Fail(int status, int error_number, const char* format, ...) {
   WriteMessage(error_number, "", format, args);
   va_end(args);
   return status;
+}
+
+int FailNoting(const FileResult& r, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WriteMessage(0, LeftNote(r).c_str(), format, args);
+  va_end(args);
+  return 1;
 }
 
 int UsageFail(const char* format, ...) {
@@ -103,51 +118,51 @@ std::string Quoted(const std::string& path) { return "'" + OneLine(path) + "'"; 
 int ReportFileResult(const FileResult& r, const std::string& in_name, const std::string& out_name) {
   switch (r.failure) {
     case FileFailure::kNone: return 0;
-    case FileFailure::kOpenInput: return FileError("cannot open " + in_name, r.error_number);
+    case FileFailure::kOpenInput: return FileError(r, "cannot open " + in_name, r.error_number);
     case FileFailure::kInputNotFile:
-      if (r.error_number == EISDIR) return FileError("cannot read " + in_name, r.error_number);
-      return Fail(1, 0, "cannot read %s: not a regular file", in_name.c_str());
+      if (r.error_number == EISDIR) return FileError(r, "cannot read " + in_name, r.error_number);
+      return FailNoting(r, "cannot read %s: not a regular file", in_name.c_str());
     case FileFailure::kSameFile:
-      return Fail(1, 0, "%s and %s are the same file", in_name.c_str(), out_name.c_str());
+      return FailNoting(r, "%s and %s are the same file", in_name.c_str(), out_name.c_str());
     case FileFailure::kCreateOutput:
-    case FileFailure::kLength: return FileError("cannot create " + out_name, r.error_number);
+    case FileFailure::kLength: return FileError(r, "cannot create " + out_name, r.error_number);
     case FileFailure::kOutputDirectory:
-      return FileError("cannot replace " + out_name + ": no temporary file can be made in its directory " +
+      return FileError(r, "cannot replace " + out_name + ": no temporary file can be made in its directory " +
                            Quoted(r.directory),
                        r.error_number);
     case FileFailure::kNoSpace:
-      return Fail(1, 0, "%s needs %s, %s free on its file system", out_name.c_str(), SizeText(r.needed).c_str(),
+      return FailNoting(r, "%s needs %s, %s free on its file system", out_name.c_str(), SizeText(r.needed).c_str(),
                   SizeText(r.available).c_str());
-    case FileFailure::kReadInput: return FileError("error reading " + in_name, r.error_number);
+    case FileFailure::kReadInput: return FileError(r, "error reading " + in_name, r.error_number);
     case FileFailure::kInputShrank:
       // Padded with zeros only where the listing went out; a file is left
       // as it was.
       if (r.discarded)
-        return Fail(1, 0, "%s shrank by %lld bytes during the run; %s was not written", in_name.c_str(),
+        return FailNoting(r, "%s shrank by %lld bytes during the run; %s was not written", in_name.c_str(),
                     static_cast<long long>(r.missing), out_name.c_str());
-      return Fail(1, 0, "%s shrank by %lld bytes during the run; padded with zeros", in_name.c_str(),
+      return FailNoting(r, "%s shrank by %lld bytes during the run; padded with zeros", in_name.c_str(),
                   static_cast<long long>(r.missing));
     case FileFailure::kWriteOutput:
       // A closed pipe ends the run as it ends cat: by SIGPIPE, whichever
       // thread met it (unless the signal is ignored: then the message).
       if (r.error_number == EPIPE) raise(SIGPIPE);
-      return FileError("error writing " + out_name, r.error_number);
+      return FileError(r, "error writing " + out_name, r.error_number);
     case FileFailure::kCancelled: return 1;
     case FileFailure::kMapEntry:
-      return Fail(1, 0, "%s: the map entry of block (%lld, %lld) is %d, more than %d bits hold (--map-entry)",
+      return FailNoting(r, "%s: the map entry of block (%lld, %lld) is %d, more than %d bits hold (--map-entry)",
                   in_name.c_str(), static_cast<long long>(r.pixel.x), static_cast<long long>(r.pixel.y),
                   r.pixel.colour, r.pixel.bits);
     case FileFailure::kPixel:
-      return Fail(1, 0, "%s: pixel (%lld, %lld) has colour %d, which %d bit%s cannot hold", in_name.c_str(),
+      return FailNoting(r, "%s: pixel (%lld, %lld) has colour %d, which %d bit%s cannot hold", in_name.c_str(),
                   static_cast<long long>(r.pixel.x), static_cast<long long>(r.pixel.y), r.pixel.colour, r.pixel.bits,
                   r.pixel.bits == 1 ? "" : "s");
     case FileFailure::kStreamTooLong:
-      return Fail(1, 0, "cannot list %s: a packed block takes %llu bytes, more than its 16-bit length word holds",
+      return FailNoting(r, "cannot list %s: a packed block takes %llu bytes, more than its 16-bit length word holds",
                   in_name.c_str(), static_cast<unsigned long long>(r.needed));
-    case FileFailure::kLibrary: return Fail(1, 0, "%s", OneLine(r.reason).c_str());
+    case FileFailure::kLibrary: return FailNoting(r, "%s", OneLine(r.reason).c_str());
     case FileFailure::kPastEnd:
       // Past the end is refused, not listed as zeros.
-      return Fail(1, 0, "cannot list %s: the part that --offset and --length ask for reaches past its end",
+      return FailNoting(r, "cannot list %s: the part that --offset and --length ask for reaches past its end",
                   in_name.c_str());
   }
   return 1;

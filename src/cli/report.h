@@ -24,6 +24,10 @@ std::string OneLine(std::string text);
 // A file's name for a message: one line, in quotes.
 std::string Quoted(const std::string& path);
 
+// Fail with status 1, the message followed by what `r` says of a temporary
+// file that could not be removed ("; its temporary file 'T' is left: ...").
+int FailNoting(const FileResult& r, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // The message of a failed file operation; returns the exit status (0 when
 // `r` is no failure).
 int ReportFileResult(const FileResult& r, const std::string& in_name, const std::string& out_name);

@@ -51,12 +51,13 @@ int RunDecode(const ParsedCommandLine& cmd) {
   const std::string out_name = cmd.output == "-" ? std::string("standard output") : Quoted(cmd.output);
   const DecodeResult r = DecodeFile(cmd.input, cmd.output, cmd.decoding);
   if (r.fault) {
-    return Fail(1, 0, "%s:%llu:%llu: %s", in_name.c_str(), static_cast<unsigned long long>(r.line),
+    return FailNoting(r.file, "%s:%llu:%llu: %s", in_name.c_str(), static_cast<unsigned long long>(r.line),
                 static_cast<unsigned long long>(r.column), OneLine(r.message).c_str());
   }
   // Nothing was written for a listing that shrank: no zeros to speak of.
   if (r.file.failure == FileFailure::kInputShrank)
-    return Fail(1, 0, "%s shrank by %lld bytes during the run", in_name.c_str(), static_cast<long long>(r.file.missing));
+    return FailNoting(r.file, "%s shrank by %lld bytes during the run", in_name.c_str(),
+                      static_cast<long long>(r.file.missing));
   return ReportFileResult(r.file, in_name, out_name);
 }
 

@@ -152,6 +152,7 @@ DecodeResult DecodeFile(const std::string& listing_path, const std::string& outp
   }
   if (written.signalled) return Failed(FileFailure::kCancelled, ECANCELED);
   if (written.commit_error != 0) r.file = {FileFailure::kWriteOutput, written.commit_error};
+  written.NoteLeft(r.file);
   return r;
 }
 

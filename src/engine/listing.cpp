@@ -137,6 +137,7 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
   });
   if (!written.opened.ok()) return OpenFailure(written.opened);
   if (written.commit_error != 0) result = {FileFailure::kWriteOutput, written.commit_error};
+  written.NoteLeft(result);
   if (compressed && result.ok()) {
     result.packed = packed.bytes.size();
     result.unpacked = packed.unpacked;

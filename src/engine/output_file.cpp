@@ -223,17 +223,23 @@ int OutputFile::Commit() {
   owned_ = false;
   if (!temp_path_.empty()) {
     if (error == 0 && rename(temp_path_.c_str(), target_.c_str()) != 0) error = errno;
-    if (error != 0) unlink(temp_path_.c_str());
+    if (error != 0) Remove();
     temp_path_.clear();
   }
   return error;
+}
+
+void OutputFile::Remove() {
+  if (unlink(temp_path_.c_str()) == 0 || errno == ENOENT) return;
+  left_path_ = temp_path_;
+  left_error_ = errno;
 }
 
 void OutputFile::Discard() {
   if (owned_ && fd_ >= 0) close(fd_);
   fd_ = -1;
   owned_ = false;
-  if (!temp_path_.empty()) unlink(temp_path_.c_str());
+  if (!temp_path_.empty()) Remove();
   temp_path_.clear();
 }
 

@@ -117,12 +117,19 @@ class OutputFile {
   int Commit();
   // Ends an unfinished listing: closes, removes the temporary file.
   void Discard();
+  // A temporary file that Commit or Discard could not remove, and why (else
+  // empty and 0): it is left for the user, and the message names it.
+  const std::string& left() const { return left_path_; }
+  int left_error() const { return left_error_; }
 
  private:
   int fd_ = -1;
   bool owned_ = false;     // fd_ is ours to close
   std::string temp_path_;  // set while a temporary file exists
   std::string target_;     // what the temporary file replaces
+  std::string left_path_;
+  int left_error_ = 0;
+  void Remove();
 };
 
 // Free bytes for an unprivileged writer on the file system of `dir`, or

@@ -55,6 +55,10 @@ struct FileResult {
   // too) and what they unpack to.
   uint64_t packed = 0;
   uint64_t unpacked = 0;
+  // A failed run's temporary file that could not be removed, and why: the
+  // message names it, for the user to remove.
+  std::string left_temporary{};
+  int left_error = 0;
   bool ok() const { return failure == FileFailure::kNone; }
 };
 

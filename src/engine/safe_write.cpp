@@ -67,6 +67,8 @@ SafeWriteResult SafeWrite(const SafeWriteTarget& target, const std::function<boo
     result.commit_error = file.Commit();
   else
     file.Discard();
+  result.left_temporary = file.left();
+  result.left_error = file.left_error();
   return result;
 }
 

@@ -85,6 +85,14 @@ struct SafeWriteResult {
   // The write called it complete and committing it failed (the temporary
   // file is gone, the old output as it was): the error number, else 0.
   int commit_error = 0;
+  // The temporary file that could not be removed after all, and why.
+  std::string left_temporary;
+  int left_error = 0;
+  // Puts that into a run's result.
+  void NoteLeft(FileResult& result) const {
+    result.left_temporary = left_temporary;
+    result.left_error = left_error;
+  }
 };
 
 // Why the output could not be opened, as a run's result (none when it was).

@@ -52,9 +52,11 @@ FileResult WriteTextFile(const std::string& path, std::string_view text) {
   });
   if (!written.opened.ok()) return OpenFailure(written.opened);
   if (written.signalled) return {FileFailure::kCancelled, ECANCELED};
-  if (write_error != 0) return {FileFailure::kWriteOutput, write_error};
-  if (written.commit_error != 0) return {FileFailure::kWriteOutput, written.commit_error};
-  return {};
+  FileResult result;
+  if (write_error != 0) result = {FileFailure::kWriteOutput, write_error};
+  else if (written.commit_error != 0) result = {FileFailure::kWriteOutput, written.commit_error};
+  written.NoteLeft(result);
+  return result;
 }
 
 }  // namespace terevox

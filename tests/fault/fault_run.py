@@ -5,7 +5,11 @@ kind (up to a cap, spread over the range past it) with the N-th call failing.
 Each faulted run must end as a clean run does (a recoverable failure: the
 same output) or with exit status 1 and one line on standard error naming the
 file; either way the old output stays byte-identical unless the run
-succeeded, and no temporary file is left. Prints the table of calls and runs.
+succeeded, and no temporary file is left. A scenario that fails by itself
+(a listing with a bad line at its end) reaches the clean-up: each faulted
+run must fail as the clean one did, and a temporary file it could not
+remove must be named in its message (it is then the only one left).
+Prints the table of calls and runs.
 
 usage: fault_run.py BINARY SHIM SCENARIO
 """
@@ -59,7 +63,12 @@ SCENARIOS = {
     "picture": ("in.png", lambda b, w: png(96, 64), lambda i, o: ["--mode=block", "--blocksize-x=16",
                                                                    "--blocksize-y=16", i, o], "out.asm"),
     "preview": ("in.bin", lambda b, w: counting(200_000), lambda i, o: ["--preview=" + o, i], "out.png"),
+    # Refused after most of its bytes are written: the temporary file goes.
+    "decode_refused": ("in.asm", lambda b, w: listing_of(b, counting(300_000), w) + b"\r\n  DB 300\r\n",
+                       lambda i, o: ["--decode", i, o], "out.bin"),
 }
+# The scenarios that fail by themselves, with their message.
+REFUSED = {"decode_refused": "value 300 does not fit in DB"}
 
 
 def run(binary, shim, dir_, args, fault=None, report=None):
@@ -119,6 +128,9 @@ def main():
         clean = fresh("clean")
         report = os.path.join(root, "counts")
         status, err = run(binary, shim, clean, make_args(in_name, out_name), report=report)
+        refused = REFUSED.get(name)
+        if refused and status == 1 and refused in err:
+            status = 0
         if status != 0:
             if "ASan runtime" in err or "interceptor" in err:
                 print("skipped: the sanitizer runtime does not take a preloaded library here")
@@ -140,14 +152,22 @@ def main():
             with open(os.path.join(d, out_name), "rb") as f:
                 got = f.read()
             left = sorted(set(os.listdir(d)) - {in_name, out_name})
+            # Left only where its removal failed, and then named.
+            named = [n for n in left if f"/{n}' is left: cannot remove it" in err]
+            if fault[0] == "unlink" and len(left) == 1 and named:
+                left = []
             if left:
                 problems.append(f"left {left}")
-            if status == 0:
+            if refused and status == 0:
+                problems.append("exit 0 where the listing is refused")
+            elif refused and fault[0] in MUST_SUCCEED and refused not in err:
+                problems.append(f"not refused as the clean run was: {err.strip()}")
+            elif status == 0:
                 if got != expected:
                     problems.append(f"exit 0 with a wrong output ({len(got)} bytes, not {len(expected)})")
                 if err:
                     problems.append(f"exit 0 with a message: {err.strip()}")
-            elif status == 1 and fault[0] not in MUST_SUCCEED:
+            elif status == 1 and (fault[0] not in MUST_SUCCEED or refused):
                 lines = err.splitlines()
                 if len(lines) != 1 or not lines[0].startswith("terevox: "):
                     problems.append(f"not one message line: {err!r}")

@@ -139,19 +139,25 @@ ValueFormat::ValueFormat(const ListingOptions& options)
         lines_[t] = f.lines;
     fixed_lines_ = fixed_lines_ && lines_[t] != nullptr;
   }
+  // Each value once as prefix, digits, suffix, "," in a zeroed buffer; the
+  // tables take their pieces of it (built in place: a plan is made for every
+  // run, and strings for each value were most of its cost).
   for (int b = 0; b < 256; ++b) {
-    const std::string hex = {digits[b >> 4], digits[b & 15]};
-    const std::string item = prefix + hex + suffix + ",", lead = prefix + hex, tail = hex + suffix + ",";
-    char buf[8] = {};
-    std::memcpy(buf, item.data(), item.size());
-    std::memcpy(&item_[b], buf, 8);
-    std::memset(buf, 0, sizeof buf);
-    std::memcpy(buf, lead.data(), lead.size());
-    std::memcpy(&lead_value_[b], buf, 4);
-    std::memset(buf, 0, sizeof buf);
-    std::memcpy(buf, tail.data(), tail.size());
-    std::memcpy(&tail_[b], buf, 4);
-    std::memcpy(&hex_[b], hex.data(), 2);
+    char item[16] = {};
+    std::memcpy(item, prefix.data(), prefix.size());
+    char* const hex = item + prefix.size();
+    hex[0] = digits[b >> 4];
+    hex[1] = digits[b & 15];
+    std::memcpy(hex + 2, suffix.data(), suffix.size());
+    hex[2 + suffix.size()] = ',';
+    std::memcpy(&item_[b], item, 8);
+    char lead[8] = {};
+    std::memcpy(lead, item, lead_w_);
+    std::memcpy(&lead_value_[b], lead, 4);
+    char tail[8] = {};
+    std::memcpy(tail, hex, tail_w_);
+    std::memcpy(&tail_[b], tail, 4);
+    std::memcpy(&hex_[b], hex, 2);
   }
   // Block rows: "\r\n DB " and no end where the line end goes first.
   std::string lead = s_.line_end_first ? eol_ : std::string();

@@ -262,7 +262,7 @@ void ListingPlan::AddMap(const ListingOptions& options, const BlockGeometry& gri
                          const std::string& name) {
   const TileMap map = MakeTileMap(options, grid, set);
   if (map.fits) {
-    AddText(TileMapText(values_, name, map));
+    for (auto& section : TileMapSections(values_, name, map)) Add(std::move(section));
     return;
   }
   FileResult failed{FileFailure::kMapEntry, 0};

@@ -164,43 +164,66 @@ namespace {
 constexpr const char* kConstant[] = {"%s EQU %lld", "%s EQU %lld", "%s equ %lld",
                                      ".set %s, %lld", "%s = %lld",  "enum { %s = %lld };"};
 
-// One array of the map: its label and a line of `across` entries a row.
-std::string MapArray(const ValueFormat& values, const std::string& label, const std::vector<uint8_t>& bytes,
-                     int bytes_each, int64_t across, int64_t down) {
+}  // namespace
+
+MapRowsSection::MapRowsSection(const ValueFormat& values, std::vector<uint8_t> bytes, int bytes_each, int64_t across,
+                               int64_t down)
+    : values_(values), bytes_(std::move(bytes)), each_(bytes_each), across_(across), down_(across > 0 ? down : 0) {
+  const std::string_view prefix = values.syntax().line_prefix[1];
+  line_chars_ = each_ == 1 ? values.RowChars(across_) : values.LineChars(prefix.size(), across_, 2);
+}
+
+// Bytes as the blocks' rows are written; words as word lines.
+char* MapRowsSection::Line(int64_t y, char* p) const {
+  const uint8_t* in = bytes_.data() + y * across_ * each_;
+  if (each_ == 1) return values_.Rows(in, 0, 1, static_cast<size_t>(across_), p);
+  const std::string_view eol = values_.eol();
+  if (!values_.line_end_first(true)) return values_.Line(values_.syntax().line_prefix[1], in, static_cast<size_t>(across_), 2, p);
+  p = Put(p, eol);
+  return values_.Line(values_.syntax().line_prefix[1], in, static_cast<size_t>(across_), 2, p) - eol.size();
+}
+
+FileResult MapRowsSection::Format(uint64_t begin, uint64_t end, SectionInput&, char* p) const {
+  std::string aside;
+  for (auto y = static_cast<int64_t>(begin / line_chars_); y < down_; ++y) {
+    const uint64_t from = static_cast<uint64_t>(y) * line_chars_, to = from + line_chars_;
+    if (from >= end) break;
+    if (from >= begin && to + kFormatSlack <= end)
+      p = Line(y, p);
+    else
+      p = PartOf(from, to, begin, end, [&](char* q) { Line(y, q); }, aside, p);
+  }
+  return {};
+}
+
+int64_t MapRowsSection::LinesPerPiece(uint64_t chars) const {
+  return std::max<int64_t>(1, static_cast<int64_t>(chars / line_chars_));
+}
+
+int64_t MapRowsSection::Pieces(uint64_t chars) const {
+  const int64_t per = LinesPerPiece(chars);
+  return (down_ + per - 1) / per;
+}
+
+void MapRowsSection::Piece(int64_t r, uint64_t chars, uint64_t& begin, uint64_t& end) const {
+  const int64_t per = LinesPerPiece(chars);
+  begin = static_cast<uint64_t>(std::min(down_, r * per)) * line_chars_;
+  end = static_cast<uint64_t>(std::min(down_, (r + 1) * per)) * line_chars_;
+}
+
+std::vector<std::unique_ptr<Section>> TileMapSections(const ValueFormat& values, const std::string& name,
+                                                      const TileMap& map) {
   const SyntaxInfo& s = values.syntax();
   const std::string eol(values.eol());
   const bool first = values.line_end_first(true), c = s.label == LabelForm::kCArray;
-  const int8_t type = bytes_each == 2 ? TYPE_WORD : TYPE_BYTE;
   const auto line = [&](std::string text) { return first ? eol + text : text + eol; };
-  std::string text = line(std::string(values.c_storage()) + LabelLine(s.syntax, label, type));
-  std::string row(static_cast<size_t>(across) * 16 + 64, '\0');
-  for (int64_t y = 0; y < down; ++y) {
-    const uint8_t* in = bytes.data() + y * across * bytes_each;
-    // Bytes as the blocks' rows are written; words as word lines.
-    if (bytes_each == 1) {
-      text.append(row.data(), values.Rows(in, 0, 1, static_cast<size_t>(across), row.data()));
-      continue;
-    }
-    char* end = values.Line(s.line_prefix[1], in, static_cast<size_t>(across), 2, row.data());
-    text += line(std::string(row.data(), end - eol.size()));
-  }
-  if (c) text += CArrayEnd(eol, label + "_len", across * down, across * down == 0, values.c_storage());
-  return text;
-}
-
-}  // namespace
-
-std::string TileMapText(const ValueFormat& values, const std::string& name, const TileMap& map) {
-  const SyntaxInfo& s = values.syntax();
-  const std::string eol(values.eol());
-  const bool first = values.line_end_first(true);
   std::string text;
   const std::pair<const char*, int64_t> sizes[] = {{"_map_width", map.across}, {"_map_height", map.down}};
   for (const auto& [suffix, value] : sizes) {
-    char line[128];
-    std::snprintf(line, sizeof line, kConstant[static_cast<size_t>(s.syntax)], (name + suffix).c_str(),
+    char constant[128];
+    std::snprintf(constant, sizeof constant, kConstant[static_cast<size_t>(s.syntax)], (name + suffix).c_str(),
                   static_cast<long long>(value));
-    text += first ? eol + line : line + eol;
+    text += line(constant);
   }
   const int each = map.words ? 2 : 1;
   std::vector<uint8_t> bytes(map.entries.size() * static_cast<size_t>(each));
@@ -208,9 +231,20 @@ std::string TileMapText(const ValueFormat& values, const std::string& name, cons
     bytes[k * each] = static_cast<uint8_t>(map.entries[k]);
     if (each == 2) bytes[k * each + 1] = static_cast<uint8_t>(map.entries[k] >> 8);
   }
-  text += MapArray(values, name + "_map", bytes, each, map.across, map.down);
-  if (!map.attrs.empty()) text += MapArray(values, name + "_attrs", map.attrs, 1, map.across, map.down);
-  return text;
+  // Each array: its label, a grid row to a line, C's end.
+  std::vector<std::unique_ptr<Section>> sections;
+  const auto array = [&](const std::string& label, std::vector<uint8_t> entries, int bytes_each) {
+    const int8_t type = bytes_each == 2 ? TYPE_WORD : TYPE_BYTE;
+    text += line(std::string(values.c_storage()) + LabelLine(s.syntax, label, type));
+    sections.push_back(std::make_unique<TextSection>(std::move(text)));
+    sections.push_back(std::make_unique<MapRowsSection>(values, std::move(entries), bytes_each, map.across, map.down));
+    const int64_t n = map.across * map.down;
+    text = c ? CArrayEnd(eol, label + "_len", n, n == 0, values.c_storage()) : std::string();
+  };
+  array(name + "_map", std::move(bytes), each);
+  if (!map.attrs.empty()) array(name + "_attrs", map.attrs, 1);
+  sections.push_back(std::make_unique<TextSection>(std::move(text)));
+  return sections;
 }
 
 std::string TileSetRemark(const pixels::TileSet& set, bool flips) {

@@ -60,9 +60,32 @@ struct TileMap {
 };
 TileMap MakeTileMap(const ListingOptions& options, const BlockGeometry& grid, const pixels::TileSet* set);
 
-// The map's text after the blocks: its constants, NAME_map (and NAME_attrs)
-// a grid row to a line.
-std::string TileMapText(const ValueFormat& values, const std::string& name, const TileMap& map);
+// One array of the map, a grid row of `across` entries to a line: lines of
+// one length, so sized without being written (a map may have 10^6 entries
+// and a plan is made more than once a run) and cut at line ends.
+class MapRowsSection : public Section {
+ public:
+  MapRowsSection(const ValueFormat& values, std::vector<uint8_t> bytes, int bytes_each, int64_t across, int64_t down);
+  uint64_t Size() const override { return static_cast<uint64_t>(down_) * line_chars_; }
+  FileResult Format(uint64_t begin, uint64_t end, SectionInput& input, char* p) const override;
+  int64_t Pieces(uint64_t chars) const override;
+  void Piece(int64_t r, uint64_t chars, uint64_t& begin, uint64_t& end) const override;
+
+ private:
+  char* Line(int64_t y, char* p) const;
+  int64_t LinesPerPiece(uint64_t chars) const;
+
+  const ValueFormat& values_;
+  std::vector<uint8_t> bytes_;  // the entries, little-endian words or bytes
+  int each_;
+  int64_t across_, down_;
+  uint64_t line_chars_ = 0;
+};
+
+// The map's sections after the blocks: its constants, NAME_map (and
+// NAME_attrs) with their labels.
+std::vector<std::unique_ptr<Section>> TileMapSections(const ValueFormat& values, const std::string& name,
+                                                      const TileMap& map);
 
 // A section that stops the run with `failure` when it is written: what the
 // plan found wrong before anything went out.

@@ -57,6 +57,16 @@ std::vector<Fixture> Fixtures() {
     all.push_back({"picture blocks, palette", With(block, syntax, [](ListingOptions& o) {
                      o.PaletteOut = PALETTE_VGA;
                    }), 64, true});
+    all.push_back({"picture tile set, word map and attributes", With(block, syntax, [](ListingOptions& o) {
+                     o.Unique = 2;
+                     o.TileMap = 1;
+                     o.MapEntry = 2;
+                   }), 64, true});
+    all.push_back({"picture tile set labelled, byte map", With(block, syntax, [](ListingOptions& o) {
+                     o.Unique = 1;
+                     o.TileMap = 1;
+                     o.TileLabels = 1;
+                   }), 64, true});
     all.push_back({"picture indices, palette", With(whole, syntax, [](ListingOptions& o) {
                      o.ListPixels = 1;
                      o.PaletteOut = PALETTE_RGB;

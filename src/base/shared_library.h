@@ -1,20 +1,13 @@
 // A C library opened when it is first needed, by its soname, so that a run
 // that never needs it (a byte listing needs neither pictures nor a terminal)
 // does not load it at start-up. Each user keeps a table of the calls it
-// makes, written with the X-macro below, and binds it once:
+// makes, written once as an X-macro, and binds it in a function-local
+// constant, which loads the library on the first call:
 //
 //   #define PNG_CALLS(X) X(spng_ctx_new) X(spng_ctx_free)
 //   struct PngCalls { PNG_CALLS(TEREVOX_LIBRARY_SLOT) };
-//   SharedLibrary library("libspng.so.0");
-//   PngCalls calls;
-//   PNG_CALLS(TEREVOX_LIBRARY_BIND)   // library.Bind(calls.spng_ctx_new, "spng_ctx_new"); ...
-//
-//
-// or, as most users do, as a function-local constant that loads on the
-// first call:
-//
 //   static const LibraryCalls<PngCalls> png("libspng.so.0", [](SharedLibrary& library, PngCalls& calls) {
-//     PNG_CALLS(TEREVOX_LIBRARY_BIND)
+//     PNG_CALLS(TEREVOX_LIBRARY_BIND)   // library.Bind(calls.spng_ctx_new, "spng_ctx_new"); ...
 //   });
 //
 // The library stays loaded for the rest of the process.

@@ -7,9 +7,10 @@ namespace terevox::compress {
 bool UnpackBits(const uint8_t* in, size_t size, std::vector<uint8_t>& out);
 bool UnLz4(const uint8_t* in, size_t size, std::vector<uint8_t>& out);
 bool Lz4Loaded(std::string& why);
-bool NothingToLoad(std::string&) { return true; }
 
 namespace {
+
+bool NothingToLoad(std::string&) { return true; }
 
 struct FormatRow {
   Format format;

@@ -33,8 +33,7 @@ std::vector<uint8_t> PackBits(const uint8_t* in, size_t size);
 std::vector<uint8_t> Lz4(const uint8_t* in, size_t size);
 // Whether the library `format` needs (liblz4 for kLz4, loaded on first
 // use) is there; else false with `why`: "cannot pack or unpack lz4 streams:
-// liblz4.so.1: ...".
-// Pack and Unpack take it to be there.
+// liblz4.so.1: ...". Pack and Unpack take it to be there.
 bool Loaded(Format format, std::string& why);
 
 // The payload of one stream in `format` (not kNone), without its length word.

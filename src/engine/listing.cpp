@@ -86,7 +86,7 @@ FileResult ConvertFile(const ListingOptions& options, const ListingFiles& files,
   ListingPicture with_tiles;
   if (picture != nullptr && picture->tiles == nullptr) {
     with_tiles = *picture;
-    with_tiles.tiles = FindListingTiles(options, *picture);
+    with_tiles.tiles = FindListingTiles(options, *picture, files.jobs > 0 ? files.jobs : DefaultWorkers());
     if (with_tiles.tiles != nullptr) picture = &with_tiles;
   }
   // A compressed listing's size is known once its body is packed: that is

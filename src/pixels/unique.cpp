@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/threads.h"
+
 namespace terevox::pixels {
 
 namespace {
@@ -147,47 +149,65 @@ class TileIndex {
   int64_t tiles_ = 0;
 };
 
+// Where a block's rows are: in the body, or copied with zeros to `copy`
+// where the block reaches past either end.
+Rows RowsOf(const uint8_t* data, int64_t size, const Grid& grid, int64_t k, int64_t w, int64_t h,
+            std::vector<uint8_t>& copy) {
+  const int64_t start = grid.BlockStart(k), last = start + (h - 1) * grid.MaxSize;
+  if (grid.MaxSize >= 0 && start >= 0 && last <= size - w) return {data + start, grid.MaxSize};
+  for (int64_t y = 0; y < h; ++y) {
+    const int64_t from = start + y * grid.MaxSize;
+    const int64_t n = from < 0 ? 0 : std::clamp<int64_t>(size - from, 0, w);
+    uint8_t* row = copy.data() + y * w;
+    if (n > 0) std::memcpy(row, data + from, static_cast<size_t>(n));
+    std::memset(row + n, 0, static_cast<size_t>(w - n));
+  }
+  return {copy.data(), w};
+}
+
+// Blocks a share of the hashing takes at the least: fewer are not worth a
+// thread.
+constexpr int64_t kBlocksAShare = 4096;
+
 }  // namespace
 
 // Blocks are compared by their indices, which says the same as comparing
 // them packed (a layout packs blocks that differ into bytes that differ),
 // and lets a mirror be hashed from the rows' hashes alone: each block is
-// hashed once, looked up once, and packed only when it is new.
+// hashed once (in shares on `workers` threads), then looked up once in grid
+// order, and packed only when it is new.
 bool FindTiles(std::string_view body, const Grid& grid, const Layout& layout, bool flips, TileSet& set,
-               TileFault& fault, uint64_t hash_bits) {
+               TileFault& fault, int workers, uint64_t hash_bits) {
   set = {};
   const int64_t w = std::max<int64_t>(grid.BlockSize_X, 0), h = std::max<int64_t>(grid.BlockSize_Y, 0);
   const int64_t blocks = grid.Empty() ? 0 : grid.BlockCount();
   set.block_bytes = layout.BlockBytes(w, h);
   set.map.resize(static_cast<size_t>(blocks));
   if (flips) set.flips.assign(static_cast<size_t>(blocks), 0);
-  TileIndex index(blocks, w, h);
-  std::vector<uint8_t> copy(static_cast<size_t>(w * h));
-  std::vector<uint64_t> hashes(static_cast<size_t>(h)), reversed(static_cast<size_t>(h));
-  std::vector<uint8_t> packed(static_cast<size_t>(set.block_bytes));
   const auto size = static_cast<int64_t>(body.size());
   const auto* data = reinterpret_cast<const uint8_t*>(body.data());
-  for (int64_t k = 0; k < blocks; ++k) {
-    // The block's rows where they are in the body; copied with zeros only
-    // where it reaches past either end.
-    const int64_t start = grid.BlockStart(k), last = start + (h - 1) * grid.MaxSize;
-    Rows rows{copy.data(), w};
-    if (grid.MaxSize >= 0 && start >= 0 && last <= size - w) {
-      rows = {data + start, grid.MaxSize};
-    } else {
+
+  std::vector<uint64_t> keys(static_cast<size_t>(blocks));
+  const int shares = static_cast<int>(std::clamp<int64_t>(blocks / kBlocksAShare, 1, std::max(workers, 1)));
+  RunShares(shares, [&](int share) {
+    std::vector<uint8_t> copy(static_cast<size_t>(w * h));
+    std::vector<uint64_t> hashes(static_cast<size_t>(h)), reversed(static_cast<size_t>(h));
+    for (int64_t k = blocks * share / shares, end = blocks * (share + 1) / shares; k < end; ++k) {
+      const Rows rows = RowsOf(data, size, grid, k, w, h, copy);
       for (int64_t y = 0; y < h; ++y) {
-        const int64_t from = start + y * grid.MaxSize;
-        const int64_t n = from < 0 ? 0 : std::clamp<int64_t>(size - from, 0, w);
-        uint8_t* row = copy.data() + y * w;
-        if (n > 0) std::memcpy(row, data + from, static_cast<size_t>(n));
-        std::memset(row + n, 0, static_cast<size_t>(w - n));
+        hashes[static_cast<size_t>(y)] = RowHash(rows.Row(y), w);
+        if (flips) reversed[static_cast<size_t>(y)] = ReversedRowHash(rows.Row(y), w);
       }
+      keys[static_cast<size_t>(k)] = Key(hashes.data(), reversed.data(), h, flips, hash_bits);
     }
-    for (int64_t y = 0; y < h; ++y) {
-      hashes[static_cast<size_t>(y)] = RowHash(rows.Row(y), w);
-      if (flips) reversed[static_cast<size_t>(y)] = ReversedRowHash(rows.Row(y), w);
-    }
-    const uint64_t key = Key(hashes.data(), reversed.data(), h, flips, hash_bits);
+  });
+
+  TileIndex index(blocks, w, h);
+  std::vector<uint8_t> copy(static_cast<size_t>(w * h));
+  std::vector<uint8_t> packed(static_cast<size_t>(set.block_bytes));
+  for (int64_t k = 0; k < blocks; ++k) {
+    const Rows rows = RowsOf(data, size, grid, k, w, h, copy);
+    const uint64_t key = keys[static_cast<size_t>(k)];
     size_t slot = 0;
     uint8_t flip = 0;
     int64_t t = index.Find(rows, key, flips, flip, slot);

@@ -38,10 +38,10 @@ struct TileFault {
 // line; positions past its end are 0, as the listing reads them) packed by
 // `layout`; with `flips` a block that equals an earlier one mirrored
 // left-right, top-bottom or both (in that order of preference) is that one.
-// False with `fault` when a pixel does not fit the layout. `hash_bits`
-// keeps only those bits of each hash, so that tests can make distinct blocks
-// collide.
+// False with `fault` when a pixel does not fit the layout. The blocks are
+// hashed on up to `workers` threads. `hash_bits` keeps only those bits of
+// each hash, so that tests can make distinct blocks collide.
 bool FindTiles(std::string_view body, const Grid& grid, const Layout& layout, bool flips, TileSet& set,
-               TileFault& fault, uint64_t hash_bits = ~uint64_t{0});
+               TileFault& fault, int workers = 1, uint64_t hash_bits = ~uint64_t{0});
 
 }  // namespace terevox::pixels

@@ -41,19 +41,22 @@ Block Mirrored(const Block& b, int64_t w, int64_t h, int flips) {
 
 struct Case {
   int w, h, space;
+  int across = 7, down = 5;
 };
-// Widths on and off a word of 8, one pixel, a single row.
-constexpr Case kCases[] = {{8, 8, 0}, {3, 5, 1}, {13, 2, 0}, {16, 3, 2}, {9, 1, 0}, {1, 1, 0}, {2, 2, 1}, {12, 4, 0}};
+// Widths on and off a word of 8, one pixel, a single row; enough blocks to
+// be hashed on several threads.
+constexpr Case kCases[] = {{8, 8, 0}, {3, 5, 1}, {13, 2, 0}, {16, 3, 2},       {9, 1, 0},
+                           {1, 1, 0}, {2, 2, 1}, {12, 4, 0}, {2, 1, 0, 128, 72}};
 
 TEST(FindTiles, FindsWhatComparingEveryBlockWithEveryTileFindsWhateverTheHashesCollide) {
   for (const Case& c : kCases) {
-    // A grid of 7 x 5 blocks whose last band runs past the body's end; each
+    // A grid of blocks whose last band runs past the body's end; each
     // block one of a few kinds (one of them its own mirror) mirrored at
     // random, or noise; indices of two bits, so that small blocks repeat by
     // chance too.
-    Grid g{c.w, c.h, c.space, 7, 5, 0};
-    g.MaxSize = 7 * (c.w + c.space);
-    std::vector<uint8_t> body(static_cast<size_t>(g.MaxSize * (5 * (c.h + c.space) - c.space - 1)), 0);
+    Grid g{c.w, c.h, c.space, c.across, c.down, 0};
+    g.MaxSize = c.across * (c.w + c.space);
+    std::vector<uint8_t> body(static_cast<size_t>(g.MaxSize * (c.down * (c.h + c.space) - c.space - 1)), 0);
     std::mt19937 rng(static_cast<unsigned>(c.w * 31 + c.h));
     std::vector<Block> kinds(3, Block(static_cast<size_t>(c.w * c.h)));
     for (Block& b : kinds)
@@ -104,11 +107,12 @@ TEST(FindTiles, FindsWhatComparingEveryBlockWithEveryTileFindsWhateverTheHashesC
       }
 
       for (const uint64_t bits : {~uint64_t{0}, uint64_t{0}, uint64_t{0x8000000000000003}}) {
+        const int workers = bits == 0 ? 1 : 4;
         const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + (flips ? " flips" : "") +
-                                 " hash bits " + std::to_string(bits);
+                                 " hash bits " + std::to_string(bits) + ", " + std::to_string(workers) + " workers";
         TileSet set;
         TileFault fault;
-        ASSERT_TRUE(FindTiles(view, g, planar, flips, set, fault, bits)) << what;
+        ASSERT_TRUE(FindTiles(view, g, planar, flips, set, fault, workers, bits)) << what;
         EXPECT_EQ(set.map, map) << what;
         EXPECT_EQ(set.first, first) << what;
         EXPECT_EQ(set.bytes, packed) << what;

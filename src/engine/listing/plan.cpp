@@ -57,12 +57,12 @@ std::string PaletteText(const ListingOptions& options, const ValueFormat& values
 
 // The distinct blocks of the picture, or which pixel the layout cannot hold.
 std::shared_ptr<const FoundTiles> FindTileSet(const ListingOptions& options, const ListingPicture& picture,
-                                              const pixels::Layout& layout) {
+                                              const pixels::Layout& layout, int workers = 1) {
   auto set = std::make_shared<pixels::TileSet>();
   auto found = std::make_shared<FoundTiles>();
   const pixels::Grid grid = pixels::Grid::From(options.OptionsSettings);
   pixels::TileFault fault;
-  if (!pixels::FindTiles(picture.pixels, grid, layout, options.Unique == 2, *set, fault)) {
+  if (!pixels::FindTiles(picture.pixels, grid, layout, options.Unique == 2, *set, fault, workers)) {
     found->failure = {FileFailure::kPixel, 0};
     const int64_t pos = grid.RowStart(fault.block, fault.pixel.y) + fault.pixel.x, line = grid.MaxSize;
     found->failure.pixel = {line > 0 ? pos % line : pos, line > 0 ? pos / line : 0, fault.pixel.colour,
@@ -313,11 +313,12 @@ FileResult WritePlan(const ListingPlan& plan, ListingInput& input, BufferedWrite
   return {};
 }
 
-std::shared_ptr<const FoundTiles> FindListingTiles(const ListingOptions& options, const ListingPicture& picture) {
+std::shared_ptr<const FoundTiles> FindListingTiles(const ListingOptions& options, const ListingPicture& picture,
+                                                   int workers) {
   if (options.ConvertingMode != MODE_BLOCK || options.Unique == 0) return nullptr;
   const pixels::Layout& base = pixels::LayoutFor(options.PixelLayout);
-  if (options.Mask != 1) return FindTileSet(options, picture, base);
-  return FindTileSet(options, picture, pixels::MaskedLayout(base, options.Transparent));
+  if (options.Mask != 1) return FindTileSet(options, picture, base, workers);
+  return FindTileSet(options, picture, pixels::MaskedLayout(base, options.Transparent), workers);
 }
 
 uint64_t ListingSize(const ListingOptions& options, int64_t length, InputName input_name, const ListingDate& date,

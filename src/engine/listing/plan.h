@@ -50,8 +50,9 @@ class ListingPlan {
 };
 
 // The distinct blocks of a block listing with --unique (else null), for
-// ListingPicture::tiles.
-std::shared_ptr<const FoundTiles> FindListingTiles(const ListingOptions& options, const ListingPicture& picture);
+// ListingPicture::tiles; the blocks hashed on up to `workers` threads.
+std::shared_ptr<const FoundTiles> FindListingTiles(const ListingOptions& options, const ListingPicture& picture,
+                                                   int workers = 1);
 
 // Writes every section in order through `out`, reading the body from
 // `input`; stops at the first failed read or write.

@@ -167,6 +167,7 @@ int RunListing(const ParsedCommandLine& cmd, bool stdout_open) {
   const FileResult r = ConvertFile(options, files, NameForListing(cmd.input, name), TodayForListing(),
                                    progress ? &*progress : nullptr, picture.used ? &picture.listing : nullptr);
   progress.reset();
+  picture::ReleasePixels(picture.decoded.picture);
   return ReportFileResult(r, in_name, out_name);
 }
 

@@ -104,6 +104,9 @@ void SizePixels(Picture& picture, uint64_t rows, bool exact, uint64_t file_bytes
 int Shares(uint64_t bytes);
 // Takes the pages of [data, data + count) for writing with `shares` threads.
 void PopulateWrite(uint8_t* data, size_t count, int shares);
+// madvise(`advice`) over the pages of [data, data + count) with `shares`
+// threads: those that cover it, or (`inner`) only those wholly inside it.
+void AdviseInShares(uint8_t* data, size_t count, int shares, int advice, bool inner);
 
 // Refuses an index that lies outside the palette (row counted from 1);
 // a picture kept as its colours has none.

@@ -129,17 +129,25 @@ int Shares(uint64_t bytes) {
   return bytes < 2 * kShareFrom ? 1 : static_cast<int>(std::min<uint64_t>(bytes / kShareFrom, DefaultWorkers()));
 }
 
-void PopulateWrite(uint8_t* data, size_t count, int shares) {
+// madvise(`advice`) over the whole pages of [data, data + count) (`inner`)
+// or the pages that cover it, the pages shared among `shares` threads.
+void AdviseInShares(uint8_t* data, size_t count, int shares, int advice, bool inner) {
   const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t begin = reinterpret_cast<uintptr_t>(data) / page * page;
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + count + page - 1) / page * page;
+  const auto first = reinterpret_cast<uintptr_t>(data), last = first + count;
+  const uintptr_t begin = (inner ? first + page - 1 : first) / page * page;
+  const uintptr_t end = (inner ? last : last + page - 1) / page * page;
+  if (end <= begin) return;
   const uintptr_t pages = (end - begin) / page;
   RunShares(shares, [&](int k) {
     const uintptr_t from = begin + pages * static_cast<uintptr_t>(k) / static_cast<uintptr_t>(shares) * page;
     const uintptr_t to = begin + pages * static_cast<uintptr_t>(k + 1) / static_cast<uintptr_t>(shares) * page;
-    // (Where the kernel lacks it, the clearing takes the pages instead.)
-    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, advice);
   });
+}
+
+void PopulateWrite(uint8_t* data, size_t count, int shares) {
+  // (Where the kernel lacks it, the clearing takes the pages instead.)
+  AdviseInShares(data, count, shares, MADV_POPULATE_WRITE, false);
 }
 
 void CheckIndices(const Picture& picture) {
@@ -156,6 +164,14 @@ void CheckIndices(const Picture& picture) {
 }
 
 }  // namespace detail
+
+void ReleasePixels(Picture& picture) {
+  std::vector<uint8_t>& pixels = picture.pixels;
+  // Only pages of the store alone: the whole pages inside it.
+  if (const int shares = detail::Shares(pixels.capacity()); shares > 1)
+    detail::AdviseInShares(pixels.data(), pixels.capacity(), shares, MADV_DONTNEED, true);
+  std::vector<uint8_t>().swap(pixels);
+}
 
 namespace {
 

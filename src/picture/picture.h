@@ -83,6 +83,11 @@ class FdSource : public Source {
   uint64_t size_;
 };
 
+// Frees a picture's indices, a large store's pages given back by several
+// threads at once (one thread took 2.5 ms for a 4096 x 4096 picture's, at
+// the end of a run where nothing else was left to do).
+void ReleasePixels(Picture& picture);
+
 struct Decoded {
   enum Status : uint8_t {
     kRaw,      // not a picture: take the bytes as they are

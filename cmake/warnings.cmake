@@ -3,8 +3,14 @@
 # keeps its own flags. TEREVOX_WERROR (CI turns it on) makes them errors.
 option(TEREVOX_WERROR "Treat compiler warnings as errors" OFF)
 
+# g++ 12 at -O3 warns of an overlapping copy inside std::string's own
+# operator+ (GCC bug 105329, a false positive in the library's code): it stays
+# a warning there, so that a Release build with TEREVOX_WERROR still builds.
+set(TEREVOX_GCC12_RESTRICT
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-error=restrict>)
+
 function(terevox_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${TEREVOX_WERROR}>:-Werror>)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${TEREVOX_WERROR}>:-Werror ${TEREVOX_GCC12_RESTRICT}>)
 endfunction()
 
 # Every compiled target declared under DIR and its subdirectories: called once

@@ -1,7 +1,10 @@
 // The listing writer with arbitrary options, names, dates and inputs: its
 // output must equal the slow reference byte for byte, and so must the
 // parallel writer's; ListingSize must give its exact size, and an input that delivers its bytes in small pieces or an
-// output that fails must be handled as such.
+// output that fails must be handled as such. In block mode the tile options
+// (--unique, --tilemap and the map's entries) list the input as a
+// picture's indices, and the reference finds its tiles by comparing each
+// block with every earlier one.
 //
 // Input: a 20-byte head of settings, the label, the input name, then the
 // input's bytes. In block mode the label's length byte beyond 29 and the
@@ -23,6 +26,7 @@
 #include "decode/decode.h"
 #include "engine/listing.h"
 #include "engine/listing/parallel.h"
+#include "engine/tile_options.h"
 #include "support/listed_bytes.h"
 #include "fuzz_options.h"
 #include "support/reference_layout.h"
@@ -109,21 +113,35 @@ class FullOutput : public ListingOutput {
   abort();
 }
 
+// A map entry too small for its number: the run is refused at that grid
+// place, with nothing listed. False when every number fits.
+bool MapRefused(const ListingOptions& st, const std::string& bytes, int64_t length, const FileResult& result,
+                const std::string& got) {
+  if (st.TileMap != 1) return false;
+  const reference::Map map = reference::MakeMap(st, reference::FindTiles(st, bytes));
+  if (map.fits) return false;
+  if (result.failure != FileFailure::kMapEntry || result.pixel.x != map.x || result.pixel.y != map.y || !got.empty())
+    Fail("the writer did not name the first map entry that does not fit", st, length, got, "");
+  return true;
+}
+
 // Any syntax but classic: written whole, of the size ListingSize says, a
 // full disk reported, and (without the tile table, whose values are names)
 // read back by the decoder as exactly the listed bytes.
 int OtherSyntax(const ListingOptions& st, const std::string& bytes, int64_t length, InputName name,
-                const ListingDate& date, size_t piece) {
+                const ListingDate& date, size_t piece, const ListingPicture* picture) {
   std::string got;
   StringOutput out(got);
   PieceInput source(bytes, piece);
-  const FileResult result = WriteListing(st, source, length, out, name, date);
+  const FileResult result = WriteListing(st, source, length, out, name, date, nullptr, picture);
+  if (picture != nullptr && MapRefused(st, bytes, length, result, got)) return 0;
   if (!result.ok() && result.failure != FileFailure::kInputShrank) Fail("the writer failed", st, length, got, "");
-  if (ListingSize(st, length, name, date) != got.size()) Fail("ListingSize differs from the listing's size", st, length, got, "");
+  if (ListingSize(st, length, name, date, picture) != got.size())
+    Fail("ListingSize differs from the listing's size", st, length, got, "");
   if (!got.empty()) {
     FullOutput full(piece * 97 % got.size());
     MemoryInput again(bytes);
-    const FileResult r = WriteListing(st, again, length, full, name, date);
+    const FileResult r = WriteListing(st, again, length, full, name, date, nullptr, picture);
     if (r.failure != FileFailure::kWriteOutput || got.compare(0, full.text.size(), full.text) != 0)
       Fail("a failed write was not reported as such", st, length, got, "");
   }
@@ -131,9 +149,13 @@ int OtherSyntax(const ListingOptions& st, const std::string& bytes, int64_t leng
   // refuses it before a run.
   const std::string_view label = st.ASM_LabelName;
   if (st.TileLabels == 1 && st.ConvertingMode == MODE_BLOCK) return 0;
-  if (st.R_LabelName == 1 && !label.empty() && !CheckName(st.ListingSyntax, label).ok()) return 0;
+  // The map's labels are named after the label even without its line.
+  const bool named = st.R_LabelName == 1 || (picture != nullptr && st.TileMap == 1);
+  if (named && !label.empty() && !CheckName(st.ListingSyntax, label).ok()) return 0;
   // A shrunk input's missing bytes are listed as zeros.
-  const std::string listed = testing_support::ListedBytes(st, bytes + std::string(static_cast<size_t>(length) - bytes.size(), '\0'));
+  const std::string listed =
+      picture != nullptr ? reference::TileBytes(st, bytes)
+                         : testing_support::ListedBytes(st, bytes + std::string(static_cast<size_t>(length) - bytes.size(), '\0'));
   std::string decoded;
   StringOutput decoded_out(decoded);
   MemoryDecodeInput listing(got);
@@ -152,13 +174,15 @@ int OtherSyntax(const ListingOptions& st, const std::string& bytes, int64_t leng
 // ways into the file (its shared mappings and pwrite) and 1 to 7 workers,
 // as `piece` chooses.
 FileResult Parallel(const ListingOptions& st, const std::string& bytes, int64_t length, InputName name,
-                    const ListingDate& date, size_t piece, bool& started, std::string& text) {
+                    const ListingDate& date, size_t piece, bool& started, std::string& text,
+                    const ListingPicture* picture) {
   const int in_fd = memfd_create("input", MFD_CLOEXEC);
   const int out_fd = memfd_create("listing", MFD_CLOEXEC);
   if (in_fd < 0 || out_fd < 0 || write(in_fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
     abort();
   const ParallelOutput how = piece / 7 % 2 == 0 ? ParallelOutput::kMapped : ParallelOutput::kWritten;
-  const FileResult r = ParallelListing(st, in_fd, length, out_fd, name, date, 1 + piece % 7, nullptr, started, how);
+  const FileResult r =
+      ParallelListing(st, in_fd, length, out_fd, name, date, 1 + piece % 7, nullptr, started, how, picture);
   text.assign(static_cast<size_t>(lseek(out_fd, 0, SEEK_END)), '\0');
   if (pread(out_fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) abort();
   close(in_fd);
@@ -199,7 +223,7 @@ bool FirstFault(const ListingOptions& st, std::string_view input, PixelProblem& 
 
 // A pixel the bits cannot hold: both writers stop at it.
 int Refused(const ListingOptions& st, const std::string& bytes, int64_t length, InputName name,
-            const ListingDate& date, size_t piece, const PixelProblem& want) {
+            const ListingDate& date, size_t piece, const PixelProblem& want, const ListingPicture* picture) {
   const auto same = [&](const FileResult& r) {
     return r.failure == FileFailure::kPixel && r.pixel.x == want.x && r.pixel.y == want.y &&
            r.pixel.colour == want.colour && r.pixel.bits == st.PixelLayout.bpp;
@@ -207,14 +231,54 @@ int Refused(const ListingOptions& st, const std::string& bytes, int64_t length, 
   std::string got;
   StringOutput out(got);
   PieceInput source(bytes, piece);
-  if (!same(WriteListing(st, source, length, out, name, date)))
+  // The identity map is checked before any block is listed, and its blocks'
+  // pixels as they are listed: a number too big is named first. The
+  // distinct blocks are found, and their pixels checked, before the map.
+  if (st.Unique == 0 && picture != nullptr) {
+    const FileResult r = WriteListing(st, source, length, out, name, date, nullptr, picture);
+    if (MapRefused(st, bytes, length, r, got)) return 0;
+    got.clear();
+  }
+  if (const FileResult r = WriteListing(st, source, length, out, name, date, nullptr, picture); !same(r)) {
+    std::fprintf(stderr, "named %d (%lld, %lld) colour %d, %d bits; the first is (%lld, %lld) colour %d\n",
+                 static_cast<int>(r.failure), static_cast<long long>(r.pixel.x), static_cast<long long>(r.pixel.y),
+                 r.pixel.colour, r.pixel.bits, static_cast<long long>(want.x), static_cast<long long>(want.y),
+                 want.colour);
     Fail("the writer did not name the first pixel the bits cannot hold", st, length, got, "");
-  if (!ParallelListingFits(st, nullptr)) return 0;
+  }
+  if (!ParallelListingFits(st, picture)) return 0;
   bool started = false;
   std::string text;
-  const FileResult r = Parallel(st, bytes, length, name, date, piece, started, text);
+  const FileResult r = Parallel(st, bytes, length, name, date, piece, started, text, picture);
   if (!started || !same(r)) Fail("the parallel writer did not name the first pixel", st, length, text, "");
   return 0;
+}
+
+// The tile options from the bytes the other settings leave over: the type
+// byte's sixth (block mode lists no type) gives --unique and --tilemap, the
+// month's twelfth the entry size and base, the day's 31st the flip bits.
+// Settings the command line refuses are made to go together as a user
+// would have to. False when none is set.
+bool TileOptions(ListingOptions& st, uint8_t flags, uint8_t month, uint8_t day) {
+  const int choice = (flags & 0x7F) >> 1;
+  if (choice / 3 == 0) return false;
+  const int tiles = choice / 3 - 1;  // 0 .. 20
+  st.Unique = static_cast<int8_t>(tiles % 3);
+  st.TileMap = static_cast<int8_t>(tiles / 3 % 2);
+  constexpr uint16_t kBases[] = {0, 1, 7, 200, 255, 256, 1000, 65535};
+  st.MapEntry = static_cast<int8_t>(month / 12 % 3);
+  st.TileBase = kBases[month / 36 % 8];
+  constexpr int8_t kFlipBits[][2] = {{-1, -1}, {10, 11}, {11, 10}, {0, 15}, {14, 15}, {8, 9}, {15, 0}, {3, 12}, {7, 8}};
+  st.FlipBitH = kFlipBits[day / 31 % 9][0];
+  st.FlipBitV = kFlipBits[day / 31 % 9][1];
+  if (st.TileMap == 0) {
+    st.TileBase = 0;
+    st.MapEntry = 0;
+  }
+  if (st.TileMap == 0 || st.Unique != 2) st.FlipBitH = st.FlipBitV = -1;
+  if (st.FlipBitH >= 0 && st.MapEntry == 1) st.MapEntry = 2;
+  if (!TileOptionsProblem(st).empty()) abort();
+  return st.Unique != 0 || st.TileMap != 0;
 }
 
 }  // namespace
@@ -229,8 +293,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // classic).
   if (const int syntax = remarks >> 5; syntax < 6) st.ListingSyntax = static_cast<Syntax>(syntax);
   ListingDate date;
-  date.month = 1 + in.Byte() % 12;
-  date.day = 1 + in.Byte() % 31;
+  const uint8_t month = in.Byte(), day = in.Byte();
+  date.month = 1 + month % 12;
+  date.day = 1 + day % 31;
   const uint16_t year = in.Word();
   date.year = year % 10000;
   // The input may have shrunk after its length was taken: the length passes
@@ -252,14 +317,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char& c : name)
       if (static_cast<unsigned char>(c) < 32) c = '?';
   std::string bytes = in.Rest();
-  int64_t length = static_cast<int64_t>(bytes.size()) + shrunk_by;
+  // The tile options, in block mode: from what the type, month and day
+  // bytes leave over. They list a picture's blocks, whose indices are the
+  // input: nothing shrinks.
+  const bool tiles = st.ConvertingMode == MODE_BLOCK && TileOptions(st, flags, month, day);
+  int64_t length = static_cast<int64_t>(bytes.size()) + (tiles ? 0 : shrunk_by);
+  ListingPicture picture_of_bytes{bytes, {}};
+  picture_of_bytes.width = std::max<int64_t>(st.OptionsSettings.MaxSize, 1);
+  const ListingPicture* picture = tiles ? &picture_of_bytes : nullptr;
   if (st.ConvertingMode == MODE_BLOCK && label_byte >= 30) {
     const std::vector<pixels::LayoutSpec>& layouts = PackedLayouts();
     st.PixelLayout = layouts[(static_cast<size_t>(label_byte / 30 - 1) + 8u * (year / 10000)) % layouts.size()];
     PixelProblem fault;
     if (piece / 14 % 4 == 3 && FirstFault(st, bytes, fault)) {
       const InputName shown(name, name_length < 0x80 || st.ListingSyntax == Syntax::kClassic);
-      return Refused(st, bytes, static_cast<int64_t>(bytes.size()), shown, date, piece, fault);
+      return Refused(st, bytes, static_cast<int64_t>(bytes.size()), shown, date, piece, fault, picture);
     }
     for (char& c : bytes) c = static_cast<char>(c & ((1 << st.PixelLayout.bpp) - 1));
   }
@@ -267,7 +339,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The high bit of the name's length: a name without a code page 437 form,
   // any bytes (the command line's).
   if (st.ListingSyntax != Syntax::kClassic)
-    return OtherSyntax(st, bytes, length, InputName(name, name_length < 0x80), date, piece);
+    return OtherSyntax(st, bytes, length, InputName(name, name_length < 0x80), date, piece, picture);
   st.TileLabels = 0;  // the reference knows the classic listing of today
   const std::string want = reference::Listing(st, bytes, length, name, date);
 
@@ -276,11 +348,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FileResult result;
   if (small_pieces) {
     PieceInput source(bytes, piece);
-    result = WriteListing(st, source, length, out, name, date);
+    result = WriteListing(st, source, length, out, name, date, nullptr, picture);
   } else {
     MemoryInput source(bytes);
-    result = WriteListing(st, source, length, out, name, date);
+    result = WriteListing(st, source, length, out, name, date, nullptr, picture);
   }
+  if (tiles && MapRefused(st, bytes, length, result, got)) return 0;
   // An input shorter than its length is listed with zeros and reported; a
   // complete one never is.
   const bool shrank = result.failure == FileFailure::kInputShrank;
@@ -288,15 +361,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (shrank && (shrunk_by == 0 || result.missing <= 0 || result.missing > shrunk_by))
     Fail("a shrunk input reported wrongly", st, length, got, want);
   if (got != want) Fail("the writer differs from the reference", st, length, got, want);
-  if (ListingSize(st, length, name, date) != want.size())
+  if (ListingSize(st, length, name, date, picture) != want.size())
     Fail("ListingSize differs from the listing's size", st, length, got, want);
 
   // The workers that format ranges at their places write the same bytes
   // with the same result, for the listings whose layout they know.
-  if (ParallelListingFits(st, nullptr)) {
+  if (ParallelListingFits(st, picture)) {
     bool started = false;
     std::string text;
-    const FileResult r = Parallel(st, bytes, length, name, date, piece, started, text);
+    const FileResult r = Parallel(st, bytes, length, name, date, piece, started, text, picture);
     if (!started || r.failure != result.failure || r.missing != result.missing)
       Fail("the parallel writer's result differs", st, length, text, want);
     if (text != want) Fail("the parallel writer differs from the reference", st, length, text, want);
@@ -306,7 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!want.empty()) {
     FullOutput full(piece * 97 % want.size());
     MemoryInput source(bytes);
-    const FileResult r = WriteListing(st, source, length, full, name, date);
+    const FileResult r = WriteListing(st, source, length, full, name, date, nullptr, picture);
     if (r.ok() || r.failure != FileFailure::kWriteOutput) Fail("a failed write was not reported", st, length, got, want);
     if (want.compare(0, full.text.size(), full.text) != 0) Fail("wrong bytes before a failed write", st, length, got, want);
   }

@@ -155,7 +155,7 @@ Rows RowsOf(const uint8_t* data, int64_t size, const Grid& grid, int64_t k, int6
             std::vector<uint8_t>& copy) {
   const int64_t start = grid.BlockStart(k), last = start + (h - 1) * grid.MaxSize;
   if (grid.MaxSize >= 0 && start >= 0 && last <= size - w) return {data + start, grid.MaxSize};
-  for (int64_t y = 0; y < h; ++y) {
+  for (int64_t y = 0; w > 0 && y < h; ++y) {  // blocks without width have no rows to copy
     const int64_t from = start + y * grid.MaxSize;
     const int64_t n = from < 0 ? 0 : std::clamp<int64_t>(size - from, 0, w);
     uint8_t* row = copy.data() + y * w;
@@ -180,7 +180,8 @@ bool FindTiles(std::string_view body, const Grid& grid, const Layout& layout, bo
                TileFault& fault, int workers, uint64_t hash_bits) {
   set = {};
   const int64_t w = std::max<int64_t>(grid.BlockSize_X, 0), h = std::max<int64_t>(grid.BlockSize_Y, 0);
-  const int64_t blocks = grid.Empty() ? 0 : grid.BlockCount();
+  // Blocks without width or height are still the grid's blocks, all alike.
+  const int64_t blocks = grid.BlockNumber_X > 0 && grid.BlockNumber_Y > 0 ? grid.BlockCount() : 0;
   set.block_bytes = layout.BlockBytes(w, h);
   set.map.resize(static_cast<size_t>(blocks));
   if (flips) set.flips.assign(static_cast<size_t>(blocks), 0);

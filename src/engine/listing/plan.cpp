@@ -232,7 +232,9 @@ ListingPlan::ListingPlan(const ListingOptions& options, int64_t length, InputNam
     if (tiles) AddTable(options, name, listed, "");
     if (tiles && mask) AddTable(options, name + "_mask", listed, "_mask");
   }
-  if (block && options.TileMap == 1) AddMap(options, grid, set.get(), map_name);
+  // A tile set whose pixels the layout cannot hold has no map: the pixel is
+  // what the run names.
+  if (block && options.TileMap == 1 && failure.ok()) AddMap(options, grid, set.get(), map_name);
   if (picture != nullptr)
     AddText(
         PaletteText(options, values_, picture->palette, name.empty() ? DataName(options, input_name) : name, layout));

@@ -121,7 +121,8 @@ TileMap MakeTileMap(const ListingOptions& o, const BlockGeometry& grid, const pi
   map.across = grid.across;
   map.down = grid.bands;
   const int64_t blocks = grid.blocks();
-  const bool flips = set != nullptr && !set->flips.empty();
+  // An empty grid's map too has the entries and attributes of its options.
+  const bool flips = set != nullptr && o.Unique == 2;
   const bool flip_bits = flips && o.FlipBitH >= 0;
   int64_t most = 0;
   map.entries.resize(static_cast<size_t>(blocks));
@@ -145,7 +146,8 @@ TileMap MakeTileMap(const ListingOptions& o, const BlockGeometry& grid, const pi
       return map;
     }
   }
-  if (flips && !flip_bits) map.attrs.resize(static_cast<size_t>(blocks));
+  map.attributes = flips && !flip_bits;
+  if (map.attributes) map.attrs.resize(static_cast<size_t>(blocks));
   for (int64_t k = 0; flips && k < blocks; ++k) {
     const uint8_t f = set->flips[static_cast<size_t>(k)];
     if (flip_bits)
@@ -220,9 +222,11 @@ std::vector<std::unique_ptr<Section>> TileMapSections(const ValueFormat& values,
   std::string text;
   const std::pair<const char*, int64_t> sizes[] = {{"_map_width", map.across}, {"_map_height", map.down}};
   for (const auto& [suffix, value] : sizes) {
-    char constant[128];
-    std::snprintf(constant, sizeof constant, kConstant[static_cast<size_t>(s.syntax)], (name + suffix).c_str(),
-                  static_cast<long long>(value));
+    // A label may be long: room for it, the suffix and the number.
+    std::string constant(name.size() + 64, '\0');
+    const int n = std::snprintf(constant.data(), constant.size(), kConstant[static_cast<size_t>(s.syntax)],
+                                (name + suffix).c_str(), static_cast<long long>(value));
+    constant.resize(static_cast<size_t>(std::max(n, 0)));
     text += line(constant);
   }
   const int each = map.words ? 2 : 1;
@@ -233,16 +237,24 @@ std::vector<std::unique_ptr<Section>> TileMapSections(const ValueFormat& values,
   }
   // Each array: its label, a grid row to a line, C's end.
   std::vector<std::unique_ptr<Section>> sections;
+  const std::string storage(values.c_storage());
   const auto array = [&](const std::string& label, std::vector<uint8_t> entries, int bytes_each) {
     const int8_t type = bytes_each == 2 ? TYPE_WORD : TYPE_BYTE;
-    text += line(std::string(values.c_storage()) + LabelLine(s.syntax, label, type));
+    const int64_t n = map.across * map.down;
+    // C has no empty array: an empty one is a null pointer, as empty data
+    // is (a filler 0 would read back as an entry).
+    if (c && n == 0) {
+      text += storage + "const " + s.directive[bytes_each == 2 ? 1 : 0] + " *const " + label + " = NULL;" + eol +
+              storage + "const size_t " + label + "_len = 0;" + eol;
+      return;
+    }
+    text += line(storage + LabelLine(s.syntax, label, type));
     sections.push_back(std::make_unique<TextSection>(std::move(text)));
     sections.push_back(std::make_unique<MapRowsSection>(values, std::move(entries), bytes_each, map.across, map.down));
-    const int64_t n = map.across * map.down;
-    text = c ? CArrayEnd(eol, label + "_len", n, n == 0, values.c_storage()) : std::string();
+    text = c ? CArrayEnd(eol, label + "_len", n, false, storage) : std::string();
   };
   array(name + "_map", std::move(bytes), each);
-  if (!map.attrs.empty()) array(name + "_attrs", map.attrs, 1);
+  if (map.attributes) array(name + "_attrs", map.attrs, 1);
   sections.push_back(std::make_unique<TextSection>(std::move(text)));
   return sections;
 }

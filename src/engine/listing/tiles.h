@@ -50,7 +50,8 @@ class TileSetSection : public Section {
 struct TileMap {
   int64_t across = 0, down = 0;
   std::vector<uint32_t> entries;  // numbers with the base (and word flip bits)
-  std::vector<uint8_t> attrs;     // NAME_attrs, or empty
+  std::vector<uint8_t> attrs;     // NAME_attrs
+  bool attributes = false;        // whether NAME_attrs is listed
   bool words = false;
   // A number that does not fit its entry: its grid place, and the bits.
   bool fits = true;

@@ -1,21 +1,25 @@
 // Decoding any text must not depend on how it is read: the text decoded by
 // one decoder in one pass is the reference, and the same text decoded
 // again must give the same bytes, or the same fault with the same place and
-// message: by one decoder in short reads of sizes the fuzzer picks; in
-// pieces of a size the fuzzer picks, on two or three threads, read front to
-// back or by position; and, for each of a few lines, the text up to that
-// line with a piece boundary just before it (the first piece ends there).
-// A boundary or a read size that changes what comes out is a fault,
-// however valid the text.
+// message: by one decoder in short reads of sizes the fuzzer picks, and on
+// two threads, read front to back or by position, either in pieces of a
+// size the fuzzer picks or up to one of its lines with a piece boundary
+// just before that line (the first piece ends there; what comes after the
+// line cannot hide what it does there). A boundary or a read size that
+// changes what comes out is a fault, however valid the text. One decode on
+// threads a run: starting threads costs most of a run's time.
 //
-// The first bytes drive the decode, the rest is the text, or with bit 7
-// of the first the words and signs of listings it names a byte each (so
-// that the fuzzer writes lines a decoder takes, and then breaks them):
+// The first bytes drive the decode, the rest is the text: the words and
+// signs of listings that it names a byte each (so that the fuzzer writes
+// lines a decoder takes, and then breaks them), or raw:
 //   0: bit 0 hexadecimal numbers, bit 1 syntax given (bits 2-4 which),
-//      bit 5 pieces read by position, bit 6 three threads (else two)
+//      bit 5 read by position, bits 6-7: 0 or 1 tokens and a boundary
+//      before a line, 2 tokens in pieces of a size, 3 raw text and a
+//      boundary before a line
 //   1: the piece size in bytes (1 to 256)
 //   2: how many short read sizes follow (0 to 7), each 1 to 256 bytes
-//   3: the first of the lines a boundary is placed before (modulo their count)
+//   3: the line a boundary is placed before (modulo the lines after the
+//      first)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -48,9 +52,11 @@ class FrontToBack : public DecodeInput {
   size_t next_ = 0;
 };
 
-// What a byte of the text names in the token form: pieces of the lines of
-// every syntax's listings, good and bad.
+// What a byte of the text names in the token form: whole data lines of
+// every syntax's listings, and pieces of lines, good and bad.
 constexpr std::string_view kTokens[] = {
+    " DB 1,2\n", "   DB 001h,0FFh\r\n", "\tdb 0x01,'a'\n", " dw 1234h\n", " DD 0\n", "x LABEL BYTE\r\n",
+    "data:\n", "\t.byte 1,2\n", "\t.word $1234\n", "  0x01, 0x02,\n", "const unsigned char a[] = {1, 2};\n",
     " DB ", " DW ", " DD ", " db ", " dw ", " dd ", "DB ", "\tdb ", " .byte ", " .word ", " .long ", " .2byte ",
     " ", "  ", "\t", "\n", "\n", "\r\n", ":", ",", ",", "0", "1", "7", "255", "256", "300", "65535", "0FFh",
     "0ffh", "0x1F", "$1F", "%101", "0b1", "010", "'A'", "'AB'", "\"x\"", "''", "-", "foo", "foo:", "DB", "dw",
@@ -114,8 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view sizes(reinterpret_cast<const char*>(data) + pos, std::min(read_count, size - pos));
   pos += sizes.size();
   const std::string_view rest(reinterpret_cast<const char*>(data) + pos, size - pos);
-  const std::string tokens = (flags & 0x80) ? FromTokens(rest) : std::string();
-  const std::string_view text = (flags & 0x80) ? std::string_view(tokens) : rest;
+  const unsigned way = flags >> 6;
+  const std::string tokens = way != 3 ? FromTokens(rest) : std::string();
+  const std::string_view text = way != 3 ? std::string_view(tokens) : rest;
 
   DecodeOptions options;
   options.radix16 = (flags & 1) != 0;
@@ -128,40 +135,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FrontToBack short_reads(text, sizes);
   Compare("in short reads", text, whole, Decode(short_reads, options, {0, 1}));
 
-  auto in_pieces = [&](size_t bytes, bool by_position, const char* how) {
-    DecodeWork work;
-    work.chunk_bytes = bytes;
-    work.threads = 2 + (flags >> 6 & 1);
-    if (by_position) {
-      MemoryDecodeInput in(text);
-      Compare(how, text, whole, Decode(in, options, work));
-    } else {
-      FrontToBack in(text, sizes);
-      Compare(how, text, whole, Decode(in, options, work));
-    }
-  };
-  in_pieces(piece, (flags & 0x20) != 0, (flags & 0x20) ? "in pieces read by position" : "in pieces read front to back");
-  // A boundary before each of a few lines, the text ending with that line:
-  // whatever comes after it cannot hide what the line does there.
+  // The text, or the part of it up to the line a boundary is placed before.
+  std::string_view part = text;
+  Decoded part_whole;
+  DecodeWork work;
+  work.threads = 2;
+  work.chunk_bytes = piece;
   const std::vector<size_t> starts = LineStarts(text);
-  for (size_t k = 0; k < std::min<size_t>(3, starts.size()); ++k) {
-    const size_t start = starts[(first_boundary + k) % starts.size()];
+  if (way != 2 && !starts.empty()) {
+    const size_t start = starts[first_boundary % starts.size()];
     const size_t line_end = text.find('\n', start);
-    const std::string_view part = text.substr(0, line_end == std::string_view::npos ? text.size() : line_end + 1);
+    part = text.substr(0, line_end == std::string_view::npos ? text.size() : line_end + 1);
     FrontToBack part_in(part, {});
-    const Decoded part_whole = Decode(part_in, options, {0, 1});
-    DecodeWork work;
+    part_whole = Decode(part_in, options, {0, 1});
     work.chunk_bytes = start;
-    work.threads = 2;
-    const bool by_position = ((flags >> 5) ^ start) & 1;
-    if (by_position) {
-      MemoryDecodeInput in(part);
-      Compare("with a boundary before its last line, read by position", part, part_whole, Decode(in, options, work));
-    } else {
-      FrontToBack in(part, sizes);
-      Compare("with a boundary before its last line, read front to back", part, part_whole,
-              Decode(in, options, work));
-    }
+  }
+  const Decoded& reference = part.size() == text.size() ? whole : part_whole;
+  if (flags & 0x20) {
+    MemoryDecodeInput in(part);
+    Compare("on threads, read by position", part, reference, Decode(in, options, work));
+  } else {
+    FrontToBack in(part, sizes);
+    Compare("on threads, read front to back", part, reference, Decode(in, options, work));
   }
   return 0;
 }

@@ -177,6 +177,41 @@ TEST(TileSets, CMapWithoutLabelCompiles) {
   }
 }
 
+// --tile-labels' dw table holds the distinct blocks' addresses: a level of
+// 1040 blocks of 64 bytes passes 64 KiB only when its blocks do not repeat.
+TEST(TileSets, TheWordTableCountsTheDistinctBlocks) {
+  ScratchDir dir;
+  const Picture repeats = Made(8, 8, 0, 40, 26, 320, 208, 3);
+  Picture distinct = repeats;
+  std::mt19937 rng(5);
+  for (uint8_t& px : distinct.pixels) px = static_cast<uint8_t>(rng() % 4);
+  const std::string past = ", past the 64 KiB that --tile-table=dw addresses: use --tile-table=dd\nTry 'terevox --help'.\n";
+  const struct {
+    const char* what;
+    const Picture* picture;
+    std::vector<std::string> args;
+    std::string refusal;  // "" when listed
+  } cases[] = {
+      {"every block listed", &repeats, {}, "terevox: block 1024 lies at 65536" + past},
+      {"a few distinct blocks", &repeats, {"--unique"}, ""},
+      {"a few distinct blocks with masks", &repeats, {"--unique", "--transparent=0", "--mask"}, ""},
+      {"every block distinct", &distinct, {"--unique=flips"}, "terevox: block 1024 lies at 65536" + past},
+      {"every block distinct with masks", &distinct, {"--unique", "--transparent=0", "--mask"},
+       "terevox: block 512 lies at 65536" + past},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string in = dir.Make("level.png", Png(*c.picture));
+    std::vector<std::string> args = GridArgs(*c.picture);
+    args.push_back("--tile-labels");
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {in, "-"});
+    const Outcome o = RunTerevox(args, dir.path());
+    EXPECT_EQ(o.status, c.refusal.empty() ? 0 : 2);
+    EXPECT_EQ(o.err, c.refusal);
+  }
+}
+
 TEST(TileSets, UsageErrors) {
   ScratchDir dir;
   const std::string in = dir.Make("in.png", Png(Made(2, 2, 0, 2, 2, 4, 4, 1)));

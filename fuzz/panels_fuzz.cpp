@@ -84,6 +84,7 @@ void CheckInvariants(const Terevox& t) {
   const ProgramState& st = t.st;
   CheckEditor(st, "input window editor", st.GetInPutFileMEM, st.InPutFileLeft, st.InPutFileArrayPos);
   CheckEditor(st, "output window editor", st.GetOutPutFileMEM, st.OutPutFileLeft, st.OutPutFileArrayPos);
+  CheckEditor(st, "remap window editor", t.GetRemapFileMEM, t.RemapFileLeft, t.RemapFileArrayPos);
 
   if (st.ArrayPosition < 0 || st.ArrayPosition > 20) Fail("label index", st);
   if (st.OutPutLeft != 13 + st.ArrayPosition) Fail("label column", st);

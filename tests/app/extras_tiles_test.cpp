@@ -337,23 +337,60 @@ TEST(TilesListing, TheScreenRefusesWhatTheCommandLineRefuses) {
   }
 }
 
-// A palette file that no longer reads as one (the window took it when it
-// did) stops F2 as it stops the command line.
-TEST_F(TilesWindow, F2RefusesAPaletteFileThatIsNone) {
+// Refusals set where the window cannot make them (a palette file that no
+// longer reads as one; the remap in whole-file mode, set before the mode)
+// stop F2 as they stop the command line.
+TEST_F(TilesWindow, F2RefusesTheRemapAsTheCommandLine) {
   ScratchDir dir;
   const std::string in = dir.Make("level.bmp", BmpFile(Reordered({3, 1, 0, 2})));
   const std::string broken = dir.Make("broken.gpl", "GIMP Palette\n1 2\n");
-  t.st.options.ConvertingMode = MODE_BLOCK;
-  t.st.options.Remap.file = broken;
+  const std::string palette = dir.Make("game.pal", JascPal(kGame));
+  const struct {
+    const char* what;
+    ConvertingModeCode mode;
+    std::string remap;
+    std::vector<std::string> args;
+    int status;
+    const char* box;
+  } cases[] = {
+      {"a palette file that is none", MODE_BLOCK, broken, {"--mode=block", "--remap=" + broken}, 1,
+       "ERROR: bad palette file."},
+      {"a remap in whole-file mode", MODE_WHOLEFILE, palette, {"--remap=" + palette}, 2,
+       "ERROR: remap options clash."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = dir / "screen.asm";
+    std::filesystem::remove(out);
+    t.st.options.ConvertingMode = c.mode;
+    t.st.options.Remap.file = c.remap;
+    Choose(KEY_F3, in);
+    Choose(KEY_F4, out);
+    p.Press(KEY_F2);
+    App::Run();
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {in, dir / "line.asm"});
+    const Outcome line = RunTerevox(args, dir.path());
+    EXPECT_EQ(line.status, c.status);
+    EXPECT_EQ(Text(0, 1, 22, 63).substr(0, AsNote(line.err).size()), AsNote(line.err)) << line.err;
+    EXPECT_EQ(Text(1, 27, 13, static_cast<int>(std::strlen(c.box))), c.box);
+    EXPECT_TRUE(ReadFile(out).empty());
+  }
+}
+
+// With a remap set, F3 takes a true-colour picture as the picture a run
+// gives indices (its size and MaxSize), not as bytes.
+TEST_F(TilesWindow, F3TakesATrueColourPictureWhenARemapIsSet) {
+  ScratchDir dir;
+  const std::string in = dir.Make("photo.bmp", BmpTrueColourFile(40, 8));
   Choose(KEY_F3, in);
-  Choose(KEY_F4, dir / "screen.asm");
-  p.Press(KEY_F2);
   App::Run();
-  const Outcome line = RunTerevox({"--mode=block", "--remap=" + broken, in, dir / "line.asm"}, dir.path());
-  EXPECT_EQ(line.status, 1);
-  EXPECT_EQ(Text(0, 1, 22, 63).substr(0, AsNote(line.err).size()), AsNote(line.err)) << line.err;
-  EXPECT_EQ(Text(1, 27, 13, 24), "ERROR: bad palette file.");
-  EXPECT_TRUE(ReadFile(dir / "screen.asm").empty());
+  EXPECT_EQ(Text(0, 15, 6, 9), "1014 byte");
+  t.st.options.Remap.file = dir.Make("game.pal", JascPal(kGame));
+  Choose(KEY_F3, in);
+  App::Run();
+  EXPECT_EQ(Text(0, 15, 6, 9), "40x8 BMP ");
+  EXPECT_EQ(t.st.options.OptionsSettings.MaxSize, 40);
 }
 
 // F5 shows the picture as a run lists it: with the palette's indices and

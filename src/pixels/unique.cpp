@@ -97,7 +97,9 @@ bool SameReversed(const uint8_t* a, const uint8_t* b, int64_t width) {
 // without touching the tile.
 class TileIndex {
  public:
-  TileIndex(int64_t blocks, int64_t width, int64_t height) : width_(width), height_(height) {
+  // The tiles' pixels go to `store`, or (null) to a store of its own.
+  TileIndex(int64_t blocks, int64_t width, int64_t height, std::vector<uint8_t>* store)
+      : width_(width), height_(height), pixels_(store != nullptr ? *store : own_) {
     size_t size = 16;
     while (size < static_cast<size_t>(blocks) * 2) size *= 2;
     slots_.assign(size, Slot{});
@@ -123,7 +125,10 @@ class TileIndex {
     return -1;
   }
   void Add(const Rows& block, uint64_t key, size_t slot) {
-    for (int64_t y = 0; y < height_; ++y) pixels_.insert(pixels_.end(), block.Row(y), block.Row(y) + width_);
+    const size_t at = pixels_.size();
+    pixels_.resize(at + static_cast<size_t>(width_ * height_));
+    for (int64_t y = 0; y < height_; ++y)
+      std::memcpy(pixels_.data() + at + y * width_, block.Row(y), static_cast<size_t>(width_));
     slots_[slot] = {static_cast<uint32_t>(++tiles_), static_cast<uint32_t>(key >> 32)};
   }
 
@@ -144,7 +149,8 @@ class TileIndex {
   }
 
   int64_t width_, height_;
-  std::vector<uint8_t> pixels_;  // the tiles' pixels, one after another
+  std::vector<uint8_t> own_;
+  std::vector<uint8_t>& pixels_;  // the tiles' pixels, one after another
   std::vector<Slot> slots_;
   int64_t tiles_ = 0;
 };
@@ -203,7 +209,9 @@ bool FindTiles(std::string_view body, const Grid& grid, const Layout& layout, bo
     }
   });
 
-  TileIndex index(blocks, w, h);
+  // Chunky blocks are their pixels: the set's bytes are the index's store.
+  const bool as_they_are = layout.RowsAsTheyAre() && set.block_bytes == w * h;
+  TileIndex index(blocks, w, h, as_they_are ? &set.bytes : nullptr);
   std::vector<uint8_t> copy(static_cast<size_t>(w * h));
   std::vector<uint8_t> packed(static_cast<size_t>(set.block_bytes));
   for (int64_t k = 0; k < blocks; ++k) {
@@ -216,11 +224,13 @@ bool FindTiles(std::string_view body, const Grid& grid, const Layout& layout, bo
     if (t < 0) {
       // A repeat holds the pixels of a block packed before it, so only a new
       // block can hold one that the layout cannot.
-      if (!layout.Pack(rows.at, rows.stride, w, h, packed.data(), &fault.pixel)) {
-        fault.block = k;
-        return false;
+      if (!as_they_are) {
+        if (!layout.Pack(rows.at, rows.stride, w, h, packed.data(), &fault.pixel)) {
+          fault.block = k;
+          return false;
+        }
+        set.bytes.insert(set.bytes.end(), packed.begin(), packed.end());
       }
-      set.bytes.insert(set.bytes.end(), packed.begin(), packed.end());
       set.first.push_back(k);
       t = index.tiles();
       index.Add(rows, key, slot);

@@ -99,25 +99,28 @@ TEST(FindTiles, FindsWhatComparingEveryBlockWithEveryTileFindsWhateverTheHashesC
         map.push_back(static_cast<uint32_t>(tile));
         flipped.push_back(static_cast<uint8_t>(flip));
       }
-      std::vector<uint8_t> packed;
-      for (const Block& t : tiles) {
-        std::vector<uint8_t> bytes(static_cast<size_t>(planar.BlockBytes(c.w, c.h)));
-        ASSERT_TRUE(planar.Pack(t.data(), c.w, c.w, c.h, bytes.data()));
-        packed.insert(packed.end(), bytes.begin(), bytes.end());
-      }
-
-      for (const uint64_t bits : {~uint64_t{0}, uint64_t{0}, uint64_t{0x8000000000000003}}) {
-        const int workers = bits == 0 ? 1 : 4;
-        const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + (flips ? " flips" : "") +
-                                 " hash bits " + std::to_string(bits) + ", " + std::to_string(workers) + " workers";
-        TileSet set;
-        TileFault fault;
-        ASSERT_TRUE(FindTiles(view, g, planar, flips, set, fault, workers, bits)) << what;
-        EXPECT_EQ(set.map, map) << what;
-        EXPECT_EQ(set.first, first) << what;
-        EXPECT_EQ(set.bytes, packed) << what;
-        EXPECT_EQ(set.flips, flips ? flipped : std::vector<uint8_t>()) << what;
-        EXPECT_LT(set.tiles(), g.BlockCount()) << what << ": nothing repeated";
+      // Chunky, whose blocks are their pixels, and a layout that packs them.
+      for (const Layout* layout : {&Chunky(), &planar}) {
+        std::vector<uint8_t> packed;
+        for (const Block& t : tiles) {
+          std::vector<uint8_t> bytes(static_cast<size_t>(layout->BlockBytes(c.w, c.h)));
+          ASSERT_TRUE(layout->Pack(t.data(), c.w, c.w, c.h, bytes.data()));
+          packed.insert(packed.end(), bytes.begin(), bytes.end());
+        }
+        for (const uint64_t bits : {~uint64_t{0}, uint64_t{0}, uint64_t{0x8000000000000003}}) {
+          const int workers = bits == 0 ? 1 : 4;
+          const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " " +
+                                   std::string(layout->Name()) + (flips ? " flips" : "") + " hash bits " +
+                                   std::to_string(bits) + ", " + std::to_string(workers) + " workers";
+          TileSet set;
+          TileFault fault;
+          ASSERT_TRUE(FindTiles(view, g, *layout, flips, set, fault, workers, bits)) << what;
+          EXPECT_EQ(set.map, map) << what;
+          EXPECT_EQ(set.first, first) << what;
+          EXPECT_EQ(set.bytes, packed) << what;
+          EXPECT_EQ(set.flips, flips ? flipped : std::vector<uint8_t>()) << what;
+          EXPECT_LT(set.tiles(), g.BlockCount()) << what << ": nothing repeated";
+        }
       }
     }
   }

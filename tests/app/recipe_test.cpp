@@ -9,6 +9,7 @@
 
 #include "support/app.h"
 #include "support/listing.h"
+#include "support/picture_files.h"
 #include "support/run_terevox.h"
 #include "support/scratch.h"
 
@@ -96,6 +97,30 @@ TEST_F(RecipeScreen, ASavedRecipeListsWhatTheScreenLists) {
     ASSERT_EQ(r.status, 0) << r.err << ReadFile(recipe);
     EXPECT_EQ(ReadFile(again), ReadFile(out)) << ReadFile(recipe);
   }
+}
+
+// The remap is one of the settings: a true-colour picture remapped to the
+// nearest colours lists the same from the recipe.
+TEST_F(RecipeScreen, ARecipeKeepsTheRemap) {
+  const std::string picture = dir.Make("photo.bmp", BmpTrueColourFile(16, 8));
+  const std::string palette = dir.Make("game.gpl", "GIMP Palette\n0 0 0 black\n255 255 255 white\n200 40 40 red\n");
+  const std::string out = dir / "screen.asm", again = dir / "again.asm", recipe = dir / "settings.tvx";
+  App app;
+  ListingOptions start;
+  start.SetDefaultOptions();
+  start.ConvertingMode = MODE_BLOCK;
+  start.Remap = {palette, pixels::RawPalette::kGuess, true};
+  app.t.StartOptions = start;
+  app.Choose(KEY_F3, picture);
+  app.Choose(KEY_F4, out);
+  app.p.Press(KEY_F2);
+  app.Choose(KEY_ALT_S, recipe);
+  app.p.Press(KEY_F10);
+  ASSERT_EQ(app.Run(), 0);
+  EXPECT_NE(ReadFile(out).find("remapped"), std::string::npos);
+  const Outcome r = RunTerevox({"@" + recipe, picture, again}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err << ReadFile(recipe);
+  EXPECT_EQ(ReadFile(again), ReadFile(out)) << ReadFile(recipe);
 }
 
 TEST_F(RecipeScreen, ARecipeThatCannotBeWrittenIsAnErrorBox) {

@@ -100,6 +100,15 @@ def scenario_live(terevox, workdir):
         check(t.wait_exit(timeout=TIMEOUT) == 0, "exit status", t)
 
 
+def leave_and_quit(t):
+    # F10 goes only once Esc has been taken: bytes of both in one read are
+    # ESC ESC [ 2 1 ~, Alt+F10, as a terminal sends it.
+    t.send("Escape")
+    wait_until(t, lambda s, c: not s[0].startswith(" 5 x 5 blocks"), "the preview left")
+    t.send("F10")
+    check(t.wait_exit(timeout=TIMEOUT) == 0, "exit status", t)
+
+
 def open_preview(t):
     take_input(t)
     t.send("F5")
@@ -114,8 +123,7 @@ def scenario_text_colours(terevox, workdir):
             open_preview(t)
             cells = stable_cells(t)
             check(cells[3][5] == want, f"{term}: light grey over dark grey: {cells[3][5]}", t)
-            t.send("Escape", "F10")
-            check(t.wait_exit(timeout=TIMEOUT) == 0, "exit status", t)
+            leave_and_quit(t)
 
 
 def scenario_grow(terevox, workdir):
@@ -128,8 +136,7 @@ def scenario_grow(terevox, workdir):
         t.resize(80, 50)
         wait_until(t, lambda s, c: HALF_BLOCK * 80 in s[48] and "Esc back" in s[49],
                    "the preview laid out again down to row 48, the key line below")
-        t.send("Escape", "F10")
-        check(t.wait_exit(timeout=TIMEOUT) == 0, "exit status", t)
+        leave_and_quit(t)
 
 
 def run_on_pty(argv, cwd, env, cols, rows):

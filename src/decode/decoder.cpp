@@ -203,6 +203,9 @@ void Decoder::Statement(bool first) {
       // A named data line ("logo DB 1,2"), as MASM and NASM take it.
       if ((d->syntaxes & (kMasmLike | kNasm)) == 0) Fail(Begin(w2), "expected ':' after the label");
       Narrow(d->syntaxes & (kMasmLike | kNasm), Begin(w2), End(w2));
+      // It begins with its name: the lines after it begin as the data line
+      // before it did no more, and never read on as its values.
+      RememberStart(w2, d);
       Values(*d, w2);
       return;
     }

@@ -170,6 +170,11 @@ const GoodCase kGood[] = {
      "c"},
     {"c #include continued", "#include <a.h> \\\n 1,2\n3", "03", "c", "c"},
     {"a line that begins as the data line before, then ':'", " DB 1\n DB :\n DB 2", "01 02", "classic masm nasm"},
+    // A named data line between lines that begin alike: the dwords after it
+    // are no values of its bytes (room after them for the fast path).
+    {"a named data line between lines that begin alike",
+     " DD 012h\nfoo DB 001h,0FFh\n DD 012h\n DD 034h\n; a comment line that leaves the fast path its room .........\n",
+     "12 00 00 00 01 ff 12 00 00 00 34 00 00 00", "classic masm nasm"},
     {"label of any characters", "my l\xFE;bel LABEL WORD\r\n DW 1", "01 00", "classic masm"},
     {"empty label", " LABEL DWORD\r\n DD 1", "01 00 00 00", "classic masm"},
     // Values as people type them.

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <csignal>
-#include <fstream>
+#include <fcntl.h>
 #include <pthread.h>
 #include <string>
 #include <system_error>
@@ -26,16 +27,33 @@ int QuotaCpus(std::string_view cpu_max) {
   return static_cast<int>(std::min<long long>((quota + period - 1) / period, CPU_SETSIZE));
 }
 
+// A small file's text, empty when it cannot be read. (Plain reads: a stream
+// cost about a hundredth of a 1 MiB listing's time.)
+std::string SmallFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char buf[4096];
+  for (ssize_t got; (got = read(fd, buf, sizeof buf)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    text.append(buf, static_cast<size_t>(got));
+  }
+  close(fd);
+  return text;
+}
+
 // The cpu.max of this process's cgroup (v2), empty where there is none.
 std::string CgroupCpuMax() {
-  std::ifstream membership("/proc/self/cgroup");
-  std::string line;
-  while (std::getline(membership, line)) {
-    if (line.rfind("0::", 0) != 0) continue;
-    std::ifstream limit("/sys/fs/cgroup" + line.substr(3) + "/cpu.max");
-    std::string cpu_max;
-    std::getline(limit, cpu_max);
-    return cpu_max;
+  const std::string cgroups = SmallFile("/proc/self/cgroup");
+  for (size_t at = 0; at < cgroups.size();) {
+    const size_t end = std::min(cgroups.find('\n', at), cgroups.size());
+    const std::string_view line(cgroups.data() + at, end - at);
+    if (line.substr(0, 3) == "0::") {
+      const std::string cpu_max = SmallFile("/sys/fs/cgroup" + std::string(line.substr(3)) + "/cpu.max");
+      return cpu_max.substr(0, cpu_max.find('\n'));
+    }
+    at = end + 1;
   }
   return {};
 }
@@ -55,6 +73,8 @@ int DefaultWorkers() {
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     for (long c = 0; c < std::clamp<long>(online, 1, CPU_SETSIZE); ++c) CPU_SET(static_cast<int>(c), &mask);
   }
+  // One CPU is one worker whatever the quota: its files are not read then.
+  if (CPU_COUNT(&mask) <= 1) return 1;
   return std::min(UsableCpus(mask, CgroupCpuMax()), 8);
 }
 

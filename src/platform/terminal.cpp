@@ -185,6 +185,10 @@ bool TerminalPlatform::Enter8x50() {
   m.SetControlBytes();
   // Handlers before curses starts, so that it leaves these signals to us.
   if (!m.signals.Install()) return refuse(std::string("cannot make a pipe: ") + std::strerror(errno));
+  // From the first byte curses sends until the program is marked active, a
+  // stop or an ending signal would find nothing to give back and leave the
+  // terminal in the program's modes (mouse reports on): it waits until then.
+  SignalHold hold;
   // The size is the window's, not that of stale LINES/COLUMNS variables.
   nc.use_tioctl(TRUE);
   m.screen = nc.newterm(nullptr, stdout, stdin);

@@ -127,7 +127,7 @@ class TileIndex {
   void Add(const Rows& block, uint64_t key, size_t slot) {
     const size_t at = pixels_.size();
     pixels_.resize(at + static_cast<size_t>(width_ * height_));
-    for (int64_t y = 0; y < height_; ++y)
+    for (int64_t y = 0; width_ > 0 && y < height_; ++y)  // a block without width has no pixels
       std::memcpy(pixels_.data() + at + y * width_, block.Row(y), static_cast<size_t>(width_));
     slots_[slot] = {static_cast<uint32_t>(++tiles_), static_cast<uint32_t>(key >> 32)};
   }

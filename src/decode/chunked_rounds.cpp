@@ -69,6 +69,12 @@ DecodeResult ChunkedDecode::RunSequential() {
   }
   if (written != nullptr)
     if (const int e = WriteAll(*written, written->count); e != 0) return Failed({FileFailure::kWriteOutput, e});
+  // The last piece ended with its round, within C's values that it took to
+  // go on in the next; there is none: one decoder says what that end is.
+  if (state_.c_array != 0 || state_.c_list != 0) {
+    MemoryDecodeInput nothing({});
+    return Stream(nothing);
+  }
   return Finished();
 }
 

@@ -146,5 +146,25 @@ TEST(DecodePieces, ALabelNamedLikeTheDirectiveWhereverItFalls) {
   }
 }
 
+// A C listing that ends within an array or a list of values says so
+// however its pieces end, also where the last one ends with a round read
+// front to back (it took the values to go on in the next).
+TEST(DecodePieces, AListingThatEndsWithinCValuesWhereverThePiecesEnd) {
+  for (const std::string& listing : {std::string("  0x01, 0x02,\n  0x01, 0x02,\n") + kCHead,
+                                    std::string(kCHead) + "  1,2,3,\n  4,5,6,\n", std::string("  1,\n  2,\n")}) {
+    SCOPED_TRACE(listing);
+    std::string whole_bytes;
+    const std::string whole = Error(listing, {0, 1}, false, &whole_bytes);
+    for (size_t chunk = 1; chunk <= listing.size() + 1; ++chunk)
+      for (bool positional : {false, true}) {
+        std::string bytes;
+        EXPECT_EQ(Error(listing, {chunk, 2}, positional, &bytes), whole) << chunk << (positional ? " positional" : "");
+        if (whole.empty()) {
+          EXPECT_EQ(bytes, whole_bytes) << chunk;
+        }
+      }
+  }
+}
+
 }  // namespace
 }  // namespace terevox

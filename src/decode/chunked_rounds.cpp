@@ -72,7 +72,7 @@ DecodeResult ChunkedDecode::RunSequential() {
   // The last piece ended with its round, within C's values that it took to
   // go on in the next; there is none: one decoder says what that end is.
   if (state_.c_array != 0 || state_.c_list != 0) {
-    MemoryDecodeInput nothing({});
+    MemoryDecodeInput nothing(std::string_view("", 0));
     return Stream(nothing);
   }
   return Finished();

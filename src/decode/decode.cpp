@@ -44,6 +44,7 @@ ssize_t FdDecodeInput::ReadAt(uint64_t pos, uint8_t* out, size_t count) {
 
 ssize_t MemoryDecodeInput::Read(uint8_t* out, size_t count) {
   const size_t n = std::min(count, bytes_.size());
+  if (n == 0) return 0;  // an empty view may hold no address at all
   std::memcpy(out, bytes_.data(), n);
   bytes_.remove_prefix(n);
   return static_cast<ssize_t>(n);

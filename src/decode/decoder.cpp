@@ -125,7 +125,7 @@ void Decoder::Line() {
       Fail(s, Quoted(s, p_) + " is not data");
     } else if (IsIdentStart(c)) {
       Statement(first);
-    } else if (RawLabelLine()) {
+    } else if (RawLabelLine() || RawMapSizeLine()) {
     } else if ((candidates_ & kC) && (IsDigit(c) || c == '-' || c == '\'')) {
       Narrow(kC, p_, p_ + 1);  // values without a declaration: a C list to #include
       return;
@@ -161,6 +161,29 @@ bool Decoder::RawLabelLine() {
   if (k == t || k - begin < 5 || !WordIs({reinterpret_cast<const char*>(k - 5), 5}, "label")) return false;
   if (k - 5 > begin && !IsSpace(k[-6])) return false;
   Narrow(kMasmLike, k - 5, k);
+  p_ = line_end;
+  return true;
+}
+
+bool Decoder::RawMapSizeLine() {
+  if (!(candidates_ & kMasmLike) || line_base_ < base_) return false;
+  const uint8_t* begin = buf_.get() + (line_base_ - base_);
+  const void* nl = std::memchr(p_, '\n', static_cast<size_t>(end_ - p_));
+  if (nl == nullptr && !eof_) return false;
+  const uint8_t* line_end = nl != nullptr ? static_cast<const uint8_t*>(nl) : end_;
+  const uint8_t* e = line_end;
+  while (e > begin && IsSpace(e[-1])) --e;
+  const uint8_t* digits = e;
+  while (digits > begin && IsDigit(digits[-1])) --digits;
+  const uint8_t* k = digits;
+  while (k > begin && IsSpace(k[-1])) --k;
+  if (digits == e || k == digits || k - begin < 4 || !WordIs({reinterpret_cast<const char*>(k - 3), 3}, "equ") ||
+      !IsSpace(k[-4]))
+    return false;
+  const uint8_t* name_end = k - 4;
+  while (name_end > begin && IsSpace(name_end[-1])) --name_end;
+  if (!IsMapSizeName({reinterpret_cast<const char*>(begin), static_cast<size_t>(name_end - begin)})) return false;
+  Narrow(kMasmLike, k - 3, k);
   p_ = line_end;
   return true;
 }
@@ -214,7 +237,7 @@ void Decoder::Statement(bool first) {
     if (IsNotData(w2)) Fail(Begin(w2), Quoted(Begin(w2), End(w2)) + " is not data");
   }
   p_ = after_word;
-  if (RawLabelLine()) return;
+  if (RawLabelLine() || RawMapSizeLine()) return;
   SkipSpaces();
   if (*p_ == '=') Fail(p_, "'=' is not data");
   if (IsCode(w)) Fail(Begin(w), Quoted(Begin(w), End(w)) + kCodeNotData);

@@ -206,6 +206,9 @@ class Decoder {
   // A line whose end is "LABEL BYTE" (WORD, DWORD) is a classic LABEL line,
   // whatever the name before it holds: the name field takes any character.
   bool RawLabelLine();
+  // So is a line "NAME_map_width EQU 12" (or _map_height): the map's
+  // constants are named after that same name.
+  bool RawMapSizeLine();
   // A statement that begins with a word: data, a label, a LABEL line, or C.
   // `first`: the line's first; only there is a directive's name followed by
   // ':' a label ("DB:"), as NASM reads it: after a label it is the

@@ -70,12 +70,6 @@ constexpr struct {
     {{"enum", "{", "N", "=", "#", "}", ";"}, kC},
 };
 
-bool IsMapSizeName(std::string_view name) {
-  for (std::string_view suffix : {"_map_width", "_map_height"})
-    if (name.size() > suffix.size() && name.ends_with(suffix)) return true;
-  return false;
-}
-
 // Past one token of a form at q, or null.
 const uint8_t* MapSizeToken(std::string_view token, const uint8_t* q, const uint8_t* end) {
   const uint8_t* w = q;
@@ -92,6 +86,12 @@ const uint8_t* MapSizeToken(std::string_view token, const uint8_t* q, const uint
 }
 
 }  // namespace
+
+bool IsMapSizeName(std::string_view name) {
+  for (std::string_view suffix : {"_map_width", "_map_height"})
+    if (name.size() > suffix.size() && name.ends_with(suffix)) return true;
+  return false;
+}
 
 const uint8_t* MapSizeConstant(std::string_view first, const uint8_t* end, uint8_t& syntaxes) {
   if (!IsMapSizeName(first) && !WordIs(first, ".set") && first != "enum") return nullptr;

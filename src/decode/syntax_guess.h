@@ -45,6 +45,8 @@ const uint8_t* MapSizeConstant(std::string_view first, const uint8_t* end, uint8
 
 // The types a LABEL line gives its name.
 bool IsLabelType(std::string_view word);
+// A name the map's width or height constant has: NAME_map_width, NAME_map_height.
+bool IsMapSizeName(std::string_view name);
 
 // The syntaxes of a bit set, for messages: "classic, masm or nasm".
 std::string SyntaxList(uint8_t bits);

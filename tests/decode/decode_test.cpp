@@ -177,6 +177,10 @@ const GoodCase kGood[] = {
      "12 00 00 00 01 ff 12 00 00 00 34 00 00 00", "classic masm nasm"},
     {"label of any characters", "my l\xFE;bel LABEL WORD\r\n DW 1", "01 00", "classic masm"},
     {"empty label", " LABEL DWORD\r\n DD 1", "01 00 00 00", "classic masm"},
+    // The map's constants are named after such a label too.
+    {"map constants of a label of any characters",
+     "$t b;l_map_width EQU 2\r\n$t b;l_map_height EQU 1\r\n$t b;l_map LABEL BYTE\r\n DB 000h,001h", "00 01",
+     "classic masm"},
     // Values as people type them.
     {"upper-case hex and directives", "DB 0FFh,0ABH\ndb 0c8h", "ff ab c8", "classic masm nasm"},
     {"decimal and negative", "DB 255,-1,-128,0\nDW -1,65535\nDD -2147483648,4294967295",

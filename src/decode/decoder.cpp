@@ -2,6 +2,7 @@
 // line, and its values; a listing found to be C goes to the C reader.
 #include "decode/decoder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -145,12 +146,22 @@ void Decoder::ContinuedSemicolonComment(const uint8_t* at) {
   }
 }
 
+bool Decoder::WindowLine(const uint8_t*& begin, const uint8_t*& line_end) const {
+  if (line_base_ < base_) return false;
+  begin = buf_.get() + (line_base_ - base_);
+  const size_t ahead = static_cast<size_t>(end_ - begin);
+  const void* nl = std::memchr(begin, '\n', std::min(ahead, kWindow));
+  if (nl != nullptr) {
+    line_end = static_cast<const uint8_t*>(nl);
+    return true;
+  }
+  line_end = end_;
+  return eof_ && ahead <= kWindow;
+}
+
 bool Decoder::RawLabelLine() {
-  if (!(candidates_ & kMasmLike) || line_base_ < base_) return false;
-  const uint8_t* begin = buf_.get() + (line_base_ - base_);
-  const void* nl = std::memchr(p_, '\n', static_cast<size_t>(end_ - p_));
-  if (nl == nullptr && !eof_) return false;
-  const uint8_t* line_end = nl != nullptr ? static_cast<const uint8_t*>(nl) : end_;
+  const uint8_t *begin = nullptr, *line_end = nullptr;
+  if (!(candidates_ & kMasmLike) || !WindowLine(begin, line_end)) return false;
   const uint8_t* e = line_end;
   while (e > begin && IsSpace(e[-1])) --e;
   const uint8_t* t = e;
@@ -166,11 +177,8 @@ bool Decoder::RawLabelLine() {
 }
 
 bool Decoder::RawMapSizeLine() {
-  if (!(candidates_ & kMasmLike) || line_base_ < base_) return false;
-  const uint8_t* begin = buf_.get() + (line_base_ - base_);
-  const void* nl = std::memchr(p_, '\n', static_cast<size_t>(end_ - p_));
-  if (nl == nullptr && !eof_) return false;
-  const uint8_t* line_end = nl != nullptr ? static_cast<const uint8_t*>(nl) : end_;
+  const uint8_t *begin = nullptr, *line_end = nullptr;
+  if (!(candidates_ & kMasmLike) || !WindowLine(begin, line_end)) return false;
   const uint8_t* e = line_end;
   while (e > begin && IsSpace(e[-1])) --e;
   const uint8_t* digits = e;

@@ -203,6 +203,11 @@ class Decoder {
   void HashLine();
   // C alone: a "#" line other than #include is refused.
   void CHashLine();
+  // The line p_ is in, from its start to its line feed (or the input's
+  // end), where that lies within a window from its start: every line
+  // begins with a window ahead and Refill keeps its start, so the answer
+  // never depends on the reads. False for a longer line.
+  bool WindowLine(const uint8_t*& begin, const uint8_t*& line_end) const;
   // A line whose end is "LABEL BYTE" (WORD, DWORD) is a classic LABEL line,
   // whatever the name before it holds: the name field takes any character.
   bool RawLabelLine();

@@ -31,10 +31,16 @@ std::string Unexpected(uint8_t c) {
 }
 
 void Decoder::Refill() {
-  const size_t keep = static_cast<size_t>(end_ - p_);
-  base_ += static_cast<uint64_t>(p_ - buf_.get());
-  std::memmove(buf_.get(), p_, keep);
-  p_ = buf_.get();
+  // The line's start stays while it lies within a window behind: a line
+  // read from its end back (a LABEL line) then sees the same bytes however
+  // the reads fell.
+  const uint8_t* from = p_;
+  if (line_base_ >= base_ && Offset(p_) - line_base_ <= kWindow) from = buf_.get() + (line_base_ - base_);
+  const size_t behind = static_cast<size_t>(p_ - from);
+  const size_t keep = static_cast<size_t>(end_ - from);
+  base_ += static_cast<uint64_t>(from - buf_.get());
+  std::memmove(buf_.get(), from, keep);
+  p_ = buf_.get() + behind;
   end_ = buf_.get() + keep;
   while (!eof_ && static_cast<size_t>(end_ - p_) < kWindow * 2) {
     const ssize_t got = input_.Read(end_, static_cast<size_t>(buf_.get() + kCapacity - end_));

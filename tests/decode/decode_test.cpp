@@ -274,6 +274,10 @@ const BadCase kBad[] = {
     {"DB 1+2", "1:5: expressions are not data: '+'"},
     {"DB (1)", "1:4: expressions are not data: '('"},
     {"x equ 5", "1:3: 'equ' is not data"},
+    // A LABEL line or map constant longer than the decoder's window is none,
+    // whatever the reads have brought in of it.
+    {std::string(5000, '$') + " LABEL BYTE", "1:1: unexpected character '$'"},
+    {"$" + std::string(5000, 'a') + "_map_width EQU 2", "1:1: unexpected character '$'"},
     // Of constants only the tile map's width and height, as the listing writes them.
     {"a_map_widths equ 5", "1:14: 'equ' is not data"},
     {"_map_width equ 5", "1:12: 'equ' is not data"},
